@@ -1,0 +1,18 @@
+// The read sequence of one sample: load the file into the input buffer, read the dye
+// count, run every decoder once in a fixed order, store the container counts, and
+// clear the input buffer. One variant per host byte order; both decode the file as
+// big-endian.
+#pragma once
+
+#include <cstdint>
+
+#include "record/fsa.h"
+
+namespace capsift {
+
+// 0 when the sequence ran to its end (whatever the decoders found); otherwise the
+// code of the load: 1 cannot open or read, 2 file too large, 3 no "ABIF" signature.
+int16_t read_information_from_ABI_file_BIG_ENDIAN(Fsa& fsa);
+int16_t read_information_from_ABI_file_LITTLE_ENDIAN(Fsa& fsa);
+
+}  // namespace capsift

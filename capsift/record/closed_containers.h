@@ -1,0 +1,190 @@
+// Counted containers of fixed capacity: plain vectors and matrices (a row-pointer
+// array, each row its own block) and the closed vector and closed matrix that carry
+// them with their capacity and used counts. Everything is allocated once at start
+// and reused for every sample; the reset between samples clears only what the
+// previous sample filled.
+//
+// Element types are plain records (integers, characters, StatData, OffsScale,
+// ScanRate); their zero value is the value-initialised record, every byte zero.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
+
+#include "run/message_print.h"
+#include "run/messages.h"
+
+namespace capsift {
+
+template <class T>
+struct ClosedVector {
+    T* data;          // storage of maxsize elements
+    int32_t maxsize;  // capacity; set when made
+    int32_t size;     // elements filled for the current sample
+};
+
+template <class T>
+struct ClosedMatrix {
+    T** data;            // maxrowsize row pointers, each row maxcolsize elements
+    int32_t maxrowsize;  // row capacity
+    int32_t rowsize;     // rows filled for the current sample
+    int32_t maxcolsize;  // column capacity
+    int32_t colsize;     // columns filled for the current sample; one count for all rows
+    // Extent that decoders wrote, which can exceed the used counts (a row longer than
+    // the column count, a text row). The reset clears it too, so that nothing of one
+    // sample shows in the next; writers never look at it.
+    int32_t written_rows;
+    int32_t written_cols;
+};
+
+// Plain arrays.
+
+template <class T>
+T* make_vector(int32_t n) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    T* v = n < 0 ? nullptr : static_cast<T*>(std::malloc(sizeof(T) * (n > 0 ? n : 1)));
+    if (v == nullptr) {
+        print_message(stdout, mallocerrormsg[0], mallocstructtag[0]);
+    }
+    return v;
+}
+
+template <class T>
+void inic_vector(T* v, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        v[i] = T{};
+    }
+}
+
+template <class T>
+void free_vector(T* v) {
+    std::free(v);
+}
+
+// A failed row-pointer array gives null; a failed row leaves its pointer null.
+template <class T>
+T** make_matrix(int32_t nrow, int32_t ncol) {
+    T** m = nrow < 0 ? nullptr : static_cast<T**>(std::calloc(nrow > 0 ? nrow : 1, sizeof(T*)));
+    if (m == nullptr) {
+        print_message(stdout, mallocerrormsg[0], mallocstructtag[1]);
+        return nullptr;
+    }
+    for (int32_t r = 0; r < nrow; ++r) {
+        m[r] = ncol < 0 ? nullptr : static_cast<T*>(std::malloc(sizeof(T) * (ncol > 0 ? ncol : 1)));
+        if (m[r] == nullptr) {
+            print_message(stdout, mallocerrormsg[0], mallocstructtag[1]);
+        }
+    }
+    return m;
+}
+
+template <class T>
+void inic_matrix(T** m, int32_t nrow, int32_t ncol) {
+    for (int32_t r = 0; r < nrow; ++r) {
+        inic_vector(m[r], ncol);
+    }
+}
+
+template <class T>
+void free_matrix(T** m, int32_t nrow) {
+    if (m == nullptr) {
+        return;
+    }
+    for (int32_t r = 0; r < nrow; ++r) {
+        std::free(m[r]);
+    }
+    std::free(m);
+}
+
+// Closed vector.
+
+template <class T>
+void make_closed_vector(ClosedVector<T>& cv, int32_t n) {
+    cv.data = make_vector<T>(n);
+    cv.maxsize = n;
+    cv.size = 0;
+}
+
+template <class T>
+void inic_closed_vector(ClosedVector<T>& cv) {
+    inic_vector(cv.data, cv.maxsize);
+    cv.size = 0;
+}
+
+// Clears the used part; the count keeps its value for the next decoder to overwrite.
+template <class T>
+void inic_filled_closed_vector(ClosedVector<T>& cv) {
+    inic_vector(cv.data, cv.size < cv.maxsize ? cv.size : cv.maxsize);
+}
+
+template <class T>
+void free_closed_vector(ClosedVector<T>& cv) {
+    free_vector(cv.data);
+    cv.data = nullptr;
+}
+
+// Closed matrix.
+
+template <class T>
+void make_closed_matrix(ClosedMatrix<T>& cm, int32_t nrow, int32_t ncol) {
+    cm.data = make_matrix<T>(nrow, ncol);
+    cm.maxrowsize = nrow;
+    cm.rowsize = 0;
+    cm.maxcolsize = ncol;
+    cm.colsize = 0;
+    cm.written_rows = 0;
+    cm.written_cols = 0;
+}
+
+template <class T>
+void inic_closed_matrix(ClosedMatrix<T>& cm) {
+    inic_matrix(cm.data, cm.maxrowsize, cm.maxcolsize);
+    cm.rowsize = 0;
+    cm.colsize = 0;
+    cm.written_rows = 0;
+    cm.written_cols = 0;
+}
+
+// Records that a decoder wrote `ncol` columns of row `row`.
+template <class T>
+void note_written(ClosedMatrix<T>& cm, int32_t row, int32_t ncol) {
+    if (row + 1 > cm.written_rows) {
+        cm.written_rows = row + 1;
+    }
+    if (ncol > cm.written_cols) {
+        cm.written_cols = ncol;
+    }
+}
+
+// Clears the used corner, and whatever else decoders wrote; both counts keep their
+// values for the next decoder to overwrite.
+template <class T>
+void inic_filled_closed_matrix(ClosedMatrix<T>& cm) {
+    auto larger = [](int32_t a, int32_t b) { return a > b ? a : b; };
+    auto within = [](int32_t n, int32_t cap) { return n < cap ? n : cap; };
+    int32_t rows = within(larger(cm.rowsize, cm.written_rows), cm.maxrowsize);
+    int32_t cols = within(larger(cm.colsize, cm.written_cols), cm.maxcolsize);
+    if (cols > 0) {
+        inic_matrix(cm.data, rows, cols);
+    }
+    cm.written_rows = 0;
+    cm.written_cols = 0;
+}
+
+// Clears the whole capacity, keeping both counts: for the small off-scale matrix.
+template <class T>
+void inic_filled_closed_matrix_whole(ClosedMatrix<T>& cm) {
+    inic_matrix(cm.data, cm.maxrowsize, cm.maxcolsize);
+    cm.written_rows = 0;
+    cm.written_cols = 0;
+}
+
+template <class T>
+void free_closed_matrix(ClosedMatrix<T>& cm) {
+    free_matrix(cm.data, cm.maxrowsize);
+    cm.data = nullptr;
+}
+
+}  // namespace capsift

@@ -1,0 +1,56 @@
+// The sample record `Fsa`: everything decoded from one sample file, after the run's
+// file-name set, message tables and settings. Made once at start, emptied, filled by
+// the decoders, read by the writers and reset after every sample.
+#pragma once
+
+#include <cstdint>
+
+#include "record/abi_peaks.h"
+#include "record/closed_containers.h"
+#include "record/sample_types.h"
+#include "run/filenames_info.h"
+#include "run/messages.h"
+#include "run/parameters.h"
+
+namespace capsift {
+
+struct Fsa {
+    FilenamesInfo filenames;
+    Messages messages;
+    Parameters parameters;
+    ClosedMatrix<int32_t> analysed_data;   // DATA 9-12, 205: 5 x 30000
+    ClosedMatrix<int32_t> raw_data;        // DATA 1-4, 105: 5 x 30000
+    ClosedMatrix<int16_t> capillary_data;  // DATA 5-8: 4 x 1000
+    ClosedVector<int32_t> dye_aoff;        // AOFF 1-5
+    ClosedMatrix<int16_t> dye_ccdf;        // CCDF 1-5: 5 x 2
+    ClosedVector<int16_t> dye_pk;          // PK_# 1-5
+    ClosedVector<int16_t> dye_sdok;        // SdOk 1-5
+    ClosedVector<int16_t> dye_sdnm;        // SdNm 1-5
+    ClosedMatrix<uint8_t> dye_sdic;        // SdIC 1-5: 5 x 500
+    ClosedMatrix<uint8_t> dye_sdcs;        // SdCs 1-5: 5 x 500
+    ClosedMatrix<char> dye_sdsm;           // SdSM 1-5: 5 texts of 5 bytes
+    ClosedMatrix<char> dye_dyen;           // DyeN 1-5: 5 texts of 65 bytes
+    ClosedMatrix<char> dye_dyes;           // DyeS 1-5
+    ClosedMatrix<char> dye_dyez;           // DyeZ 1-5
+    ClosedMatrix<char> dye_smpl;           // SMPL 1-5
+    MatchSpec machspec;
+    Tracking tracking;
+    ClosedVector<StatData> stat;              // STAT 1-5
+    ClosedMatrix<OffsScale> offscale;         // OffS 1-5: 5 x 2000
+    ClosedVector<ScanRate> scanrate;          // Rate 1: 20
+    ABI_peaks_2D_global_structure abi_peaks;  // PEAK 1-5: 5 dyes x 3000 peaks
+    int32_t maxcolorn;                        // 5
+    int32_t colorn;                           // dye count of the sample
+};
+
+// Allocates every container; returns 1 when an allocation failed (its message has
+// been printed).
+int make_Fsa(Fsa& f);
+void inic_Fsa(Fsa& f);
+void inic_filled_Fsa(Fsa& f);
+void free_Fsa(Fsa& f);
+
+void inic_MatchSpec(MatchSpec& m);
+void inic_Tracking(Tracking& t);
+
+}  // namespace capsift

@@ -1,0 +1,176 @@
+// The file-name set: its defaults, the path operations and the names of a sample.
+// Every name is built into a fixed buffer; a name that does not fit is refused.
+#include "run/file_names.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+#include "run/bounded_text.h"
+#include "run/message_print.h"
+#include "run/messages.h"
+#include "run/sample_group_tokens.h"
+
+namespace capsift {
+
+namespace {
+
+using NameBuffer = char[TEXT_BUFFER_SIZE];
+
+// The seven output names of a sample, in their fixed order, with their suffixes.
+struct OutputName {
+    NameBuffer FilenamesInfo::*member;
+    const char* FilenamesInfo::*suffix;
+};
+
+constexpr OutputName output_names[] = {
+    {&FilenamesInfo::Analyzed_data_filename, &FilenamesInfo::scandata},
+    {&FilenamesInfo::Raw_data_filename, &FilenamesInfo::rawdata},
+    {&FilenamesInfo::Peak_data_filename, &FilenamesInfo::peakdata},
+    {&FilenamesInfo::Stat_data_filename, &FilenamesInfo::statdata},
+    {&FilenamesInfo::Capillary_data_filename, &FilenamesInfo::capdata},
+    {&FilenamesInfo::MachTracOffSscan_data_filename, &FilenamesInfo::mtodata},
+    {&FilenamesInfo::Dye_data_filename, &FilenamesInfo::dyedata},
+};
+
+void set_text(NameBuffer& destination, const char* text) {
+    join_texts(destination, TEXT_BUFFER_SIZE, {text});
+}
+
+// Steps shared by both name builders: the base name and the input path.
+int create_input_names(FilenamesInfo& names, const char* sample_name) {
+    if (get_basename(sample_name, names.basename, names.input_file_extension) != 0) {
+        return 1;
+    }
+    return join_path_and_filename(names.input_filename, names.input_dir_fullpath, sample_name);
+}
+
+}  // namespace
+
+void inic_FilenamesInfo(FilenamesInfo& names) {
+    names.file_name_tag_tokens = file_name_tag_tokens;
+    set_text(names.input_dir_fullpath, "./");
+    set_text(names.output_dir_fullpath, "./");
+    NameBuffer* const emptied[] = {
+        &names.trn_output_dir_fullpath, &names.basename,
+        &names.input_filename,          &names.output_filename,
+        &names.trn_output_filename,     &names.Analyzed_data_filename,
+        &names.Raw_data_filename,       &names.Peak_data_filename,
+        &names.Stat_data_filename,      &names.CompPeaks2D_data_filename,
+        &names.Capillary_data_filename, &names.MachTracOffSscan_data_filename,
+        &names.Dye_data_filename,       &names.computed_genotype_filename,
+        &names.ABI_genotype_filename,
+    };
+    for (NameBuffer* buffer : emptied) {
+        (*buffer)[0] = '\0';
+    }
+    set_text(names.trace_filename, "./trace.txt");
+    set_text(names.log_filename, "./log.txt");
+    set_text(names.ABI_filename, "F12_LADDER_Run_3100_1465_027_2002-10-03_198_12.fsa");
+    join_texts(names.input_file_extension, EXTENSION_BUFFER_SIZE, {".fsa"});
+    join_texts(names.output_file_extension, EXTENSION_BUFFER_SIZE, {".dat"});
+    names.rawdata = "_RawData";
+    names.scandata = "_ScanData";
+    names.peakdata = "_PeakData";
+    names.statdata = "_StatData";
+    names.peakd1data = "_CPeakData";
+    names.capdata = "_CapData";
+    names.mtodata = "_MtoData";
+    names.dyedata = "_DyeData";
+    names.compgenotypedata = "_CompGenotypeData";
+    names.abigenotypedata = "_ABIGenotypeData";
+    names.trndirdata = "TRNdirData";
+    names.dyecnt = "Dye#";
+    names.abif = "ABIF";
+    names.inputbytenumber = 0;
+    names.dyecntoffset = 20;
+    names.trnfileaccounter = 1;
+    names.trndircounter = 1;
+    names.maxtrnnumber = 255;
+    names.input_file_extension_length =
+        static_cast<int32_t>(std::strlen(names.input_file_extension));
+}
+
+void standardize_path_in_FilenamesInfo(FilenamesInfo& names) {
+    standardize_dir_path(names.input_dir_fullpath);
+    standardize_dir_path(names.output_dir_fullpath);
+}
+
+int standardize_dir_path(NameBuffer& path) {
+    std::string_view text{path};
+    if (!text.empty() && text.back() == '/') {
+        return 0;
+    }
+    return append_texts(path, TEXT_BUFFER_SIZE, {"/"});
+}
+
+int join_path_and_filename(NameBuffer& destination, const char* directory, const char* name) {
+    return join_texts(destination, TEXT_BUFFER_SIZE, {directory, name});
+}
+
+int join_path_and_dir(NameBuffer& path, const char* name) {
+    return append_texts(path, TEXT_BUFFER_SIZE, {name, "/"});
+}
+
+int get_basename(const char* name, NameBuffer& destination, const char* extension) {
+    std::string_view text{name};
+    std::size_t cut = text.find(extension);
+    return join_texts(destination, TEXT_BUFFER_SIZE, {text.substr(0, cut)});
+}
+
+int join_path_basename_datatype_ext(NameBuffer& destination, const char* directory,
+                                    const char* base, const char* suffix, const char* extension) {
+    return join_texts(destination, TEXT_BUFFER_SIZE, {directory, base, suffix, extension});
+}
+
+int join_path_basename_datatype_ext_tranche(NameBuffer& destination, const char* directory,
+                                            const char* base, const char* suffix,
+                                            const char* extension, int32_t number) {
+    char digits[16];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+    (void)error;  // an int32 always fits
+    std::string_view number_text{digits, static_cast<std::size_t>(end - digits)};
+    return join_texts(destination, TEXT_BUFFER_SIZE,
+                      {directory, base, "_", number_text, suffix, extension});
+}
+
+int check_extention(const char* name, const char* extension, int32_t length) {
+    std::string_view text{name};
+    std::size_t found = text.find(extension);
+    if (found == std::string_view::npos ||
+        text.size() - found != static_cast<std::size_t>(length)) {
+        print_message(stdout, ioerrormsg[8], name);
+        return 1;
+    }
+    return 0;
+}
+
+int create_filenames(FilenamesInfo& names, const char* sample_name) {
+    if (create_input_names(names, sample_name) != 0) {
+        return 1;
+    }
+    for (const OutputName& output : output_names) {
+        if (join_path_basename_datatype_ext(names.*output.member, names.output_dir_fullpath,
+                                            names.basename, names.*output.suffix,
+                                            names.output_file_extension) != 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int create_filenames_numbered(FilenamesInfo& names, const char* sample_name) {
+    if (create_input_names(names, sample_name) != 0) {
+        return 1;
+    }
+    for (const OutputName& output : output_names) {
+        if (join_path_basename_datatype_ext_tranche(
+                names.*output.member, names.trn_output_dir_fullpath, names.basename,
+                names.*output.suffix, names.output_file_extension, names.trnfileaccounter) != 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace capsift

@@ -1,0 +1,44 @@
+// Defaults of the file-name set, the small path operations, the extension test and
+// the building of one sample's names.
+#pragma once
+
+#include <cstdint>
+
+#include "run/filenames_info.h"
+
+namespace capsift {
+
+void inic_FilenamesInfo(FilenamesInfo& names);
+void standardize_path_in_FilenamesInfo(FilenamesInfo& names);
+
+// Appends "/" when the path does not end in one. Returns 1, the path unchanged,
+// when there is no room for it.
+int standardize_dir_path(char (&path)[TEXT_BUFFER_SIZE]);
+
+// Each returns 0, or 1 with the destination unchanged when the result does not fit.
+int join_path_and_filename(char (&destination)[TEXT_BUFFER_SIZE], const char* directory,
+                           const char* name);
+int join_path_and_dir(char (&path)[TEXT_BUFFER_SIZE], const char* name);
+int get_basename(const char* name, char (&destination)[TEXT_BUFFER_SIZE], const char* extension);
+int join_path_basename_datatype_ext(char (&destination)[TEXT_BUFFER_SIZE], const char* directory,
+                                    const char* base, const char* suffix, const char* extension);
+int join_path_basename_datatype_ext_tranche(char (&destination)[TEXT_BUFFER_SIZE],
+                                            const char* directory, const char* base,
+                                            const char* suffix, const char* extension,
+                                            int32_t number);
+
+// 0 when the first occurrence of the extension ends the name; otherwise prints
+// "The file extension is different" with the name and returns 1.
+int check_extention(const char* name, const char* extension, int32_t length);
+
+// Builds the base name, the input path and the seven output names of a sample.
+// Returns 1 when one of them would not fit its buffer; the caller then skips the
+// sample (the names already built are of no use).
+int create_filenames(FilenamesInfo& names, const char* sample_name);
+
+// The names of a sample in tranche mode, without the tranche counter step: the
+// seven output names carry `trnfileaccounter` and lie in the current tranche
+// directory. Returns 1 as `create_filenames` does.
+int create_filenames_numbered(FilenamesInfo& names, const char* sample_name);
+
+}  // namespace capsift

@@ -1,0 +1,19 @@
+// The two ways capsift prints a catalogue text: to a terminal stream, and to the
+// run log. The format is always a text of the catalogue; names go in as arguments.
+#pragma once
+
+#include <cstdio>
+
+namespace capsift {
+
+// The run log of the whole run; opened and closed by main only. Null while no run
+// log is open: what would go to it is then dropped.
+extern std::FILE* outlog;
+
+// Prints a catalogue text with its arguments to a terminal stream.
+void print_message(std::FILE* stream, const char* catalogue_text, ...);
+
+// Writes a catalogue text with its arguments to the run log.
+void log_message(const char* catalogue_text, ...);
+
+}  // namespace capsift

@@ -1,0 +1,175 @@
+// The message catalogue of capsift: every text the program prints about its own
+// work, as fixed tables of format texts. Texts are picked by position, so every
+// table keeps all its entries in their fixed order, also entries that nothing
+// prints. A file or directory name only ever goes into a text as an argument.
+#pragma once
+
+namespace capsift {
+
+// Names of the search keys, printed in the texts of `tagerrormsg`.
+inline constexpr const char* tags[] = {
+    "ABIF",
+    "ANAL_PATTERN",
+    "RAW_PATTERN",
+    "PEAK_PATTERN",
+    "STAT_PATTERN",
+    "MACHOPCOND_PATTERN",
+    "MACHSPEC_InSc_PATTERN",
+    "MACHSPEC_InVt_PATTERN",
+    "MACHSPEC_Tmpr_PATTERN",
+    "MACHSPEC_MCHN_PATTERN",
+    "MACHSPEC_DySN_PATTERN",
+    "MACHSPEC_CMNT_PATTERN",
+    "MACHSPEC_StdA_PATTERN",
+    "MACHSPEC_MODL_PATTERN",
+    "MACHSPEC_TUBE_PATTERN",
+    "MACHSPEC_LANE_PATTERN",
+    "MACHSPEC_LNTD_PATTERN",
+    "MACHSPEC_NAVG_PATTERN",
+    "MACHSPEC_OFFS_PATTERN",
+    "MACHSPEC_TRKI_PATTERN",
+    "MACHSPEC_NLNE_PATTERN",
+    "RUND_PATTERN",
+    "RUNT_PATTERN",
+    "EVNT_PATTERN",
+    "AOFF_PATTERN",
+    "CCDF_PATTERN",
+    "PK_#_PATTERN",
+    "SdOk_PATTERN",
+    "SdNm_PATTERN",
+    "SdIC_PATTERN",
+    "SdCs_PATTERN",
+    "SdSM_PATTERN",
+    "DyeN_PATTERN",
+    "DyeS_PATTERN",
+    "DyeZ_PATTERN",
+    "SMPL_PATTERN",
+    "OffS_PATTERN",
+    "Rate_PATTERN",
+    "Dye#",
+};
+
+// Names of the size limits of the sample record, printed when a limit is hit.
+inline constexpr const char* tagconstants[] = {
+    "MAX_DATA_LENGTH",       "PEAK_DATA_LENGTH",          "MAX_LADDER_PEAK_DATA_LENGTH",
+    "CAPILLARY_DATA_LENGTH", "MAX_SCAN_RATE_DATA_LENGTH", "SDIC_DATA_LENGTH",
+    "SDCS_DATA_LENGTH",      "OFFS_DATA_LENGTH",          "MAX_COLOR_NUMBER",
+    "MAX_INPUT_BYTE_NUMBER", "MAX_OUTPUT_BYTE_NUMBER",
+};
+
+// Problems with the directory entries of a sample file.
+inline constexpr const char* tagerrormsg[] = {
+    "Couldn't find the %s tag.\n",
+    "The pointer of %s tag is out of the file size range.\n",
+    "The size of %s tag is too big.\n",
+    "The number of color (%s) is too large. The %s constant is %d.\n",
+    "Please, change %s constant.\n",
+    "The pointer is probably invalid in %s.\n",
+};
+
+// Files, directories and arguments.
+inline constexpr const char* ioerrormsg[] = {
+    "Cannot open %s input file.\n",
+    "Error reading %s file.\n",
+    "Cannot open %s output file.\n",
+    "Cannot open %s directory file.\n",
+    "Value of the argument %s is missing.\n",
+    "Unrecognized %s argument.\n",
+    "Stat error in %s.\n",
+    "Cannot create directory: %s\n",
+    "The file extension is different: %s\n",
+    "Please, change the %s constant.\n",
+};
+
+// Kinds of records, printed in the allocation and initialisation messages.
+inline constexpr const char* mallocstructtag[] = {
+    "VECTOR",
+    "MATRIX",
+    "FILENAMES",
+    "DIRNAMES",
+    "strpeaksunit",
+    "strpeaks",
+    "strpeakknunit",
+    "genotypeunit",
+    "ValidCompPeakUnit",
+    "Peaks",
+    "LadderInfo",
+    "LadderDirInfo",
+    "MatchSpec",
+    "Tracking",
+    "StatData",
+    "OffsScale",
+    "ScanRate",
+    "Fsa",
+    "ValidCompPeaksUnitS",
+    "ValidAssignedPeaksUnitS",
+    "NeiPosUnit",
+    "CollectedS",
+};
+
+inline constexpr const char* peaktypetag[] = {"COMPUTED", "ABI"};
+
+// Neither text ends in a line end: what is printed next continues the line.
+inline constexpr const char* mallocerrormsg[] = {"Insufficient memory for malloc %s!"};
+inline constexpr const char* inicerrormsg[] = {"Error in inic %s!"};
+
+// Progress and analysis information.
+inline constexpr const char* proginfomsg[] = {
+    "Cannot open directory but try to make: %s\n",
+    "The type of ladder is unknown from the dir name and/or from the file name.\n",
+    "Ladder files were not found.\n",
+    "Profiles were not found.\n",
+    "Positive control files were not found.\n",
+    "Negative control files were not found.\n",
+    "Forward rate process failed!\n",
+    "Chosen window does not exist!\n",
+    "The type of ladder is unknown.\n",
+    "There was not proper ladder file in %s.\n",
+    "Knowledge peak vectors are empty.\n",
+    "Backward rate process failed!\n",
+    "There are not enought ladder peaks in %s peaks.\n",
+    "There are not enought ladder peaks in the sizing ladder %s peaks.\n",
+    "Error in knowledge representation.\n",
+    "Profile files were not found.\n",
+    "There are not enought peaks in %s peaks.\n",
+    "There are not enought peaks in the sizing ladder %s peaks.\n",
+    "The two color number are different.\n",
+    "There are too many assigned position vector.\n",
+    "The longest assigned vector/vectors was/were not successful.\n",
+    "The height of the peak is too small in the sizing ladder %s peaks.\n",
+    "There are too many peaks for an str allel.\n",
+    "There are too many neighbours for position assignment algorithm.\n",
+};
+
+// Settings errors; not referred to by `Messages`.
+inline constexpr const char* parameterserrormsg[] = {
+    "The string of filenames flag is different.\n",
+    "There are bad args in smooth:glsfilter.\n",
+    "There are bad args in wavelet.\n",
+    "The %s parameter less than 0.\n",
+    "The npoint method is invalid.\n",
+};
+
+// What does not fit a fixed buffer is refused, never cut short; these texts say so.
+inline constexpr const char* limiterrormsg[] = {
+    "Value of the argument %s is too long.\n",
+    "The path is too long, skipped: %s\n",
+    "The run context cannot be allocated.\n",
+};
+
+// References to nine of the tables, in their fixed order.
+struct Messages {
+    const char* const* tags;
+    const char* const* tagconstants;
+    const char* const* tagerrormsg;
+    const char* const* ioerrormsg;
+    const char* const* mallocstructtag;
+    const char* const* peaktypetag;
+    const char* const* mallocerrormsg;
+    const char* const* inicerrormsg;
+    const char* const* proginfomsg;
+};
+
+void inic_Messages(Messages& messages);
+
+}  // namespace capsift

@@ -1,0 +1,195 @@
+// Reading of the command line. An option with a value always consumes the next
+// argument, even when that argument is refused because it is itself an option word.
+#include "run/options.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "run/bounded_text.h"
+#include "run/file_names.h"
+#include "run/message_print.h"
+#include "run/messages.h"
+
+namespace capsift {
+
+namespace {
+
+enum OptionNumber : int32_t {
+    IABI,
+    IDPATH,
+    ODPATH,
+    OTRACE,
+    IFEXT,
+    OFEXT,
+    FILES,
+    TRNN,
+    TRACEOFF,
+    TRN,
+    RECURSIVE,
+    BATCH,
+    HELP,
+    H,
+};
+
+// Stores the value as text, or refuses it: when it is an option word (missing
+// value), when it is empty for a directory, or when it does not fit its buffer.
+void get_c_string(char* destination, std::size_t capacity, std::size_t room_kept, const char* value,
+                  const char* option_word, const char* const* table) {
+    if (get_valid_token(value, table) != -1) {
+        print_message(stdout, ioerrormsg[4], option_word);
+        return;
+    }
+    if (std::strlen(value) + room_kept >= capacity) {
+        print_message(stdout, limiterrormsg[0], option_word);
+        return;
+    }
+    join_texts(destination, capacity, {value});
+}
+
+// Decimal conversion in the manner of atol: leading blanks, an optional sign, digits
+// up to the first other character; no digits gives 0. Out of range it clamps.
+int32_t to_long_like_atol(const char* text) {
+    while (std::isspace(static_cast<unsigned char>(*text))) {
+        ++text;
+    }
+    bool negative = *text == '-';
+    if (*text == '-' || *text == '+') {
+        ++text;
+    }
+    int64_t magnitude = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
+        magnitude = magnitude * 10 + (*text - '0');
+        if (magnitude > int64_t{INT32_MAX} + 1) {
+            magnitude = int64_t{INT32_MAX} + 1;
+        }
+    }
+    int64_t value = negative ? -magnitude : magnitude;
+    return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+}
+
+void get_long(int32_t& destination, const char* value, const char* option_word,
+              const char* const* table) {
+    if (get_valid_token(value, table) != -1) {
+        print_message(stdout, ioerrormsg[4], option_word);
+        return;
+    }
+    destination = to_long_like_atol(value);
+}
+
+void read_directory(char (&directory)[TEXT_BUFFER_SIZE], const char* value,
+                    const char* option_word) {
+    if (value[0] == '\0') {
+        // An empty directory would become the file-system root once "/" is appended.
+        print_message(stdout, ioerrormsg[4], option_word);
+    } else {
+        std::size_t room_for_slash = std::string_view{value}.ends_with('/') ? 0 : 1;
+        get_c_string(directory, TEXT_BUFFER_SIZE, room_for_slash, value, option_word, input_tokens);
+    }
+    standardize_dir_path(directory);
+}
+
+// Acts on an option that takes a value. Returns 1 when "-files" must end the run.
+int read_value_option(int32_t option, const char* value, FilenamesInfo& names,
+                      Parameters& settings) {
+    const char* word = input_tokens[option];
+    switch (option) {
+        case IABI:
+            get_c_string(names.ABI_filename, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
+            return 0;
+        case IDPATH:
+            read_directory(names.input_dir_fullpath, value, word);
+            return 0;
+        case ODPATH:
+            read_directory(names.output_dir_fullpath, value, word);
+            return 0;
+        case OTRACE:
+            get_c_string(names.trace_filename, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
+            return 0;
+        case IFEXT:
+            get_c_string(names.input_file_extension, EXTENSION_BUFFER_SIZE, 0, value, word,
+                         input_tokens);
+            names.input_file_extension_length =
+                static_cast<int32_t>(std::strlen(names.input_file_extension));
+            return 0;
+        case OFEXT:
+            get_c_string(names.output_file_extension, EXTENSION_BUFFER_SIZE, 0, value, word,
+                         input_tokens);
+            return 0;
+        case FILES:
+            get_c_string(settings.filespar, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
+            return get_files_parameters(settings);
+        default:
+            get_long(names.maxtrnnumber, value, word, input_tokens);
+            return 0;
+    }
+}
+
+void read_switch_option(int32_t option, Parameters& settings, RunSwitches& switches) {
+    switch (option) {
+        case TRACEOFF:
+            settings.traceoff = 0;
+            break;
+        case TRN:
+            switches.trancheflag = true;
+            break;
+        case RECURSIVE:
+            switches.recursiveflag = true;
+            break;
+        case BATCH:
+            switches.batchflag = true;
+            break;
+        default:
+            switches.helpflag = true;
+            break;
+    }
+}
+
+}  // namespace
+
+int32_t get_valid_token(const char* argument, const char* const* table) {
+    for (int32_t i = 0; table[i][0] != '\0'; ++i) {
+        if (std::strcmp(argument, table[i]) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int16_t search_string(const char* text, const char* const* table) {
+    return static_cast<int16_t>(get_valid_token(text, table));
+}
+
+void get_help_msg_info(const char* program_name, const char* const* table) {
+    print_message(stderr, table[0], program_name);
+    for (int i = 1; table[i][0] != '\0'; ++i) {
+        print_message(stderr, table[i]);
+    }
+}
+
+int read_arguments(int argc, const char* const* argv, FilenamesInfo& names, Parameters& settings,
+                   RunSwitches& switches) {
+    int i = 1;
+    while (i < argc) {
+        int32_t option = get_valid_token(argv[i], input_tokens);
+        if (option >= IABI && option <= TRNN) {
+            if (i + 1 >= argc) {
+                print_message(stdout, ioerrormsg[4], input_tokens[option]);
+            } else if (read_value_option(option, argv[i + 1], names, settings) != 0) {
+                return 1;
+            }
+            i += 2;
+        } else if (option >= TRACEOFF) {
+            read_switch_option(option, settings, switches);
+            i += 1;
+        } else {
+            print_message(stdout, ioerrormsg[5], argv[i]);
+            i += 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace capsift

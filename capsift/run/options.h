@@ -1,0 +1,63 @@
+// The command line of capsift: the option table, the usage text, and the reading
+// of the arguments into the run context and the run switches of main.
+#pragma once
+
+#include <cstdint>
+
+#include "run/filenames_info.h"
+#include "run/parameters.h"
+
+namespace capsift {
+
+// The option words; the position of a word is its option number.
+inline constexpr const char* input_tokens[] = {
+    "-iABI",     "-idpath", "-odpath", "-otrace", "-ifext", "-ofext", "-files", "-trnn",
+    "-traceoff", "-trn",    "-r",      "-batch",  "-help",  "-h",     "",
+};
+
+// The usage text; line 0 takes the program name.
+inline constexpr const char* help_msg_info[] = {
+    "Usage: %s\n",
+    " -iABI [F12_LADDER_Run_3100_1465_027_2002-10-03_198_12.fsa] /ABIfilename/\n",
+    " -idpath [./] /input_dir_fullpath/\n",
+    " -odpath [./] /output_dir_fullpath/\n",
+    " -otrace [./trace.txt] /path+trace_filename/\n",
+    " -olog [./log.txt] /path+log_filename/\n",
+    " -ifext [.fsa] /input_file_extension/\n",
+    " -ofext [.dat] /output_file_extension/\n",
+    " -files [1111111] vector size = 7 /abirawout abianalout abistatout abipeaksout abicapout "
+    "abimtosout abidyeout/\n",
+    " -trnn [255] /trn split number/\n",
+    " -traceoff /switch off trace file/\n",
+    " -trn /trancheflag/\n",
+    " -r /recursiveflag/\n",
+    " -batch /batchflag/\n",
+    " -help /help/\n",
+    " -h /help/\n",
+    "",
+};
+
+// The four run switches of main, all off at start.
+struct RunSwitches {
+    bool helpflag = false;
+    bool batchflag = false;
+    bool recursiveflag = false;
+    bool trancheflag = false;
+};
+
+// Position of the first table word equal to the argument, or -1; the table ends
+// with an empty word, which is never compared.
+int32_t get_valid_token(const char* argument, const char* const* table);
+
+// Position of the first table word equal to the text, or -1.
+int16_t search_string(const char* text, const char* const* table);
+
+// Prints the usage text to standard error, line 0 with the program name.
+void get_help_msg_info(const char* program_name, const char* const* table);
+
+// Reads the arguments after the program name into the settings and switches.
+// Returns 1 when a malformed "-files" value must end the program at once.
+int read_arguments(int argc, const char* const* argv, FilenamesInfo& names, Parameters& settings,
+                   RunSwitches& switches);
+
+}  // namespace capsift

@@ -1,0 +1,53 @@
+// Defaults of the settings, the host byte-order test and the "-files" flags.
+#include "run/parameters.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "run/message_print.h"
+#include "run/messages.h"
+
+namespace capsift {
+
+namespace {
+char filespar_buffer[TEXT_BUFFER_SIZE];
+}
+
+void endian_checking(Parameters& settings) {
+    const uint16_t probe = 0xDEAD;
+    unsigned char bytes[2];
+    std::memcpy(bytes, &probe, sizeof bytes);
+    settings.endian = (bytes[0] == 0xDE && bytes[1] == 0xAD) ? 1 : 0;
+}
+
+void inic_Parameters(Parameters& settings) {
+    endian_checking(settings);
+    settings.abirawout = 1;
+    settings.abianalout = 1;
+    settings.abistatout = 1;
+    settings.abipeaksout = 1;
+    settings.abicapout = 1;
+    settings.abimtosout = 1;
+    settings.abidyeout = 1;
+    filespar_buffer[0] = '\0';
+    settings.filespar = filespar_buffer;
+    settings.traceoff = 1;
+}
+
+int get_files_parameters(Parameters& settings) {
+    if (std::strlen(settings.filespar) != 7) {
+        print_message(stdout, parameterserrormsg[0]);
+        return 1;
+    }
+    int16_t* const flags[] = {&settings.abirawout,   &settings.abianalout, &settings.abistatout,
+                              &settings.abipeaksout, &settings.abicapout,  &settings.abimtosout,
+                              &settings.abidyeout};
+    for (int k = 0; k < 7; ++k) {
+        if (settings.filespar[k] != '1') {
+            *flags[k] = 0;
+        }
+    }
+    return 0;
+}
+
+}  // namespace capsift

@@ -1,0 +1,34 @@
+// The settings record `Parameters`: host byte order, the seven output-file flags,
+// the last "-files" value and the trace switch.
+#pragma once
+
+#include <cstdint>
+
+namespace capsift {
+
+inline constexpr int TEXT_BUFFER_SIZE = 255;  // bytes of every path and value buffer
+
+struct Parameters {
+    int16_t endian;       // 1 on a big-endian host, 0 on a little-endian one
+    int16_t abirawout;    // 1: the raw data file is written
+    int16_t abianalout;   // 1: the analysed data file is written
+    int16_t abistatout;   // 1: the statistics file is written
+    int16_t abipeaksout;  // 1: the peak file is written
+    int16_t abicapout;    // 1: the capillary data file is written
+    int16_t abimtosout;   // 1: the machine/tracking/off-scale/scan-rate file is written
+    int16_t abidyeout;    // 1: the dye data file is written
+    char* filespar;       // the last "-files" value (a 255-byte buffer)
+    int16_t traceoff;     // 1: the trace file is on; 0: switched off
+};
+
+// Sets `endian` from how this host stores a 16-bit value.
+void endian_checking(Parameters& settings);
+
+// Host test, all flags on, an empty "-files" buffer, the trace on.
+void inic_Parameters(Parameters& settings);
+
+// Applies the "-files" text to the seven flags. Returns 1, after its message on
+// standard output, when the text is not exactly seven characters long.
+int get_files_parameters(Parameters& settings);
+
+}  // namespace capsift
