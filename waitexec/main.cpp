@@ -1,0 +1,55 @@
+// waitexec: started by another process with a time-out in milliseconds and the path of a program,
+// it waits for that process (its parent) to end and then runs the program once. If the parent is
+// still running when the time-out is used up it prints "Timed out." and runs nothing. Messages are
+// written to standard output without a line end; the exit status does not reflect the result of
+// the program that was run.
+#include <cstdio>
+
+#include "launcher.h"
+#include "process_table.h"
+
+namespace {
+
+constexpr const char* USAGE_MESSAGE =
+    "This program requires a timeout parameter and a path to execute parameter";
+constexpr const char* TIMED_OUT_MESSAGE = "Timed out.";
+constexpr const char* PATH_REFUSED_MESSAGE =
+    "The path to execute contains a double quote, which no file name can hold.";
+constexpr const char* NO_PARENT_MESSAGE =
+    "This process is not in the process list, so there is no parent to wait for.";
+
+int launch(int argc, ArgChar** argv) {
+    if (argc < 3) {
+        std::fputs(USAGE_MESSAGE, stdout);
+        return 1;
+    }
+    const std::int32_t timeout_ms = decimal_to_int32(argv[1]);
+    const ArgChar* path = argv[2];
+    if (!program_path_acceptable(path)) {
+        std::fputs(PATH_REFUSED_MESSAGE, stdout);
+        return 1;
+    }
+    const OwnParent parent = find_own_parent();
+    if (!parent.known) {
+        std::fputs(NO_PARENT_MESSAGE, stdout);
+        return 1;
+    }
+    if (wait_for_parent_exit(parent.id, timeout_ms) == WaitOutcome::timed_out) {
+        std::fputs(TIMED_OUT_MESSAGE, stdout);
+        return 0;
+    }
+    run_program(path);
+    return 0;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    return launch(argc, argv);
+}
+#else
+int main(int argc, char** argv) {
+    return launch(argc, argv);
+}
+#endif

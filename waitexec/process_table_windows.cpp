@@ -1,0 +1,98 @@
+// The process table on Windows, from Toolhelp process snapshots. The program is run through the
+// command interpreter as one double-quoted command, the path unchanged inside the quotes. A path
+// holding a double quote itself would close the quotes early and let the rest run as further
+// commands; no Windows file name can hold one, so such a path is refused before anything is run.
+#include <windows.h>
+// tlhelp32.h needs the declarations of windows.h first.
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <new>
+
+#include "process_table.h"
+
+struct ProcessSnapshot {
+    HANDLE handle;           // the Toolhelp snapshot
+    PROCESSENTRY32W cursor;  // the entry the walk is at
+};
+
+namespace {
+
+void copy_cursor(const ProcessSnapshot* snapshot, ProcessEntry* entry) {
+    entry->id = snapshot->cursor.th32ProcessID;
+    entry->parent_id = snapshot->cursor.th32ParentProcessID;
+}
+
+}  // namespace
+
+ProcessId own_process_id() {
+    return GetCurrentProcessId();
+}
+
+int take_process_snapshot(ProcessSnapshot** snapshot) {
+    const HANDLE handle = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return 1;
+    }
+    *snapshot = new (std::nothrow) ProcessSnapshot{};
+    if (*snapshot == nullptr) {
+        CloseHandle(handle);
+        return 2;
+    }
+    (*snapshot)->handle = handle;
+    return 0;
+}
+
+bool first_process_entry(ProcessSnapshot* snapshot, ProcessEntry* entry) {
+    snapshot->cursor.dwSize = sizeof snapshot->cursor;
+    if (!Process32FirstW(snapshot->handle, &snapshot->cursor)) {
+        return false;
+    }
+    copy_cursor(snapshot, entry);
+    return true;
+}
+
+bool next_process_entry(ProcessSnapshot* snapshot, ProcessEntry* entry) {
+    if (!Process32NextW(snapshot->handle, &snapshot->cursor)) {
+        return false;
+    }
+    copy_cursor(snapshot, entry);
+    return true;
+}
+
+void release_process_snapshot(ProcessSnapshot* snapshot) {
+    CloseHandle(snapshot->handle);
+    delete snapshot;
+}
+
+void sleep_milliseconds(std::int32_t milliseconds) {
+    if (milliseconds > 0) {
+        Sleep(static_cast<DWORD>(milliseconds));
+    }
+}
+
+std::int32_t decimal_to_int32(const ArgChar* text) {
+    return _wtoi(text);
+}
+
+bool program_path_acceptable(const ArgChar* path) {
+    return std::wcschr(path, L'"') == nullptr;
+}
+
+int run_program(const ArgChar* path) {
+    const std::size_t length = std::wcslen(path);
+    wchar_t* command = new (std::nothrow) wchar_t[length + 3];
+    if (command == nullptr) {
+        std::fputs("Not enough memory for the command line.", stdout);
+        return 1;
+    }
+    command[0] = L'"';
+    std::wmemcpy(command + 1, path, length);
+    command[length + 1] = L'"';
+    command[length + 2] = L'\0';
+    _wsystem(command);
+    delete[] command;
+    return 0;
+}
