@@ -1,0 +1,91 @@
+// The input buffer that holds the current sample file, and the only way the reader
+// looks at it: bounded reads that yield zero for every byte outside the loaded bytes,
+// with offsets in 64 bits so that no offset taken from a file can overflow or reach
+// past the buffer. On top of them sit the host-order decodings: the big-endian-host
+// variant copies the file's bytes into the host value in file order, the
+// little-endian-host variant in reverse order; on its own kind of host each yields
+// the big-endian value of the file bytes.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "record/limits.h"
+
+namespace capsift {
+
+// The whole current sample file, from offset 0; all zero between samples.
+extern uint8_t buf[MAX_INPUT_BYTE_NUMBER];
+
+// Loads the file at `path` into the input buffer and stores the number of bytes read
+// in `count`. 0 loaded, 1 cannot open or read, 2 too large, 3 no `signature` in the
+// text up to the first zero byte. Every refusal is reported in the run log.
+int16_t read_ABI_file(const char* path, const char* signature, int32_t& count);
+
+// Sets the first `n` bytes of the input buffer back to zero.
+void inic_static_input_buf(int32_t n);
+
+// True when `offset` lies within the first `count` loaded bytes.
+inline bool within_loaded(int64_t offset, int32_t count) {
+    return offset >= 0 && offset < count && offset < MAX_INPUT_BYTE_NUMBER;
+}
+
+inline uint8_t input_byte(int64_t offset, int32_t count) {
+    return within_loaded(offset, count) ? buf[offset] : 0;
+}
+
+// Writes one byte when it lies within the loaded bytes; a byte outside is dropped.
+inline void set_input_byte(int64_t offset, int32_t count, uint8_t value) {
+    if (within_loaded(offset, count)) {
+        buf[offset] = value;
+    }
+}
+
+inline uint16_t input_be16(int64_t offset, int32_t count) {
+    return static_cast<uint16_t>(input_byte(offset, count) << 8 | input_byte(offset + 1, count));
+}
+
+inline uint32_t input_be32(int64_t offset, int32_t count) {
+    return static_cast<uint32_t>(input_be16(offset, count)) << 16 | input_be16(offset + 2, count);
+}
+
+inline constexpr uint16_t swap_bytes(uint16_t v) {
+    return static_cast<uint16_t>(v << 8 | v >> 8);
+}
+
+inline constexpr uint32_t swap_bytes(uint32_t v) {
+    return static_cast<uint32_t>(swap_bytes(static_cast<uint16_t>(v))) << 16 |
+           swap_bytes(static_cast<uint16_t>(v >> 16));
+}
+
+// The file's bytes as seen by a decoder built for hosts of order `host_order`: the
+// big-endian value when this host has that order, the byte-swapped value otherwise
+// (exactly what copying the bytes in that variant's order gives here).
+template <std::endian host_order>
+uint16_t host_u16(int64_t offset, int32_t count) {
+    uint16_t value = input_be16(offset, count);
+    return host_order == std::endian::native ? value : swap_bytes(value);
+}
+
+template <std::endian host_order>
+uint32_t host_u32(int64_t offset, int32_t count) {
+    uint32_t value = input_be32(offset, count);
+    return host_order == std::endian::native ? value : swap_bytes(value);
+}
+
+template <std::endian host_order>
+int16_t host_i16(int64_t offset, int32_t count) {
+    return static_cast<int16_t>(host_u16<host_order>(offset, count));
+}
+
+template <std::endian host_order>
+int32_t host_i32(int64_t offset, int32_t count) {
+    return static_cast<int32_t>(host_u32<host_order>(offset, count));
+}
+
+template <std::endian host_order>
+float host_f32(int64_t offset, int32_t count) {
+    return std::bit_cast<float>(host_u32<host_order>(offset, count));
+}
+
+}  // namespace capsift

@@ -1,0 +1,58 @@
+// Decoding of the peak records of the PEAK entries. The number of records comes from
+// the data size alone (whole 96-byte records); the element count is only checked.
+// Bytes of a record that lie past the loaded bytes read as zero.
+#include "abif/peak_decoder.h"
+
+#include "abif/search_keys.h"
+#include "abif/tag_lookup.h"
+#include "record/limits.h"
+
+namespace capsift {
+
+namespace {
+
+inline constexpr int32_t LABEL_BYTES = 64;
+
+template <std::endian order>
+void decode_peak(int64_t at, int32_t count, ABIPeakUnit& peak) {
+    peak.position = host_i32<order>(at + 0, count);
+    peak.height = host_i16<order>(at + 4, count);
+    peak.beginPos = host_i32<order>(at + 6, count);
+    peak.endPos = host_i32<order>(at + 10, count);
+    peak.beginHI = host_i16<order>(at + 14, count);
+    peak.endHI = host_i16<order>(at + 16, count);
+    peak.area = host_i32<order>(at + 18, count);
+    peak.volume = host_i32<order>(at + 22, count);
+    peak.fragSize = host_f32<order>(at + 26, count);
+    peak.isEdited = host_i16<order>(at + 30, count);
+    for (int32_t i = 0; i < LABEL_BYTES; ++i) {
+        peak.label[i] = filter_label_byte(input_byte(at + 32 + i, count));
+    }
+    peak.label[LABEL_BYTES] = 0;
+}
+
+}  // namespace
+
+template <std::endian order>
+void get_ABI_peaks(int32_t count, int32_t colorn, ABI_peaks_2D_global_structure& peaks) {
+    int32_t dyes = dyes_within(colorn, peaks.maxcolorn);
+    for (int32_t d = 0; d < dyes; ++d) {
+        int64_t entry = 0;
+        EntryFields f;
+        if (search_entry(count, datapeakpattern[d], TAG_PEAK, entry) != 0 ||
+            get_peak_positions<order>(f, entry, count, PEAK_DATA_LENGTH, TAG_PEAK) != 0) {
+            continue;
+        }
+        int32_t records = f.record_count < peaks.maxsize ? f.record_count : peaks.maxsize;
+        peaks.sizes[d] = records;
+        for (int32_t k = 0; k < records; ++k) {
+            int64_t at = f.data_offset + static_cast<int64_t>(PEAK_RECORD_SIZE) * k;
+            decode_peak<order>(at, count, peaks.data[d][k]);
+        }
+    }
+}
+
+template void get_ABI_peaks<std::endian::big>(int32_t, int32_t, ABI_peaks_2D_global_structure&);
+template void get_ABI_peaks<std::endian::little>(int32_t, int32_t, ABI_peaks_2D_global_structure&);
+
+}  // namespace capsift

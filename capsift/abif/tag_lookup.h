@@ -1,0 +1,145 @@
+// Finding a directory entry and reading its extent. An entry is found by searching
+// the loaded bytes for its search key from the end of the file; the match that
+// starts highest wins, and a match at byte 0 counts as absent. The entry readers then
+// read the element count, data size and data offset in this order, storing each
+// field at once and checking it against the file size and the decoder's limit; the
+// first check that fails ends the reader, and its texts in the run log are the
+// report. These checks are the only test that a match is a real entry.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "abif/input_buffer.h"
+#include "abif/search_keys.h"
+#include "record/limits.h"
+
+namespace capsift {
+
+// Offsets of the fields within a directory entry.
+inline constexpr int64_t ENTRY_ELEMENT_COUNT = 12;
+inline constexpr int64_t ENTRY_DATA_SIZE = 16;
+inline constexpr int64_t ENTRY_DATA_FIELD = 20;  // data offset, or the data itself
+inline constexpr int32_t INLINE_DATA_SIZE = 4;   // data of this size or less is in the entry
+inline constexpr int32_t PEAK_RECORD_SIZE = 96;
+
+// The fields that an entry reader has read, in reading order; fields after a failed
+// check keep the values the caller gave them.
+struct EntryFields {
+    int32_t element_count = 0;
+    int32_t data_size = 0;
+    int32_t data_offset = 0;
+    int64_t data_end = 0;      // data offset + data size
+    int32_t record_count = 0;  // peak records: data size / 96
+};
+
+// 0 and the position of the highest match of the first `key_length` key bytes among
+// the first `count` loaded bytes; 1 when there is none, or only one at byte 0.
+int16_t get_position_reverse_order(int32_t count, const char* key, int key_length,
+                                   int64_t& position);
+
+// Searches a key; when it is missing, reports it with the name `tags`[tag_index].
+// 0 and the entry position when found, else 1.
+int16_t search_entry(int32_t count, const SearchKey& key, int16_t tag_index, int64_t& position);
+
+// A value at or above `limit` is too big; one below 0 or above `count` is not a
+// pointer into the file. Each finding is reported; 1 when there was one.
+int16_t check_pos(int64_t value, int32_t count, int32_t limit, int16_t tag_index);
+// A value below 0 or above `count` is reported; 1 then, else 0.
+int16_t check_size(int64_t value, int32_t count, int16_t tag_index);
+// What check_pos accepts, without reporting.
+bool pos_accepted(int64_t value, int32_t count, int32_t limit);
+
+template <std::endian order>
+int32_t entry_field(int64_t entry, int64_t field, int32_t count) {
+    return host_i32<order>(entry + field, count);
+}
+
+// The element count and the data size, each checked against the limit.
+template <std::endian order>
+int16_t get_bounded_count_and_size(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
+                                   int16_t tag_index) {
+    f.element_count = entry_field<order>(entry, ENTRY_ELEMENT_COUNT, count);
+    if (check_pos(f.element_count, count, limit, tag_index) != 0) {
+        return 1;
+    }
+    f.data_size = entry_field<order>(entry, ENTRY_DATA_SIZE, count);
+    return check_pos(f.data_size, count, limit, tag_index);
+}
+
+template <std::endian order>
+int16_t get_data_offset(EntryFields& f, int64_t entry, int32_t count, int16_t tag_index) {
+    f.data_offset = entry_field<order>(entry, ENTRY_DATA_FIELD, count);
+    return check_size(f.data_offset, count, tag_index);
+}
+
+inline int16_t get_data_end(EntryFields& f, int32_t count, int16_t tag_index) {
+    f.data_end = static_cast<int64_t>(f.data_offset) + f.data_size;
+    return check_size(f.data_end, count, tag_index);
+}
+
+// Count, size and offset bounded; the data end within the file.
+template <std::endian order>
+int16_t get_positions(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
+                      int16_t tag_index) {
+    if (get_bounded_count_and_size<order>(f, entry, count, limit, tag_index) != 0 ||
+        get_data_offset<order>(f, entry, count, tag_index) != 0) {
+        return 1;
+    }
+    return get_data_end(f, count, tag_index);
+}
+
+// Count, size and offset bounded; the data end is not looked at.
+template <std::endian order>
+int16_t get_simple_positions(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
+                             int16_t tag_index) {
+    if (get_bounded_count_and_size<order>(f, entry, count, limit, tag_index) != 0) {
+        return 1;
+    }
+    return get_data_offset<order>(f, entry, count, tag_index);
+}
+
+// For peak tables the limit bounds the element count and the number of 96-byte
+// records, not the size in bytes.
+template <std::endian order>
+int16_t get_peak_positions(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
+                           int16_t tag_index) {
+    f.element_count = entry_field<order>(entry, ENTRY_ELEMENT_COUNT, count);
+    if (check_pos(f.element_count, count, limit, tag_index) != 0) {
+        return 1;
+    }
+    f.data_size = entry_field<order>(entry, ENTRY_DATA_SIZE, count);
+    if (check_size(f.data_size, count, tag_index) != 0 ||
+        get_data_offset<order>(f, entry, count, tag_index) != 0) {
+        return 1;
+    }
+    f.record_count = f.data_size / PEAK_RECORD_SIZE;
+    return check_pos(f.record_count, count, limit, tag_index);
+}
+
+// For texts: data of 4 bytes or less lies in the entry, and then the offset and end
+// are neither read nor tested.
+template <std::endian order>
+int16_t get_dye_positions(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
+                          int16_t tag_index) {
+    if (get_bounded_count_and_size<order>(f, entry, count, limit, tag_index) != 0) {
+        return 1;
+    }
+    if (f.data_size <= INLINE_DATA_SIZE) {
+        return 0;
+    }
+    if (get_data_offset<order>(f, entry, count, tag_index) != 0) {
+        return 1;
+    }
+    return get_data_end(f, count, tag_index);
+}
+
+// The number of per-dye rows a decoder may fill: the dye count, never more than the
+// container holds; a count of 0 or less fills none.
+// The key tables have one key per dye of MAX_COLOR_NUMBER.
+inline int32_t dyes_within(int32_t colorn, int32_t capacity) {
+    int32_t rows = capacity < MAX_COLOR_NUMBER ? capacity : MAX_COLOR_NUMBER;
+    return colorn < rows ? colorn : rows;
+}
+
+}  // namespace capsift

@@ -1,0 +1,52 @@
+// Plausibility rules on decoded sample data: the run-event dates and times and their
+// order, known wrong dye names, and the analysis dates. The rules only report, one
+// line of `veterrormessage` in the run log per finding; they change nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "record/sample_types.h"
+
+namespace capsift {
+
+inline constexpr const char* veterrormessage[] = {
+    "Vetrules: The 'Bn Joda' keyword is meaningless. It can be 'LIZ'.\n",
+    "Vetrules: The 'PAT' should be 'PET'.\n",
+    "Vetrules: The 'UND' should be '6FAM'.\n",
+    "Vetrules: The 'ER' should be '6FAM'.\n",
+    "Vetrules: The line number should be between 1-16 in the 3100 machine.\n",
+    "Vetrules: The Electrophoresis Start <> Electrophoresis Stop datetime is invalid.\n",
+    "Vetrules: The Electrophoresis Start <> Data Collection Start datetime is invalid.\n",
+    "Vetrules: The Electrophoresis Stop  <> Data Collection Stop datetime is invalid.\n",
+    "Vetrules: The Data Collection Sart  <> Data Collection Stop datetime is invalid.\n",
+    "Vetrules: The Electrophoresis Start Date is invalid.\n",
+    "Vetrules: The Electrophoresis Start Time is invalid.\n",
+    "Vetrules: The Electrophoresis Stop Date is invalid.\n",
+    "Vetrules: The Electrophoresis Stop Time is invalid.\n",
+    "Vetrules: The Data Collection Start Date is invalid.\n",
+    "Vetrules: The Data Collection Start Time is invalid.\n",
+    "Vetrules: The Data Collection Stop Date is invalid.\n",
+    "Vetrules: The Data Collection Stop Time is invalid.\n",
+    "Vetrules: STAT Anal. DATE is invalid.\n",
+    "Vetrules: STAT Anal. TIME is invalid.\n",
+};
+
+// Known wrong dye names; the position of a name is the index of its message. Ends
+// with an empty name.
+inline constexpr const char* DYEN_ERROR_STRINGS[] = {"Bn Joda", "PAT", "UND", "ER", ""};
+
+// Each reports with the message of `message` and returns 1 when the rule is broken.
+int16_t check_date(int16_t year, uint8_t month, uint8_t day, int16_t message);
+int16_t check_time(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hsecond, int16_t message);
+// Broken when the first date-time is later than the second, to the second.
+int16_t compare_date_time(const AbiDate& first_date, const AbiTime& first_time,
+                          const AbiDate& second_date, const AbiTime& second_time, int16_t message);
+
+// The range rules of the four slots, then the four ordering rules.
+void validate_Tracking_tag(Tracking tracking);
+// The DyeN texts of dyes 0 to colorn-1 against the known wrong names.
+void validate_DyeN_data(char* const* dyen, int32_t colorn);
+// The analysis date and time of records 0 to colorn-1.
+void validate_ABI_stat(const StatData* stat, int32_t colorn);
+
+}  // namespace capsift
