@@ -1,0 +1,319 @@
+// Encodes the element kinds of an ABIF sample file and lays a list of entries out as a file image:
+// header, data blocks, directory, then whatever the odd-case knobs ask for. Every number is written
+// byte by byte in big-endian order, so the images are the same on every host.
+#include "support/abif_builder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+
+namespace support {
+namespace {
+
+void put_text_field(std::vector<uint8_t>& out, std::string_view text, size_t width) {
+    for (size_t i = 0; i < width; ++i) {
+        out.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+    }
+}
+
+void put_date(std::vector<uint8_t>& out, AbifDate date) {
+    put_be16(out, static_cast<uint16_t>(date.year));
+    out.push_back(date.month);
+    out.push_back(date.day);
+}
+
+void put_time(std::vector<uint8_t>& out, AbifTime time) {
+    out.push_back(time.hour);
+    out.push_back(time.minute);
+    out.push_back(time.second);
+    out.push_back(time.hsecond);
+}
+
+bool data_in_entry(const Entry& entry) {
+    return entry.storage == Storage::automatic && entry.data.size() <= 4;
+}
+
+// The 28 bytes of an entry whose data lies at `data_offset` (ignored for data held in the entry).
+std::vector<uint8_t> entry_record(const Entry& entry, uint64_t data_offset) {
+    std::vector<uint8_t> out;
+    put_text_field(out, entry.name, 4);
+    put_be32(out, static_cast<uint32_t>(entry.number));
+    put_be16(out, entry.element_type);
+    put_be16(out, entry.element_size);
+    put_be32(out, static_cast<uint32_t>(entry.count_field.value_or(entry.element_count)));
+    put_be32(out, static_cast<uint32_t>(entry.size_field.value_or(entry.data.size())));
+    if (entry.offset_field) {
+        put_be32(out, static_cast<uint32_t>(*entry.offset_field));
+    } else if (data_in_entry(entry)) {
+        put_text_field(
+            out,
+            std::string_view(reinterpret_cast<const char*>(entry.data.data()), entry.data.size()),
+            4);
+    } else {
+        put_be32(out, static_cast<uint32_t>(data_offset));
+    }
+    put_be32(out, entry.handle);
+    return out;
+}
+
+void append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+uint32_t count_in_directory(const Image& image) {
+    uint32_t count = 0;
+    for (const Entry& entry : image.entries) {
+        count += entry.placement == Placement::directory ? 1 : 0;
+    }
+    return count;
+}
+
+// "ABIF", version 101 and the tdir entry, padded with 0xFF to 128 bytes as the instruments do.
+std::vector<uint8_t> header(uint32_t directory_count, uint64_t directory_offset) {
+    std::vector<uint8_t> out = {'A', 'B', 'I', 'F'};
+    put_be16(out, 101);
+    Entry tdir = raw_entry("tdir", 1, kDirectoryType, static_cast<uint16_t>(kEntrySize),
+                           directory_count, {});
+    tdir.size_field = static_cast<int64_t>(directory_count * kEntrySize);
+    tdir.offset_field = static_cast<int64_t>(directory_offset);
+    append(out, entry_record(tdir, 0));
+    out.resize(kHeaderSize, 0xFF);
+    return out;
+}
+
+// Offsets of the data blocks, one per entry (0 for data held in the entry), laid out from 128 on.
+std::vector<uint64_t> data_offsets(const Image& image, uint64_t& end) {
+    std::vector<uint64_t> offsets;
+    end = kHeaderSize;
+    for (const Entry& entry : image.entries) {
+        offsets.push_back(data_in_entry(entry) ? 0 : end);
+        end += data_in_entry(entry) ? 0 : entry.data.size();
+    }
+    return offsets;
+}
+
+void apply_patches(std::vector<uint8_t>& out, const std::vector<Patch>& patches) {
+    for (const Patch& patch : patches) {
+        if (out.size() < patch.offset + patch.bytes.size()) {
+            out.resize(patch.offset + patch.bytes.size(), 0);
+        }
+        std::copy(patch.bytes.begin(), patch.bytes.end(), out.begin() + patch.offset);
+    }
+}
+
+}  // namespace
+
+void put_be16(std::vector<uint8_t>& out, uint16_t value) {
+    out.push_back(static_cast<uint8_t>(value >> 8));
+    out.push_back(static_cast<uint8_t>(value));
+}
+
+void put_be32(std::vector<uint8_t>& out, uint32_t value) {
+    put_be16(out, static_cast<uint16_t>(value >> 16));
+    put_be16(out, static_cast<uint16_t>(value));
+}
+
+std::array<uint8_t, 8> key_bytes(std::string_view name, int32_t number) {
+    std::vector<uint8_t> out;
+    put_text_field(out, name, 4);
+    put_be32(out, static_cast<uint32_t>(number));
+    std::array<uint8_t, 8> key{};
+    std::copy(out.begin(), out.end(), key.begin());
+    return key;
+}
+
+std::vector<uint8_t> encode_peak(const PeakRecord& peak) {
+    std::vector<uint8_t> out;
+    put_be32(out, static_cast<uint32_t>(peak.position));
+    put_be16(out, static_cast<uint16_t>(peak.height));
+    put_be32(out, static_cast<uint32_t>(peak.beginPos));
+    put_be32(out, static_cast<uint32_t>(peak.endPos));
+    put_be16(out, static_cast<uint16_t>(peak.beginHI));
+    put_be16(out, static_cast<uint16_t>(peak.endHI));
+    put_be32(out, static_cast<uint32_t>(peak.area));
+    put_be32(out, static_cast<uint32_t>(peak.volume));
+    put_be32(out, std::bit_cast<uint32_t>(peak.fragSize));
+    put_be16(out, static_cast<uint16_t>(peak.isEdited));
+    put_text_field(out, peak.label, 64);
+    return out;
+}
+
+std::vector<uint8_t> encode_stat(const StatRecord& stat) {
+    std::vector<uint8_t> out;
+    put_be16(out, static_cast<uint16_t>(stat.hasAnalData));
+    put_be16(out, static_cast<uint16_t>(stat.wasSizeCalled));
+    put_date(out, stat.analDate);
+    put_time(out, stat.analTime);
+    put_be16(out, static_cast<uint16_t>(stat.fullRange));
+    put_be32(out, static_cast<uint32_t>(stat.analStartPt));
+    put_be32(out, static_cast<uint32_t>(stat.analStopPt));
+    for (int16_t value : {stat.baselined, stat.multicomped, stat.normalized, stat.smmothValue,
+                          stat.minPeakWith, stat.allSizes, stat.startSize, stat.stopSize}) {
+        put_be16(out, static_cast<uint16_t>(value));
+    }
+    put_text_field(out, stat.paramName, 65);
+    put_text_field(out, stat.stdName, 65);
+    out.insert(out.end(), stat.reserved.begin(), stat.reserved.end());
+    put_be16(out, static_cast<uint16_t>(stat.dyeStdNum));
+    for (int16_t threshold : stat.pkThresholds) {
+        put_be16(out, static_cast<uint16_t>(threshold));
+    }
+    put_text_field(out, stat.sizeMethod, 4);
+    put_text_field(out, stat.pkCorrMethod, 4);
+    put_be32(out, static_cast<uint32_t>(stat.corrLimit));
+    put_be16(out, static_cast<uint16_t>(stat.numDyeStdPks));
+    put_be16(out, static_cast<uint16_t>(stat.numDetStdPks));
+    put_be16(out, static_cast<uint16_t>(stat.numMatchedPks));
+    return out;
+}
+
+Entry raw_entry(std::string_view name, int32_t number, uint16_t type, uint16_t element_size,
+                uint32_t element_count, std::vector<uint8_t> data) {
+    Entry entry;
+    entry.name = std::string(name);
+    entry.number = number;
+    entry.element_type = type;
+    entry.element_size = element_size;
+    entry.element_count = element_count;
+    entry.data = std::move(data);
+    return entry;
+}
+
+Entry short_array(std::string_view name, int32_t number, const std::vector<int16_t>& values) {
+    std::vector<uint8_t> data;
+    data.reserve(values.size() * 2);
+    for (int16_t value : values) {
+        put_be16(data, static_cast<uint16_t>(value));
+    }
+    return raw_entry(name, number, kShortType, 2, static_cast<uint32_t>(values.size()),
+                     std::move(data));
+}
+
+Entry short_value(std::string_view name, int32_t number, int16_t value) {
+    return short_array(name, number, {value});
+}
+
+Entry long_value(std::string_view name, int32_t number, int32_t value) {
+    std::vector<uint8_t> data;
+    put_be32(data, static_cast<uint32_t>(value));
+    return raw_entry(name, number, kLongType, 4, 1, std::move(data));
+}
+
+Entry byte_array(std::string_view name, int32_t number, std::vector<uint8_t> bytes) {
+    const auto count = static_cast<uint32_t>(bytes.size());
+    return raw_entry(name, number, kByteType, 1, count, std::move(bytes));
+}
+
+Entry char_array(std::string_view name, int32_t number, std::string_view text) {
+    return raw_entry(name, number, kCharType, 1, static_cast<uint32_t>(text.size()),
+                     std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+Entry c_string(std::string_view name, int32_t number, std::string_view text) {
+    std::vector<uint8_t> data(text.begin(), text.end());
+    data.push_back(0);
+    const auto count = static_cast<uint32_t>(data.size());
+    return raw_entry(name, number, kCStringType, 1, count, std::move(data));
+}
+
+Entry p_string(std::string_view name, int32_t number, std::string_view text) {
+    std::vector<uint8_t> data = {static_cast<uint8_t>(text.size())};
+    data.insert(data.end(), text.begin(), text.end());
+    const auto count = static_cast<uint32_t>(data.size());
+    return raw_entry(name, number, kPStringType, 1, count, std::move(data));
+}
+
+Entry date_value(std::string_view name, int32_t number, AbifDate date) {
+    std::vector<uint8_t> data;
+    put_date(data, date);
+    return raw_entry(name, number, kDateType, 4, 1, std::move(data));
+}
+
+Entry time_value(std::string_view name, int32_t number, AbifTime time) {
+    std::vector<uint8_t> data;
+    put_time(data, time);
+    return raw_entry(name, number, kTimeType, 4, 1, std::move(data));
+}
+
+Entry peak_table(std::string_view name, int32_t number, const std::vector<PeakRecord>& peaks) {
+    std::vector<uint8_t> data;
+    data.reserve(peaks.size() * kPeakRecordSize);
+    for (const PeakRecord& peak : peaks) {
+        append(data, encode_peak(peak));
+    }
+    return raw_entry(name, number, kUserType, kPeakRecordSize, static_cast<uint32_t>(peaks.size()),
+                     std::move(data));
+}
+
+Entry stat_entry(std::string_view name, int32_t number, const StatRecord& stat) {
+    return raw_entry(name, number, kUserType, kStatRecordSize, 1, encode_stat(stat));
+}
+
+Entry scan_rates(std::string_view name, int32_t number, const std::vector<ScanRateRecord>& rates) {
+    std::vector<uint8_t> data;
+    for (const ScanRateRecord& rate : rates) {
+        put_time(data, rate.scantime);
+        put_be32(data, static_cast<uint32_t>(rate.scanperiod));
+        put_be32(data, static_cast<uint32_t>(rate.scanline));
+    }
+    return raw_entry(name, number, kUserType, kScanRateRecordSize,
+                     static_cast<uint32_t>(rates.size()), std::move(data));
+}
+
+Entry off_scale(std::string_view name, int32_t number, const std::vector<OffScaleRegion>& regions) {
+    std::vector<uint8_t> data;
+    for (const OffScaleRegion& region : regions) {
+        put_be32(data, static_cast<uint32_t>(region.start));
+        put_be32(data, static_cast<uint32_t>(region.stop));
+    }
+    return raw_entry(name, number, kUserType, kOffScaleRegionSize,
+                     static_cast<uint32_t>(regions.size()), std::move(data));
+}
+
+Entry ccdf_pair(std::string_view name, int32_t number, int16_t first, int16_t second) {
+    Entry entry = short_array(name, number, {first, second});
+    entry.storage = Storage::at_offset;
+    return entry;
+}
+
+std::vector<uint8_t> build(const Image& image) {
+    uint64_t data_end = 0;
+    const std::vector<uint64_t> offsets = data_offsets(image, data_end);
+    std::vector<uint8_t> out = header(count_in_directory(image), data_end);
+    for (const Entry& entry : image.entries) {
+        if (!data_in_entry(entry)) {
+            append(out, entry.data);
+        }
+    }
+    for (Placement placement : {Placement::directory, Placement::after_directory}) {
+        for (size_t i = 0; i < image.entries.size(); ++i) {
+            if (image.entries[i].placement == placement) {
+                append(out, entry_record(image.entries[i], offsets[i]));
+            }
+        }
+    }
+    append(out, image.trailer);
+    for (size_t i = 0; i < image.entries.size(); ++i) {
+        if (image.entries[i].placement == Placement::file_start) {
+            const std::vector<uint8_t> record = entry_record(image.entries[i], offsets[i]);
+            std::copy(record.begin(), record.end(), out.begin());
+        }
+    }
+    apply_patches(out, image.patches);
+    if (image.cut_at && *image.cut_at < out.size()) {
+        out.resize(*image.cut_at);
+    }
+    return out;
+}
+
+int write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return 1;
+    }
+    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
+    const int closed = std::fclose(file);
+    return written == bytes.size() && closed == 0 ? 0 : 1;
+}
+
+}  // namespace support

@@ -1,0 +1,40 @@
+// Synthetic signal data for generated samples: a small deterministic random source, the raw and
+// analysed trace of one dye with the instrument-style peak table that matches it, and the four
+// capillary run-condition channels. The same seed gives the same values on every host.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "support/abif_builder.h"
+
+namespace support {
+
+// splitmix64: tiny, well mixed, and exactly reproducible everywhere.
+struct Rng {
+    uint64_t state = 0;
+};
+
+// The next 64 random bits.
+uint64_t next_random(Rng& rng);
+// A random integer in [low, high] (high >= low).
+int random_between(Rng& rng, int low, int high);
+
+// One dye of a sample: traces of scan_count values and the peaks found in the analysed trace.
+struct DyeSignal {
+    std::vector<int16_t> raw;
+    std::vector<int16_t> analysed;
+    std::vector<PeakRecord> peaks;  // ascending positions, heights read off the analysed trace
+    std::vector<OffScaleRegion> off_scale;  // around the tallest peaks
+};
+
+// Peaks per dye for a trace of scan_count scans: enough to look like a run, spaced >= 40 scans.
+int peak_count_for(int scan_count);
+// The signal of dye `dye` (0-based); the last dye of a sample is the size standard.
+DyeSignal synthesize_dye(int dye, int dye_count, int scan_count, Rng& rng);
+// Points per capillary channel: one per 32 scans, 1 to 499.
+int capillary_point_count(int scan_count);
+// Capillary channel `channel` (0 volts, 1 milliamps, 2 watts, 3 degrees Celsius).
+std::vector<int16_t> capillary_channel(int channel, int points, Rng& rng);
+
+}  // namespace support
