@@ -1,0 +1,85 @@
+// Buffered text output of the per-sample writers. A writer formats its numbers and
+// texts into one block of memory and hands the block to the file when it is full, so
+// a trace file of thirty thousand lines costs a handful of writes instead of one
+// formatted print per value. The bytes are those of the printf conversions "%d",
+// "%ld", "%u" and "%f" of the same values.
+#pragma once
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace capsift {
+
+inline constexpr std::size_t TEXT_OUTPUT_BLOCK = 65536;
+
+// Room kept free for one value: "%f" of the largest float is 47 characters.
+inline constexpr std::size_t TEXT_OUTPUT_VALUE_ROOM = 64;
+
+struct TextOutput {
+    std::FILE* file;
+    std::size_t used;               // bytes of block filled
+    char block[TEXT_OUTPUT_BLOCK];  // left uninitialised: only the filled part is read
+};
+
+// Creates or empties the file at `path`. Returns 1, after writing "Cannot open %s
+// output file." with the path to the run log, when it cannot be opened.
+int open_text_output(TextOutput& out, const char* path);
+
+// Hands what is left in the block to the file and closes it.
+void close_text_output(TextOutput& out);
+
+void flush_text_output(TextOutput& out);
+
+inline void make_room(TextOutput& out, std::size_t n) {
+    if (TEXT_OUTPUT_BLOCK - out.used < n) {
+        flush_text_output(out);
+    }
+}
+
+inline void put_char(TextOutput& out, char c) {
+    make_room(out, 1);
+    out.block[out.used++] = c;
+}
+
+void put_text(TextOutput& out, const char* text, std::size_t n);
+
+// A literal text: the terminator of the array is not written.
+template <std::size_t N>
+void put_literal(TextOutput& out, const char (&text)[N]) {
+    put_text(out, text, N - 1);
+}
+
+// A text of the record: written up to its terminator, and never past the `width`
+// bytes of its field, so a field that a decoder filled to the brim cannot run on.
+void put_field_text(TextOutput& out, const char* text, std::size_t width);
+
+// "%d" / "%ld" of any signed value up to 64 bits wide.
+inline void put_signed(TextOutput& out, int64_t value) {
+    make_room(out, TEXT_OUTPUT_VALUE_ROOM);
+    char* at = out.block + out.used;
+    out.used +=
+        static_cast<std::size_t>(std::to_chars(at, at + TEXT_OUTPUT_VALUE_ROOM, value).ptr - at);
+}
+
+// "%u" of an unsigned value.
+inline void put_unsigned(TextOutput& out, uint64_t value) {
+    make_room(out, TEXT_OUTPUT_VALUE_ROOM);
+    char* at = out.block + out.used;
+    out.used +=
+        static_cast<std::size_t>(std::to_chars(at, at + TEXT_OUTPUT_VALUE_ROOM, value).ptr - at);
+}
+
+// A label and its "%d" value, as in "dyeStdNum:%d".
+template <std::size_t N>
+void put_named(TextOutput& out, const char (&label)[N], int64_t value) {
+    put_literal(out, label);
+    put_signed(out, value);
+}
+
+// "%f" of a float as printf prints it after the float is promoted to double: six
+// digits after the point; "nan", "-nan", "inf" and "-inf" for the special values.
+void put_fixed(TextOutput& out, float value);
+
+}  // namespace capsift

@@ -1,0 +1,187 @@
+// The writers' buffered text output: its numbers are byte for byte what printf's
+// "%d", "%ld", "%u" and "%f" make of the same values, over the edge values of the
+// record's fields and across the hand-over of full blocks to the file; a file that
+// cannot be opened is reported in the run log; an existing file is replaced.
+#include "record/text_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "run/message_print.h"
+#include "support/program_run.h"
+
+namespace capsift {
+namespace {
+
+template <class... Args>
+std::string printf_text(const char* format, Args... args) {
+    char text[512];
+    int n = std::snprintf(text, sizeof text, format, args...);
+    return std::string(text, static_cast<std::size_t>(n));
+}
+
+class TextOutputTest : public testing::Test {
+  protected:
+    // Writes through a TextOutput and returns the bytes of the file.
+    template <class Fill>
+    std::string written(Fill fill) {
+        TextOutput* out = new TextOutput;
+        EXPECT_EQ(open_text_output(*out, path.c_str()), 0);
+        fill(*out);
+        close_text_output(*out);
+        delete out;
+        return capsift_test::read_file(path);
+    }
+    capsift_test::TempDir dir;
+    std::filesystem::path path = dir.path() / "values.txt";
+};
+
+TEST_F(TextOutputTest, IntegersMatchPrintf) {
+    const int64_t values[] = {std::numeric_limits<int32_t>::min(),
+                              -1,
+                              0,
+                              1,
+                              INT16_MIN,
+                              INT16_MAX,
+                              std::numeric_limits<int32_t>::max(),
+                              255,
+                              -1000000,
+                              std::numeric_limits<int64_t>::min(),
+                              std::numeric_limits<int64_t>::max()};
+    for (int64_t v : values) {
+        EXPECT_EQ(written([v](TextOutput& out) { put_signed(out, v); }),
+                  printf_text("%lld", static_cast<long long>(v)));
+    }
+}
+
+// "%u" of a 16-bit value sign-extended to 32 bits, as the CCDF values print.
+TEST_F(TextOutputTest, SignExtendedShortsMatchPrintfUnsigned) {
+    const int16_t values[] = {-1, 0, 1, INT16_MIN, INT16_MAX, -2};
+    for (int16_t v : values) {
+        const uint32_t extended = static_cast<uint32_t>(static_cast<int32_t>(v));
+        EXPECT_EQ(written([extended](TextOutput& out) { put_unsigned(out, extended); }),
+                  printf_text("%u", extended));
+    }
+    EXPECT_EQ(printf_text("%u", static_cast<uint32_t>(static_cast<int32_t>(int16_t{-1}))),
+              "4294967295");
+}
+
+struct FloatCase {
+    float value;
+    const char* printed;  // what glibc's "%f" prints
+};
+
+TEST_F(TextOutputTest, FloatsMatchPrintf) {
+    const FloatCase cases[] = {
+        {0.0f, "0.000000"},
+        {-0.0f, "-0.000000"},
+        {100.0f, "100.000000"},
+        {0.001f, "0.001000"},
+        {1e30f, "1000000015047466219876688855040.000000"},
+        {std::numeric_limits<float>::quiet_NaN(), "nan"},
+        {-std::numeric_limits<float>::quiet_NaN(), "-nan"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+        {-std::numeric_limits<float>::infinity(), "-inf"},
+        {std::numeric_limits<float>::denorm_min(), "0.000000"},
+        {-std::numeric_limits<float>::denorm_min(), "-0.000000"},
+        {FLT_MAX, "340282346638528859811704183484516925440.000000"},
+        {-FLT_MAX, "-340282346638528859811704183484516925440.000000"},
+        {0.0078125f, "0.007812"},  // exactly half way: rounds to the even digit
+        {0.0234375f, "0.023438"},
+        {0.0000005f, "0.000000"},
+        {250.75f, "250.750000"},
+        {-1.5f, "-1.500000"},
+    };
+    for (const FloatCase& c : cases) {
+        std::string mine = written([&c](TextOutput& out) { put_fixed(out, c.value); });
+        EXPECT_EQ(mine, printf_text("%f", static_cast<double>(c.value))) << c.printed;
+        EXPECT_EQ(mine, c.printed);
+    }
+}
+
+// Random bit patterns reach every exponent; all of them in one file also crosses
+// many block boundaries.
+TEST_F(TextOutputTest, RandomFloatsMatchPrintf) {
+    std::mt19937 bits(20040317);
+    std::vector<float> values(60000);
+    std::string expected;
+    for (float& v : values) {
+        uint32_t pattern = bits();
+        std::memcpy(&v, &pattern, sizeof v);
+        expected += printf_text("%f", static_cast<double>(v));
+        expected += ' ';
+    }
+    std::string mine = written([&values](TextOutput& out) {
+        for (float v : values) {
+            put_fixed(out, v);
+            put_char(out, ' ');
+        }
+    });
+    ASSERT_GT(mine.size(), 3 * TEXT_OUTPUT_BLOCK);
+    EXPECT_EQ(mine, expected);
+}
+
+// Texts of every length, longer than a block among them, arrive whole and in order.
+TEST_F(TextOutputTest, TextsSurviveBlockHandOver) {
+    std::string expected;
+    std::vector<std::string> texts;
+    for (std::size_t n : {std::size_t{1}, std::size_t{63}, TEXT_OUTPUT_BLOCK - 1, TEXT_OUTPUT_BLOCK,
+                          TEXT_OUTPUT_BLOCK + 1, std::size_t{7}, 3 * TEXT_OUTPUT_BLOCK}) {
+        texts.push_back(std::string(n, static_cast<char>('a' + texts.size())));
+        expected += texts.back();
+    }
+    std::string mine = written([&texts](TextOutput& out) {
+        for (const std::string& t : texts) {
+            put_text(out, t.data(), t.size());
+        }
+    });
+    EXPECT_EQ(mine, expected);
+}
+
+TEST_F(TextOutputTest, FieldTextEndsAtTerminatorOrWidth) {
+    const char field[6] = {'a', 'b', '\0', 'c', 'd', 'e'};
+    const char full[4] = {'w', 'x', 'y', 'z'};
+    EXPECT_EQ(written([&](TextOutput& out) {
+                  put_field_text(out, field, sizeof field);
+                  put_char(out, '|');
+                  put_field_text(out, full, sizeof full);
+                  put_char(out, '|');
+                  put_field_text(out, field + 2, 4);
+              }),
+              "ab|wxyz|");
+}
+
+TEST_F(TextOutputTest, ExistingFileIsReplaced) {
+    capsift_test::write_file(path, std::string(100000, 'o'));
+    EXPECT_EQ(written([](TextOutput& out) { put_literal(out, "new\n"); }), "new\n");
+}
+
+// A file that cannot be created (here a directory holds its name) is reported in
+// the run log with its path, and nothing else is written there.
+TEST_F(TextOutputTest, UnopenableFileIsReportedInTheRunLog) {
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    outlog = log;
+    std::filesystem::create_directory(path);
+    TextOutput out;
+    EXPECT_EQ(open_text_output(out, path.c_str()), 1);
+    outlog = nullptr;
+    std::rewind(log);
+    char text[4096] = {};
+    std::size_t n = std::fread(text, 1, sizeof text - 1, log);
+    std::fclose(log);
+    EXPECT_EQ(std::string(text, n), "Cannot open " + path.string() + " output file.\n");
+}
+
+}  // namespace
+}  // namespace capsift

@@ -1,0 +1,99 @@
+// What the writer tests share: one sample record, made and emptied as at the start
+// of a run and filled by the test with known values; a temporary output directory;
+// the golden files beside the tests; and the seven writers called with the members
+// of the record as the per-sample pipeline hands them over.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "record/fsa.h"
+#include "record/labelled_writers.h"
+#include "record/trace_writers.h"
+#include "run/message_print.h"
+#include "run/run_context.h"
+#include "support/program_run.h"
+
+namespace capsift {
+
+inline std::string golden(const std::string& name) {
+    return capsift_test::read_file(std::filesystem::path(CAPSIFT_TEST_DATA) / "record" / "golden" /
+                                   name);
+}
+
+// The writers, each with its part of the record, in the order the pipeline runs them.
+using RecordWriter = void (*)(const Fsa& f, const char* path);
+
+inline void write_stat(const Fsa& f, const char* path) {
+    write_out_ABI_stat(path, f.stat.data, f.stat.size);
+}
+inline void write_peaks(const Fsa& f, const char* path) {
+    write_out_ABI_peaks(path, f.abi_peaks.data, f.abi_peaks.sizes, f.abi_peaks.colorn);
+}
+inline void write_analysed(const Fsa& f, const char* path) {
+    write_out_analyzed_data(path, f.analysed_data.data, f.analysed_data.colsize,
+                            f.analysed_data.rowsize);
+}
+inline void write_raw(const Fsa& f, const char* path) {
+    write_out_raw_data(path, f.raw_data.data, f.raw_data.colsize, f.raw_data.rowsize);
+}
+inline void write_capillary(const Fsa& f, const char* path) {
+    write_out_ABI_capillary_data(path, f.capillary_data.data, f.capillary_data.colsize,
+                                 f.capillary_data.rowsize);
+}
+inline void write_machine(const Fsa& f, const char* path) {
+    write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(path, f.machspec, f.tracking, f.offscale.data,
+                                                      f.scanrate.data, f.colorn, f.scanrate.size,
+                                                      f.offscale.colsize);
+}
+inline void write_dye(const Fsa& f, const char* path) {
+    write_out_ABI_Dye_data(path, f.dye_aoff.data, f.dye_ccdf.data, f.dye_pk.data, f.dye_sdok.data,
+                           f.dye_sdnm.data, f.dye_sdsm.data, f.dye_dyen.data, f.dye_dyes.data,
+                           f.dye_dyez.data, f.dye_smpl.data, f.dye_sdic.data, f.dye_sdcs.data,
+                           f.dye_sdic.colsize, f.dye_sdcs.colsize, f.colorn);
+}
+
+class WriterTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(make_CollectedS(context), 0);
+        inic_CollectedS(context);
+        log = std::tmpfile();
+        ASSERT_NE(log, nullptr);
+        outlog = log;
+    }
+    void TearDown() override {
+        outlog = nullptr;
+        std::fclose(log);
+        free_CollectedS(context);
+    }
+
+    std::filesystem::path out_path(const std::string& name) const { return dir.path() / name; }
+
+    // Runs a writer on the record and returns the bytes of the file it wrote.
+    std::string written_by(RecordWriter writer, const std::string& name = "out.txt") {
+        std::filesystem::path path = out_path(name);
+        writer(f, path.c_str());
+        return capsift_test::read_file(path);
+    }
+
+    std::string run_log() {
+        std::fflush(log);
+        std::string text;
+        std::rewind(log);
+        for (int c = std::fgetc(log); c != EOF; c = std::fgetc(log)) {
+            text.push_back(static_cast<char>(c));
+        }
+        return text;
+    }
+
+    CollectedS context{};
+    Fsa& f = context.fsa;
+    std::FILE* log = nullptr;
+    capsift_test::TempDir dir;
+};
+
+}  // namespace capsift
