@@ -1,0 +1,125 @@
+// The counted containers and the sample record: full clear, the reset between
+// samples (used part only, counts kept; the off-scale and peak-table exceptions; the
+// written extent beyond the counts), and release.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "record/closed_containers.h"
+#include "record/fsa.h"
+#include "run/run_context.h"
+
+namespace capsift {
+namespace {
+
+class SampleRecordTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(make_CollectedS(context), 0);
+        inic_CollectedS(context);
+    }
+    void TearDown() override { free_CollectedS(context); }
+    CollectedS context{};
+    Fsa& f = context.fsa;
+};
+
+TEST_F(SampleRecordTest, EmptyAfterMakeAndFullClear) {
+    EXPECT_EQ(f.maxcolorn, 5);
+    EXPECT_EQ(f.colorn, 0);
+    EXPECT_EQ(f.raw_data.maxrowsize, 5);
+    EXPECT_EQ(f.raw_data.maxcolsize, 30000);
+    EXPECT_EQ(f.capillary_data.maxrowsize, 4);
+    EXPECT_EQ(f.abi_peaks.maxsize, 3000);
+    EXPECT_EQ(f.raw_data.rowsize + f.raw_data.colsize + f.stat.size + f.scanrate.size, 0);
+    EXPECT_EQ(f.raw_data.data[4][29999], 0);
+    EXPECT_EQ(f.dye_smpl.data[4][64], 0);
+    EXPECT_EQ(f.abi_peaks.data[4][2999].fragSize, 0.0f);
+    EXPECT_STREQ(f.filenames.input_dir_fullpath, "./");
+    EXPECT_EQ(f.parameters.abidyeout, 1);
+}
+
+TEST_F(SampleRecordTest, ResetClearsTheUsedPartAndKeepsTheCounts) {
+    f.raw_data.rowsize = 2;
+    f.raw_data.colsize = 3;
+    f.raw_data.data[1][2] = 7;
+    f.raw_data.data[2][0] = 9;  // outside the used corner and never noted as written
+    f.dye_aoff.size = 4;
+    f.dye_aoff.data[3] = 11;
+    f.scanrate.size = 1;
+    f.scanrate.data[0].scanline = 5;
+    inic_filled_Fsa(f);
+    EXPECT_EQ(f.raw_data.data[1][2], 0);
+    EXPECT_EQ(f.raw_data.data[2][0], 9);
+    EXPECT_EQ(f.raw_data.rowsize, 2);
+    EXPECT_EQ(f.raw_data.colsize, 3);
+    EXPECT_EQ(f.dye_aoff.data[3], 0);
+    EXPECT_EQ(f.dye_aoff.size, 4);
+    EXPECT_EQ(f.scanrate.data[0].scanline, 0);
+    EXPECT_EQ(f.scanrate.size, 1);
+}
+
+TEST_F(SampleRecordTest, ResetClearsWhatDecodersWroteBeyondTheCounts) {
+    // A text row (its column count is never set) and a trace row longer than the
+    // column count of the last dye.
+    std::strcpy(f.dye_dyen.data[0], "6-FAM");
+    note_written(f.dye_dyen, 0, 65);
+    f.raw_data.rowsize = 2;
+    f.raw_data.colsize = 2;
+    f.raw_data.data[0][9] = 123;
+    note_written(f.raw_data, 0, 10);
+    inic_filled_Fsa(f);
+    EXPECT_STREQ(f.dye_dyen.data[0], "");
+    EXPECT_EQ(f.raw_data.data[0][9], 0);
+    EXPECT_EQ(f.raw_data.colsize, 2);
+}
+
+TEST_F(SampleRecordTest, OffScaleResetCoversTheWholeCapacity) {
+    f.offscale.data[4][1999].stop = 3;
+    inic_filled_Fsa(f);
+    EXPECT_EQ(f.offscale.data[4][1999].stop, 0);
+    EXPECT_EQ(f.offscale.colsize, 0);
+}
+
+TEST_F(SampleRecordTest, PeakTableResetClearsItsCounts) {
+    f.abi_peaks.colorn = 2;
+    f.abi_peaks.sizes[1] = 3;
+    f.abi_peaks.data[1][2].area = 44;
+    std::strcpy(f.abi_peaks.data[1][2].label, "A1");
+    inic_filled_Fsa(f);
+    EXPECT_EQ(f.abi_peaks.data[1][2].area, 0);
+    EXPECT_STREQ(f.abi_peaks.data[1][2].label, "");
+    EXPECT_EQ(f.abi_peaks.sizes[1], 0);
+    EXPECT_EQ(f.abi_peaks.colorn, 0);
+}
+
+TEST_F(SampleRecordTest, NegativeAndZeroCountsResetNothing) {
+    f.colorn = -1;
+    f.raw_data.rowsize = -1;
+    f.raw_data.colsize = 5;
+    f.dye_pk.size = -1;
+    f.abi_peaks.colorn = -1;
+    f.raw_data.data[0][0] = 8;
+    inic_filled_Fsa(f);
+    EXPECT_EQ(f.raw_data.data[0][0], 8);
+    EXPECT_EQ(f.colorn, -1);
+    f.capillary_data.rowsize = 4;  // rows in use but no columns
+    f.capillary_data.data[0][0] = 6;
+    inic_filled_Fsa(f);
+    EXPECT_EQ(f.capillary_data.data[0][0], 6);
+}
+
+TEST(ClosedContainersTest, ReleaseLeavesNull) {
+    ClosedMatrix<int16_t> m{};
+    make_closed_matrix(m, 3, 4);
+    inic_closed_matrix(m);
+    m.rowsize = 1;
+    free_closed_matrix(m);
+    EXPECT_EQ(m.data, nullptr);
+    ClosedVector<StatData> v{};
+    make_closed_vector(v, 5);
+    free_closed_vector(v);
+    EXPECT_EQ(v.data, nullptr);
+}
+
+}  // namespace
+}  // namespace capsift

@@ -1,0 +1,101 @@
+// Names of a sample's files: base name, input path, the seven output names, the
+// tranche form, the extension test, and refusal of names that do not fit.
+#include "run/file_names.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace capsift {
+namespace {
+
+FilenamesInfo defaults() {
+    FilenamesInfo names{};
+    inic_FilenamesInfo(names);
+    standardize_path_in_FilenamesInfo(names);
+    return names;
+}
+
+struct NameCase {
+    const char* sample;
+    const char* basename;
+    const char* raw;
+};
+
+TEST(FileNamesTest, SampleNamesWithTheDefaults) {
+    const NameCase cases[] = {
+        {"x.fsa", "x", "./x_RawData.dat"},     {"x.ab1", "x.ab1", "./x.ab1_RawData.dat"},
+        {"a.fsa.fsa", "a", "./a_RawData.dat"}, {"a.fsab.fsa", "a", "./a_RawData.dat"},
+        {".fsa", "", "./_RawData.dat"},        {"sub/x.fsa", "sub/x", "./sub/x_RawData.dat"},
+    };
+    for (const NameCase& c : cases) {
+        FilenamesInfo names = defaults();
+        ASSERT_EQ(create_filenames(names, c.sample), 0);
+        EXPECT_STREQ(names.basename, c.basename);
+        EXPECT_STREQ(names.Raw_data_filename, c.raw);
+        EXPECT_EQ(std::string(names.input_filename), std::string("./") + c.sample);
+    }
+}
+
+TEST(FileNamesTest, AllSevenOutputNames) {
+    FilenamesInfo names = defaults();
+    std::strcpy(names.output_dir_fullpath, "out/");
+    ASSERT_EQ(create_filenames(names, "x.fsa"), 0);
+    EXPECT_STREQ(names.Analyzed_data_filename, "out/x_ScanData.dat");
+    EXPECT_STREQ(names.Raw_data_filename, "out/x_RawData.dat");
+    EXPECT_STREQ(names.Peak_data_filename, "out/x_PeakData.dat");
+    EXPECT_STREQ(names.Stat_data_filename, "out/x_StatData.dat");
+    EXPECT_STREQ(names.Capillary_data_filename, "out/x_CapData.dat");
+    EXPECT_STREQ(names.MachTracOffSscan_data_filename, "out/x_MtoData.dat");
+    EXPECT_STREQ(names.Dye_data_filename, "out/x_DyeData.dat");
+}
+
+TEST(FileNamesTest, NumberedNamesOfTrancheMode) {
+    FilenamesInfo names = defaults();
+    std::strcpy(names.trn_output_dir_fullpath, "./TRNdirData1/");
+    ASSERT_EQ(create_filenames_numbered(names, "F12.fsa"), 0);
+    EXPECT_STREQ(names.Raw_data_filename, "./TRNdirData1/F12_1_RawData.dat");
+    names.trnfileaccounter = -3;
+    ASSERT_EQ(create_filenames_numbered(names, "F12.fsa"), 0);
+    EXPECT_STREQ(names.Dye_data_filename, "./TRNdirData1/F12_-3_DyeData.dat");
+}
+
+TEST(FileNamesTest, NamesThatDoNotFitAreRefused) {
+    FilenamesInfo names = defaults();
+    std::string sample(240, 's');  // fits as an input path, not with a suffix
+    EXPECT_EQ(create_filenames(names, (sample + ".fsa").c_str()), 1);
+    EXPECT_EQ(create_filenames(names, std::string(253, 'y').c_str()), 1);
+    EXPECT_EQ(create_filenames(names, "x.fsa"), 0);
+}
+
+TEST(FileNamesTest, ExtensionTest) {
+    const std::pair<const char*, int> cases[] = {
+        {"x.fsa", 0}, {".fsa", 0}, {"readme.txt", 1}, {"a.fsa.bak", 1}, {"a.fsa.fsa", 1},
+    };
+    for (auto [name, expected] : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(check_extention(name, ".fsa", 4), expected) << name;
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, expected ? std::string("The file extension is different: ") + name + "\n"
+                                : std::string());
+    }
+}
+
+TEST(FileNamesTest, DirectoryPaths) {
+    char path[TEXT_BUFFER_SIZE] = "data";
+    EXPECT_EQ(standardize_dir_path(path), 0);
+    EXPECT_STREQ(path, "data/");
+    EXPECT_EQ(standardize_dir_path(path), 0);
+    EXPECT_STREQ(path, "data/");
+    EXPECT_EQ(join_path_and_dir(path, "sub"), 0);
+    EXPECT_STREQ(path, "data/sub/");
+
+    std::string full(254, 'p');
+    std::strcpy(path, full.c_str());
+    EXPECT_EQ(standardize_dir_path(path), 1);
+    EXPECT_EQ(std::string(path), full);
+}
+
+}  // namespace
+}  // namespace capsift

@@ -1,0 +1,117 @@
+// The framing of a run, end to end with the real binary in a fresh working
+// directory: usage text, exit statuses, the trace file and the run log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "run/options.h"
+#include "support/program_run.h"
+
+namespace capsift {
+namespace {
+
+namespace fs = std::filesystem;
+using capsift_test::read_file;
+using capsift_test::run_program;
+using capsift_test::TempDir;
+using capsift_test::write_file;
+
+capsift_test::ProgramResult run(const TempDir& dir, std::vector<std::string> args,
+                                const std::string& argv0 = "") {
+    return run_program(CAPSIFT_BINARY, args, dir.path(), argv0);
+}
+
+std::string usage_for(const std::string& program) {
+    std::string text = "Usage: " + program + "\n";
+    for (int i = 1; help_msg_info[i][0] != '\0'; ++i) {
+        text += help_msg_info[i];
+    }
+    return text;
+}
+
+// One ctime-layout stamp: "Thu Dec 31 04:28:06 2026\n".
+const std::string stamp =
+    "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\n";
+
+TEST(MainTest, NoArgumentPrintsTheUsageAndTouchesNothing) {
+    TempDir dir;
+    auto result = run(dir, {}, "my-capsift");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, usage_for("my-capsift"));
+    EXPECT_EQ(result.err.find(" -files [1111111] vector size = 7 /abirawout abianalout abistatout "
+                              "abipeaksout abicapout abimtosout abidyeout/\n") != std::string::npos,
+              true);
+    EXPECT_FALSE(fs::exists(dir.path() / "trace.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / "log.txt"));
+}
+
+TEST(MainTest, HelpAnywhereReadsEveryArgumentFirst) {
+    TempDir dir;
+    write_file(dir.path() / "trace.txt", "old\n");
+    auto result = run(dir, {"-bogus", "-h", "-iABI"}, "capsift");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out,
+              "Unrecognized -bogus argument.\nValue of the argument -iABI is missing.\n");
+    EXPECT_EQ(result.err, usage_for("capsift"));
+    EXPECT_EQ(read_file(dir.path() / "trace.txt"), "old\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "log.txt"));
+}
+
+TEST(MainTest, MalformedFilesEndsWithStatusOneBeforeTheUsage) {
+    TempDir dir;
+    auto result = run(dir, {"-help", "-files", "-r"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out,
+              "Value of the argument -files is missing.\nThe string of filenames flag is "
+              "different.\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_FALSE(fs::exists(dir.path() / "log.txt"));
+}
+
+TEST(MainTest, RunLogHoldsTheTwoStampsAndTheTraceFileIsEmptied) {
+    TempDir dir;
+    write_file(dir.path() / "trace.txt", "from an earlier run\n");
+    write_file(dir.path() / "log.txt", "from an earlier run\n");
+    auto result = run(dir, {"-iABI", "missing.fsa"});
+    EXPECT_EQ(result.status, 0);
+    std::string log = read_file(dir.path() / "log.txt");
+    EXPECT_TRUE(std::regex_search(result.out, std::regex("^" + stamp)));
+    EXPECT_TRUE(std::regex_search(log, std::regex("^" + stamp)));
+    EXPECT_TRUE(std::regex_search(log, std::regex(stamp + "$")));
+    EXPECT_EQ(log.find("earlier"), std::string::npos);
+    EXPECT_EQ(read_file(dir.path() / "trace.txt"), "");
+}
+
+TEST(MainTest, TraceOffLeavesTheTraceFileAlone) {
+    TempDir dir;
+    write_file(dir.path() / "trace.txt", "kept\n");
+    auto result = run(dir, {"-traceoff", "-iABI", "missing.fsa"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(dir.path() / "trace.txt"), "kept\n");
+}
+
+TEST(MainTest, TraceFileThatCannotBeOpenedEndsWithStatusOne) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "trace.txt");
+    auto result = run(dir, {"-iABI", "x.fsa"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "Cannot open ./trace.txt output file.\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "log.txt"));
+}
+
+TEST(MainTest, RunLogThatCannotBeOpenedEndsWithStatusOne) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "log.txt");
+    write_file(dir.path() / "trace.txt", "old\n");
+    auto result = run(dir, {"-iABI", "x.fsa"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "Cannot open ./log.txt output file.\n");
+    EXPECT_EQ(read_file(dir.path() / "trace.txt"), "");
+}
+
+}  // namespace
+}  // namespace capsift
