@@ -276,6 +276,15 @@ Entry ccdf_pair(std::string_view name, int32_t number, int16_t first, int16_t se
     return entry;
 }
 
+Entry* find_entry(Image& image, std::string_view name, int32_t number) {
+    for (Entry& entry : image.entries) {
+        if (entry.name == name && entry.number == number) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
 std::vector<uint8_t> build(const Image& image) {
     uint64_t data_end = 0;
     const std::vector<uint64_t> offsets = data_offsets(image, data_end);

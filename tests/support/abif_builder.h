@@ -17,6 +17,13 @@
 // Odd files come from the knobs: overridden count, size and offset fields, entries placed again
 // after the directory or at byte 0, patches of raw bytes anywhere, and a cut at any byte. None of
 // the knobs moves anything, so offsets taken from one build hold for the next.
+//
+// Typical use:
+//   support::Image image;
+//   image.entries.push_back(support::short_value("Dye#", 1, 4));
+//   image.entries.push_back(support::short_array("DATA", 1, {0, 100, -1}));
+//   image.entries.back().size_field = 30000;
+//   std::vector<uint8_t> bytes = support::build(image);
 #pragma once
 
 #include <array>
@@ -208,6 +215,8 @@ Entry off_scale(std::string_view name, int32_t number, const std::vector<OffScal
 // A CCDF entry: the entry holds the offset of a data block with two 16-bit values.
 Entry ccdf_pair(std::string_view name, int32_t number, int16_t first, int16_t second);
 
+// The first entry with this tag name and number, or nullptr (to edit a generated sample).
+Entry* find_entry(Image& image, std::string_view name, int32_t number);
 // The bytes of the image: layout, then the patches, then the cut.
 std::vector<uint8_t> build(const Image& image);
 // Writes bytes to a file, replacing it; 0 on success, 1 on failure.

@@ -198,6 +198,19 @@ TEST(SampleGenerator, RunEventsAreInOrderAndDatesPlausible) {
     }
 }
 
+TEST(SampleGenerator, SampleImageCanBeEditedBeforeBuilding) {
+    support::SampleOptions options;
+    options.dye_count = 4;
+    support::Image image = support::sample_image(options);
+    EXPECT_EQ(support::find_entry(image, "DATA", 105), nullptr);
+    support::Entry* trace = support::find_entry(image, "DATA", 3);
+    ASSERT_NE(trace, nullptr);
+    trace->size_field = 30000;
+    const Bytes bytes = support::build(image);
+    EXPECT_EQ(entry(bytes, "DATA", 3).size, 30000u);
+    EXPECT_EQ(bytes.size(), support::generate_sample(options).size());
+}
+
 TEST(SampleGenerator, SameSeedSameBytes) {
     EXPECT_EQ(sample(5, 2000, 42), sample(5, 2000, 42));
     EXPECT_NE(sample(5, 2000, 42), sample(5, 2000, 43));
