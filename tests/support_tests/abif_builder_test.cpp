@@ -4,13 +4,13 @@
 #include "support/abif_builder.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <fstream>
 #include <iterator>
 
 #include "image_reading.h"
+#include "support/program_run.h"
 
 namespace {
 
@@ -309,14 +309,13 @@ TEST(AbifBuilder, TrailerPatchesAndCut) {
 }
 
 TEST(AbifBuilder, WriteFileRoundTripAndFailure) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("abif_builder_test_" + std::to_string(getpid()) + ".fsa");
+    const capsift_test::TempDir scratch;
+    const std::filesystem::path path = scratch.path() / "K0001-01.fsa";
     const Bytes bytes = image_of({support::p_string("SMPL", 1, "K0001-01")});
     ASSERT_EQ(support::write_file(path, bytes), 0);
     std::ifstream in(path, std::ios::binary);
     const Bytes read{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(read, bytes);
-    std::filesystem::remove(path);
     EXPECT_EQ(support::write_file(path / "no" / "such.fsa", bytes), 1);
 }
 

@@ -4,13 +4,13 @@
 #include "support/sample_generator.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <map>
 #include <set>
 #include <tuple>
 
 #include "image_reading.h"
+#include "support/program_run.h"
 
 namespace {
 
@@ -298,15 +298,9 @@ TEST(RunFolder, PlanHasEveryGroupAndUniqueInstrumentStyleNames) {
     EXPECT_EQ(planned[8].options.well, "A02");
 }
 
-std::filesystem::path fresh_directory(const std::string& name) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("sample_generator_test_" + std::to_string(getpid())) / name;
-    std::filesystem::remove_all(path);
-    return path;
-}
-
 TEST(RunFolder, WritesTheFilesItReportsIntoNewNestedDirectories) {
-    const std::filesystem::path directory = fresh_directory("nested") / "run" / "folder";
+    const capsift_test::TempDir scratch;
+    const std::filesystem::path directory = scratch.path() / "nested" / "run" / "folder";
     support::RunFolderOptions options;
     options.min_scans = 100;
     options.max_scans = 300;
@@ -319,7 +313,6 @@ TEST(RunFolder, WritesTheFilesItReportsIntoNewNestedDirectories) {
         EXPECT_EQ(std::filesystem::file_size(directory / written[i].file_name), written[i].size);
         EXPECT_EQ(written[i].size, support::generate_sample(planned[i].options).size());
     }
-    std::filesystem::remove_all(directory.parent_path().parent_path());
 }
 
 TEST(RunFolder, RefusesUnusableOptionsAndUnwritableDirectories) {
@@ -331,20 +324,20 @@ TEST(RunFolder, RefusesUnusableOptionsAndUnwritableDirectories) {
                             {8, 300, 200, 50},
                             {8, 100, 15000, 50},
                             {8, 100, 200, 101}};
+    const capsift_test::TempDir scratch;
     std::vector<support::WrittenFile> written;
     for (const Case& c : refused) {
         support::RunFolderOptions options{c.samples, c.min_scans, c.max_scans, c.five_dye_percent};
         EXPECT_EQ(support::check_run_folder_options(options), 2);
-        EXPECT_EQ(support::generate_run_folder(fresh_directory("refused"), options, written), 2);
+        EXPECT_EQ(support::generate_run_folder(scratch.path() / "refused", options, written), 2);
     }
-    const std::filesystem::path file = fresh_directory("file");
-    std::filesystem::create_directories(file.parent_path());
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "refused"));
+    const std::filesystem::path file = scratch.path() / "file";
     ASSERT_EQ(support::write_file(file, {1}), 0);
     support::RunFolderOptions small;
     small.min_scans = small.max_scans = 50;
     EXPECT_EQ(support::generate_run_folder(file / "below", small, written), 1);
     EXPECT_TRUE(written.empty());
-    std::filesystem::remove(file);
 }
 
 }  // namespace
