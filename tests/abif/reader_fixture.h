@@ -44,6 +44,22 @@ class LogCapture {
     std::FILE* previous_;
 };
 
+// The run log text without its "Couldn't find" lines.
+inline std::string without_missing_tags(const std::string& text) {
+    std::string kept;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(start, end - start);
+        if (line.rfind("Couldn't find", 0) != 0) {
+            kept += line;
+        }
+        start = end;
+    }
+    return kept;
+}
+
 // Puts bytes into the input buffer as a load would, clearing what an earlier test
 // left; returns the loaded byte count.
 inline int32_t load_bytes(const std::vector<uint8_t>& bytes) {
