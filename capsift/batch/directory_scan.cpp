@@ -1,0 +1,118 @@
+// Listing one directory and processing its sample groups. Entries are taken in the
+// order the listing returns them and never sorted; the only order imposed is that of
+// the four groups. This is the only place that reads directory listings.
+#include "batch/directory_scan.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "batch/output_directory.h"
+#include "batch/path_limits.h"
+#include "batch/pipeline.h"
+#include "batch/trace_file.h"
+#include "run/file_names.h"
+#include "run/message_print.h"
+#include "run/messages.h"
+
+namespace capsift {
+
+namespace {
+
+bool is_dot_or_dot_dot(const char* name) {
+    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+// A name that could not be stored for want of memory: its message has no line end,
+// so the lost entry's path completes the line.
+void report_lost_entry(const char* path) {
+    std::fprintf(stdout, " %s\n", path);
+}
+
+void take_entry(FilenamesInfo& names, const char* name, ClosedFilenames& groups,
+                ClosedDirnames* subdirectories) {
+    if (join_path_and_filename(names.input_filename, names.input_dir_fullpath, name) != 0) {
+        report_path_too_long(names.input_dir_fullpath, name);
+        return;
+    }
+    struct stat status;
+    if (lstat(names.input_filename, &status) != 0) {
+        // The entry went away between the listing and the status query.
+        print_message(stdout, ioerrormsg[6], names.input_filename);
+        return;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        if (subdirectories != nullptr && store_dirname(name, *subdirectories) != 0) {
+            report_lost_entry(names.input_filename);
+        }
+        return;
+    }
+    if (check_extention(name, names.input_file_extension, names.input_file_extension_length) != 0) {
+        return;
+    }
+    if (read_ladder_pos_neg_control_profile_data_from_file(name, groups,
+                                                           names.file_name_tag_tokens) != 0) {
+        report_lost_entry(names.input_filename);
+    }
+}
+
+int process_sample_group(CollectedS& context, const NameList& group, SampleStep step) {
+    const char* trace_filename = context.fsa.filenames.trace_filename;
+    bool traced = context.fsa.parameters.traceoff == 1;
+    for (int32_t i = 0; i < group.count; ++i) {
+        const char* name = group.names[i];
+        if (traced && write_trace_file(trace_filename, name, context.nfile, "started file:") != 0) {
+            return 1;
+        }
+        step(context, name);
+        if (traced && end_trace_file(trace_filename, "stopped.") != 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+void list_sample_files(FilenamesInfo& names, ClosedFilenames& groups,
+                       ClosedDirnames* subdirectories, bool make_output_directory) {
+    DIR* listing = opendir(names.input_dir_fullpath);
+    if (listing == nullptr) {
+        print_message(stdout, ioerrormsg[3], names.input_dir_fullpath);
+        return;
+    }
+    if (make_output_directory) {
+        make_directory_if_it_does_not_exist(names.output_dir_fullpath);
+    }
+    while (const dirent* entry = readdir(listing)) {
+        if (!is_dot_or_dot_dot(entry->d_name)) {
+            take_entry(names, entry->d_name, groups, subdirectories);
+        }
+    }
+    closedir(listing);
+}
+
+int process_every_file_in_a_directory(CollectedS& context, const ClosedFilenames& groups,
+                                      SampleStep step) {
+    const NameList* const in_order[] = {&groups.laddernames, &groups.profilenames, &groups.posnames,
+                                        &groups.negnames};
+    for (const NameList* group : in_order) {
+        if (process_sample_group(context, *group, step) != 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int read_directory_and_process_it(CollectedS& context) {
+    ClosedFilenames groups;
+    make_ClosedFilenames(groups);
+    list_sample_files(context.fsa.filenames, groups, nullptr, true);
+    int status = process_every_file_in_a_directory(context, groups, process_a_sample_file);
+    free_ClosedFilenames(groups);
+    return status;
+}
+
+}  // namespace capsift

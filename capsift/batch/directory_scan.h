@@ -1,0 +1,35 @@
+// The directory scan shared by the three directory run modes: which entries of a
+// directory are sample files, their sample groups, and the processing of the groups
+// in their fixed order ladders, profiles, positive controls, negative controls, with a
+// trace line around every sample. Batch mode is one scan of the input directory.
+#pragma once
+
+#include "batch/sample_groups.h"
+#include "run/filenames_info.h"
+#include "run/run_context.h"
+
+namespace capsift {
+
+// The step that processes one sample of a group: `process_a_sample_file`, or its
+// tranche twin.
+using SampleStep = void (*)(CollectedS& context, const char* sample_name);
+
+// Lists `input_dir_fullpath` into the groups (which the caller has emptied), in
+// listing order. Subdirectories are recorded in `subdirectories` or, when it is null,
+// skipped; their status is taken without following symbolic links. With
+// `make_output_directory` the output directory is created (when missing) once the
+// listing is open. Every skipped entry but a subdirectory and "." and ".." is
+// reported on standard output, and so is a listing that cannot be opened (the lists
+// then stay empty and no output directory is made).
+void list_sample_files(FilenamesInfo& names, ClosedFilenames& groups,
+                       ClosedDirnames* subdirectories, bool make_output_directory);
+
+// Processes the groups in their fixed order, each in its own order, with `step`.
+// Returns 1 as soon as the trace file cannot be opened for appending, else 0.
+int process_every_file_in_a_directory(CollectedS& context, const ClosedFilenames& groups,
+                                      SampleStep step);
+
+// Batch mode. Returns 1 when the trace file cannot be opened for appending.
+int read_directory_and_process_it(CollectedS& context);
+
+}  // namespace capsift

@@ -1,0 +1,71 @@
+// Creating output directories. Whether a directory exists is decided by trying to
+// open it as a directory listing, so a plain file of that name counts as missing and
+// the creation then fails with its message.
+#include "batch/output_directory.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+#include "batch/path_limits.h"
+#include "run/bounded_text.h"
+#include "run/message_print.h"
+#include "run/messages.h"
+
+namespace capsift {
+
+namespace {
+
+constexpr mode_t kDirectoryMode = 02774;
+
+bool opens_as_directory(const char* path) {
+    DIR* listing = opendir(path);
+    if (listing == nullptr) {
+        return false;
+    }
+    closedir(listing);
+    return true;
+}
+
+}  // namespace
+
+void make_directory_if_it_does_not_exist(const char* path) {
+    if (opens_as_directory(path)) {
+        return;
+    }
+    print_message(stdout, proginfomsg[0], path);
+    if (mkdir(path, kDirectoryMode) != 0) {
+        print_message(stdout, ioerrormsg[7], path);
+    }
+}
+
+int create_trn_dir(const char* base, char (&destination)[TEXT_BUFFER_SIZE], const char* stem,
+                   int32_t& counter) {
+    char digits[16];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits - 1, counter);
+    (void)error;  // an int32 always fits
+    *end = '\0';
+    raise_counter(counter);
+    std::string_view number{digits};
+    if (join_texts(destination, TEXT_BUFFER_SIZE, {base, stem, number, "/"}) != 0) {
+        char tranche[2 * TEXT_BUFFER_SIZE];
+        join_texts(tranche, sizeof tranche, {stem, number});
+        report_path_too_long(base, tranche, "/");
+        destination[0] = '\0';
+        return 1;
+    }
+    return 0;
+}
+
+void make_directory_if_it_does_not_exist_mod(const char* base,
+                                             char (&destination)[TEXT_BUFFER_SIZE],
+                                             const char* stem, int32_t& counter) {
+    if (create_trn_dir(base, destination, stem, counter) == 0) {
+        make_directory_if_it_does_not_exist(destination);
+    }
+}
+
+}  // namespace capsift

@@ -1,0 +1,24 @@
+// The per-sample pipeline that every run mode ends in: build the sample's names,
+// load and decode it with the reader of the host's byte order, write the selected
+// output files when it loaded, and reset the record for the next sample.
+#pragma once
+
+#include "record/fsa.h"
+#include "run/run_context.h"
+
+namespace capsift {
+
+// The sample is read from `input_dir_fullpath`; its files go to `output_dir_fullpath`.
+// A sample whose names would not fit their buffers is skipped with a message naming
+// it on standard output.
+void process_a_sample_file(CollectedS& context, const char* sample_name);
+
+// The same with the tranche names: the files carry the sample's number and go to the
+// current tranche directory, and the tranche counter advances.
+void process_a_sample_file_tranche(CollectedS& context, const char* sample_name);
+
+// Writes the output files whose flags are 1, in the fixed order statistics, peaks,
+// analysed data, raw data, capillary data, machine data, dye data.
+void write_out_ABI_information(const Fsa& fsa);
+
+}  // namespace capsift

@@ -1,0 +1,28 @@
+// The walk of a directory tree shared by recursive and tranche mode: each directory
+// is scanned and its samples processed as in batch mode, then its subdirectory names
+// are printed, then each subdirectory is visited in listing order (pre-order, depth
+// first), down to MAX_WALK_DEPTH levels below the input directory.
+#pragma once
+
+#include <cstdint>
+
+#include "run/run_context.h"
+
+namespace capsift {
+
+// Directories of depth 0 (the input directory) to 3 are processed; the
+// subdirectories of a depth-3 directory are printed but not entered.
+inline constexpr int16_t MAX_WALK_DEPTH = 3;
+
+// Recursive mode: the output directories mirror the input tree and are created top
+// down. The walk starts in `input_dir_fullpath` at the given depth (a negative depth
+// counts as 0); both path members hold their old values again afterwards. Returns 1
+// when the trace file cannot be opened for appending, which ends the walk at once.
+int read_directories_recursively(CollectedS& context, int16_t depth);
+
+// The walk of tranche mode: only `input_dir_fullpath` follows the walk, no output
+// directory is made per input directory, and the samples go through the tranche
+// pipeline. Returns as `read_directories_recursively` does.
+int read_directories_recursively_tranche(CollectedS& context, int16_t depth);
+
+}  // namespace capsift

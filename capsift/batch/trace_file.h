@@ -1,0 +1,21 @@
+// The trace file: one line per sample of a directory run mode, numbered by the run
+// context's `nfile`. The first part of a line is written before the sample is
+// processed and the rest after it, each with its own open and close, so the file on
+// disk always shows in which sample a run ended.
+#pragma once
+
+#include <cstdint>
+
+namespace capsift {
+
+// Appends "<counter> <label> <sample name> " after raising the counter by one.
+// Returns 1, after "Cannot open %s output file." with the trace file name on
+// standard output, when the file cannot be opened for appending; the counter is
+// then unchanged.
+int write_trace_file(const char* trace_filename, const char* sample_name, int32_t& counter,
+                     const char* label);
+
+// Appends the label and a line end. Returns 1 as `write_trace_file` does.
+int end_trace_file(const char* trace_filename, const char* label);
+
+}  // namespace capsift

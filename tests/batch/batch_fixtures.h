@@ -1,0 +1,109 @@
+// Helpers of the batch-driving tests: sample trees in a temporary directory, the
+// listing order of a directory as this host returns it, the expected trace file, and
+// runs of the real capsift binary.
+#pragma once
+
+#include <dirent.h>
+
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/abif_builder.h"
+#include "support/program_run.h"
+#include "support/sample_generator.h"
+
+namespace batch_test {
+
+namespace fs = std::filesystem;
+
+// The entries of a directory in the order readdir returns them, without "." and "..".
+inline std::vector<std::string> listing_order(const fs::path& directory) {
+    std::vector<std::string> names;
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    closedir(listing);
+    return names;
+}
+
+// The names of `wanted` in the order in which the directory lists them.
+inline std::vector<std::string> in_listing_order(const fs::path& directory,
+                                                 const std::vector<std::string>& wanted) {
+    std::vector<std::string> ordered;
+    for (const std::string& name : listing_order(directory)) {
+        for (const std::string& w : wanted) {
+            if (name == w) {
+                ordered.push_back(name);
+            }
+        }
+    }
+    return ordered;
+}
+
+// A small but complete generated sample file; the seed makes samples differ.
+inline void write_sample(const fs::path& file, uint64_t seed = 1) {
+    fs::create_directories(file.parent_path());
+    support::SampleOptions options;
+    options.scan_count = 300;
+    options.seed = seed;
+    support::write_file(file, support::generate_sample(options));
+}
+
+// The trace file of a run that processed these samples, numbered from `first`.
+inline std::string expected_trace(const std::vector<std::string>& samples, int first = 1) {
+    std::string trace;
+    int number = first;
+    for (const std::string& name : samples) {
+        trace += std::to_string(number++) + " started file: " + name + " stopped.\n";
+    }
+    return trace;
+}
+
+// Whether a line has the 24-character layout of a time stamp, "Wed Jun 30 21:49:08 1993".
+inline bool is_time_stamp(const std::string& line) {
+    const std::string layout = "AAA AAA 00 00:00:00 0000";
+    if (line.size() != layout.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        bool ok = layout[i] == 'A'   ? std::isalpha(static_cast<unsigned char>(c)) != 0
+                  : layout[i] == '0' ? std::isdigit(static_cast<unsigned char>(c)) != 0 || c == ' '
+                                     : c == layout[i];
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Standard output without the start and end time stamps.
+inline std::string without_time_stamps(const std::string& out) {
+    std::istringstream lines(out);
+    std::string line;
+    std::string kept;
+    while (std::getline(lines, line)) {
+        if (!is_time_stamp(line)) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
+inline capsift_test::ProgramResult run_capsift(const std::vector<std::string>& args,
+                                               const fs::path& working_directory) {
+    return capsift_test::run_program(CAPSIFT_BINARY, args, working_directory);
+}
+
+}  // namespace batch_test
