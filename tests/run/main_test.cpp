@@ -2,9 +2,10 @@
 // directory: usage text, exit statuses, the trace file and the run log.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/options.h"
@@ -32,9 +33,37 @@ std::string usage_for(const std::string& program) {
     return text;
 }
 
-// One ctime-layout stamp: "Thu Dec 31 04:28:06 2026\n".
-const std::string stamp =
-    "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\n";
+// One ctime-layout stamp, "Thu Dec 31 04:28:06 2026\n", matched against a layout
+// where A is an upper-case letter, a a lower-case one, 9 a digit and _ a blank or digit.
+constexpr std::string_view stamp_layout = "Aaa Aaa _9 99:99:99 9999\n";
+
+bool is_stamp(std::string_view text) {
+    if (text.size() != stamp_layout.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const char want = stamp_layout[i];
+        const bool fits = want == 'A'   ? std::isupper(c) != 0
+                          : want == 'a' ? std::islower(c) != 0
+                          : want == '9' ? std::isdigit(c) != 0
+                          : want == '_' ? (c == ' ' || std::isdigit(c) != 0)
+                                        : c == static_cast<unsigned char>(want);
+        if (!fits) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool starts_with_stamp(const std::string& text) {
+    return is_stamp(std::string_view(text).substr(0, stamp_layout.size()));
+}
+
+bool ends_with_stamp(const std::string& text) {
+    return text.size() >= stamp_layout.size() &&
+           is_stamp(std::string_view(text).substr(text.size() - stamp_layout.size()));
+}
 
 TEST(MainTest, NoArgumentPrintsTheUsageAndTouchesNothing) {
     TempDir dir;
@@ -79,9 +108,9 @@ TEST(MainTest, RunLogHoldsTheTwoStampsAndTheTraceFileIsEmptied) {
     auto result = run(dir, {"-iABI", "missing.fsa"});
     EXPECT_EQ(result.status, 0);
     std::string log = read_file(dir.path() / "log.txt");
-    EXPECT_TRUE(std::regex_search(result.out, std::regex("^" + stamp)));
-    EXPECT_TRUE(std::regex_search(log, std::regex("^" + stamp)));
-    EXPECT_TRUE(std::regex_search(log, std::regex(stamp + "$")));
+    EXPECT_TRUE(starts_with_stamp(result.out));
+    EXPECT_TRUE(starts_with_stamp(log));
+    EXPECT_TRUE(ends_with_stamp(log));
     EXPECT_EQ(log.find("earlier"), std::string::npos);
     EXPECT_EQ(read_file(dir.path() / "trace.txt"), "");
 }

@@ -320,7 +320,8 @@ int write_file(const std::filesystem::path& path, const std::vector<uint8_t>& by
     if (file == nullptr) {
         return 1;
     }
-    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
+    // fwrite must not be handed the null data of an empty vector.
+    const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
     const int closed = std::fclose(file);
     return written == bytes.size() && closed == 0 ? 0 : 1;
 }
