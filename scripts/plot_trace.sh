@@ -17,7 +17,7 @@ case $# in
     *) usage ;;
 esac
 command -v gnuplot >/dev/null || { echo "$(basename "$0"): gnuplot is not installed" >&2; exit 1; }
-for file in "$traces" $peaks; do
+for file in "$traces" ${peaks:+"$peaks"}; do
     [ -r "$file" ] || { echo "$(basename "$0"): cannot read $file" >&2; exit 1; }
 done
 
@@ -71,7 +71,7 @@ fi
 
 title=$(basename "$traces" | tr -d "'")
 {
-    echo "set terminal pngcairo size 1200,520 font 'sans,10'"
+    echo "set terminal pngcairo size 1000,440 font 'sans,9'"
     echo "set output '$work/picture.png'"
     echo "set datafile separator '\\t'"
     echo "set title '$title' noenhanced"
@@ -80,6 +80,7 @@ title=$(basename "$traces" | tr -d "'")
     echo "set key outside right top vertical"
     echo "set grid back lc rgb '#e0e0e0'"
     echo "set xrange [0:*]"
+    echo "set autoscale xfixmax"
     echo "set datafile missing 'NaN'"
     echo "set style data lines"
     printf 'plot '
