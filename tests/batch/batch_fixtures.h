@@ -70,6 +70,16 @@ inline std::string expected_trace(const std::vector<std::string>& samples, int f
     return trace;
 }
 
+// The line that announces the creation of a missing output directory.
+inline std::string announcement(const std::string& directory) {
+    return "Cannot open directory but try to make: " + directory + "\n";
+}
+
+// The line that names a file or directory skipped because its path would not fit.
+inline std::string too_long(const std::string& path) {
+    return "The path is too long, skipped: " + path + "\n";
+}
+
 // Whether a line has the 24-character layout of a time stamp, "Wed Jun 30 21:49:08 1993".
 inline bool is_time_stamp(const std::string& line) {
     const std::string layout = "AAA AAA 00 00:00:00 0000";
