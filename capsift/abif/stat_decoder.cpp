@@ -13,7 +13,8 @@ namespace {
 inline constexpr int32_t NAME_FIELD_CHARS = 64;  // of a 65-byte name field
 inline constexpr int32_t METHOD_FIELD_BYTES = 4;
 
-// Copies up to 64 characters of a name field, up to its first zero, and ends the text.
+// Copies up to 64 characters of a name field, up to its first zero, and ends the text;
+// the last byte of the 65-byte destination is always zero.
 void copy_name_field(int64_t at, int32_t count, char* text) {
     int32_t n = 0;
     for (; n < NAME_FIELD_CHARS; ++n) {
@@ -24,6 +25,7 @@ void copy_name_field(int64_t at, int32_t count, char* text) {
         text[n] = static_cast<char>(byte);
     }
     text[n] = 0;
+    text[NAME_FIELD_CHARS] = 0;
 }
 
 // The four bytes as they are, then a terminator.

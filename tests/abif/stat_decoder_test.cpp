@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstring>
 #include <string>
 
 #include "abif/reader_fixture.h"
@@ -106,18 +107,20 @@ TEST(GetAbiStat, ALaterShorterNameLeavesNothingOfTheEarlierOne) {
     image.entries.push_back(support::stat_entry("STAT", 1, record));
     StatData s{};
     get_ABI_stat<kOrder>(reader_test::load_image(image), 1, &s, 1);
+    std::memset(s.stdName, 'x', sizeof s.stdName);
     s.stdName[0] = 0;  // the reset clears only the first byte
     record.stdName = "GS500";
     image.entries[0] = support::stat_entry("STAT", 1, record);
     get_ABI_stat<kOrder>(reader_test::load_image(image), 1, &s, 1);
     EXPECT_STREQ(s.stdName, "GS500");
+    EXPECT_EQ(s.stdName[64], 0);
 }
 
 TEST(GetAbiStat, OffsetsAtTheEndOfTheFileReadZero) {
     support::Image image;
     image.entries.push_back(support::stat_entry("STAT", 1, sample_stat()));
     int64_t size = static_cast<int64_t>(support::build(image).size());
-    for (int64_t offset : {size - 3, size, int64_t{0x7FFFFFF0}, int64_t{-230}}) {
+    for (int64_t offset : {size - 3, size, int64_t{0x7FFFFFF0}, int64_t{INT32_MAX}, int64_t{-230}}) {
         SCOPED_TRACE(offset);
         image.entries[0].offset_field = offset;
         int32_t count = reader_test::load_image(image);
