@@ -80,6 +80,15 @@ struct Release {
     }
 };
 
+// Empties the column count of a matrix; the cells it covered stay due for the next
+// reset, which so still clears whatever is left of them.
+template <class T>
+void forget_columns(ClosedMatrix<T>& cm) {
+    cm.written_rows = cm.written_rows > cm.rowsize ? cm.written_rows : cm.rowsize;
+    cm.written_cols = cm.written_cols > cm.colsize ? cm.written_cols : cm.colsize;
+    cm.colsize = 0;
+}
+
 }  // namespace
 
 int make_Fsa(Fsa& f) {
@@ -142,6 +151,16 @@ void inic_filled_Fsa(Fsa& f) {
     inic_filled_closed_matrix_whole(f.offscale);
     inic_filled_closed_vector(f.scanrate);
     inic_filled_ABI_peaks_2D_global_structure(f.abi_peaks);
+}
+
+void inic_decoded_counts_Fsa(Fsa& f) {
+    forget_columns(f.raw_data);
+    forget_columns(f.analysed_data);
+    forget_columns(f.capillary_data);
+    forget_columns(f.offscale);
+    forget_columns(f.dye_sdic);
+    forget_columns(f.dye_sdcs);
+    f.scanrate.size = 0;
 }
 
 void free_Fsa(Fsa& f) {

@@ -48,6 +48,10 @@ struct Fsa {
 int make_Fsa(Fsa& f);
 void inic_Fsa(Fsa& f);
 void inic_filled_Fsa(Fsa& f);
+// Sets the counts that the decoders set themselves (trace, capillary, off-scale and
+// SdIC/SdCs columns, scan-rate records) back to 0, so that a decoder that finds
+// nothing usable leaves its member empty rather than sized by the sample before.
+void inic_decoded_counts_Fsa(Fsa& f);
 void free_Fsa(Fsa& f);
 
 void inic_MatchSpec(MatchSpec& m);
