@@ -25,8 +25,8 @@ inline constexpr const char* help_msg_info[] = {
     " -olog [./log.txt] /path+log_filename/\n",
     " -ifext [.fsa] /input_file_extension/\n",
     " -ofext [.dat] /output_file_extension/\n",
-    " -files [1111111] vector size = 7 /abirawout abianalout abistatout abipeaksout abicapout "
-    "abimtosout abidyeout/\n",
+    (" -files [1111111] vector size = 7 /abirawout abianalout abistatout abipeaksout abicapout "
+     "abimtosout abidyeout/\n"),
     " -trnn [255] /trn split number/\n",
     " -traceoff /switch off trace file/\n",
     " -trn /trancheflag/\n",

@@ -1,0 +1,164 @@
+// Writes the seed corpora of the two fuzz targets into the build folder. The sample
+// corpus holds small samples made by the ABIF image builder (well-formed 4- and 5-dye
+// samples, and odd ones: no dye count, dye counts of 6 and -1, a cut file, fields that
+// point outside the file, a key found twice) and, when their folder is given and
+// present, copies of the real sample files. The options corpus holds argument vectors,
+// their arguments separated by zero bytes. Both folders are written anew.
+//
+//   make_seed_corpus SAMPLE_FOLDER OPTIONS_FOLDER [REAL_SAMPLES_FOLDER]
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/abif_builder.h"
+#include "support/sample_generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+support::Image small_sample(int dye_count, int scan_count, uint64_t seed) {
+    support::SampleOptions options;
+    options.dye_count = dye_count;
+    options.scan_count = scan_count;
+    options.seed = seed;
+    return support::sample_image(options);
+}
+
+void remove_entry(support::Image& image, std::string_view name, int32_t number) {
+    support::Entry* entry = support::find_entry(image, name, number);
+    if (entry != nullptr) {
+        image.entries.erase(image.entries.begin() + (entry - image.entries.data()));
+    }
+}
+
+std::vector<std::pair<std::string, support::Image>> sample_seeds() {
+    std::vector<std::pair<std::string, support::Image>> seeds;
+    seeds.emplace_back("five_dyes", small_sample(5, 200, 1));
+    seeds.emplace_back("four_dyes", small_sample(4, 120, 2));
+
+    support::Image no_dye_count = small_sample(4, 60, 3);
+    remove_entry(no_dye_count, "Dye#", 1);
+    seeds.emplace_back("no_dye_count", no_dye_count);
+
+    for (int16_t dyes : {int16_t{6}, int16_t{-1}}) {
+        support::Image image = small_sample(5, 60, 4);
+        support::find_entry(image, "Dye#", 1)->offset_field = static_cast<int64_t>(dyes) << 16;
+        seeds.emplace_back("dye_count_" + std::to_string(dyes), image);
+    }
+
+    support::Image cut = small_sample(4, 80, 5);
+    cut.cut_at = support::build(cut).size() / 2;
+    seeds.emplace_back("cut_in_half", cut);
+
+    support::Image fields = small_sample(4, 80, 6);
+    support::find_entry(fields, "DATA", 1)->count_field = -1;
+    support::find_entry(fields, "DATA", 2)->size_field = INT32_MAX;
+    support::find_entry(fields, "PEAK", 1)->offset_field = INT32_MAX;
+    support::find_entry(fields, "STAT", 1)->offset_field = -1;
+    support::find_entry(fields, "OffS", 1)->count_field = INT32_MAX;
+    seeds.emplace_back("fields_outside", fields);
+
+    support::Image twice = small_sample(4, 80, 7);
+    support::Entry again = *support::find_entry(twice, "DATA", 1);
+    again.placement = support::Placement::after_directory;
+    twice.entries.push_back(again);
+    seeds.emplace_back("key_twice", twice);
+
+    seeds.emplace_back("header_only", support::Image{});
+    return seeds;
+}
+
+// Argument vectors: option words, values that are option words, "-files" values,
+// values too long for their buffers.
+std::vector<std::pair<std::string, std::vector<std::string>>> option_seeds() {
+    std::string long_value(300, 'a');
+    return {
+        {"batch", {"-batch", "-idpath", "in", "-odpath", "out"}},
+        {"files_value", {"-files", "1010101", "-r"}},
+        {"files_short", {"-files", "101010"}},
+        {"files_option_word", {"-files", "-r"}},
+        {"files_zeros", {"-files", "0000000", "-files", "1111111x"}},
+        {"value_option_word", {"-iABI", "-batch", "-trn"}},
+        {"unknown", {"-olog", "x.txt", "--r", "-R"}},
+        {"extension", {"-ifext", ".abc", "-ofext", ".txtx", "-iABI", "a.abc"}},
+        {"trnn", {"-trnn", "12abc", "-trn", "-traceoff", "-otrace", "t.txt"}},
+        {"trnn_out_of_range", {"-trnn", "-99999999999", "-trnn", " +99999999999"}},
+        {"empty_directory", {"-idpath", "", "-odpath", "out/", "-r"}},
+        {"long_values", {"-idpath", long_value, "-iABI", long_value, "-ofext", "12345"}},
+        {"missing_value", {"-h", "-odpath"}},
+    };
+}
+
+int write_bytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
+    if (support::write_file(file, bytes) != 0) {
+        std::fprintf(stderr, "make_seed_corpus: cannot write %s\n", file.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+std::vector<uint8_t> joined(const std::vector<std::string>& arguments) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (i > 0) {
+            bytes.push_back(0);
+        }
+        bytes.insert(bytes.end(), arguments[i].begin(), arguments[i].end());
+    }
+    return bytes;
+}
+
+// Copies the regular files below the folder, each named after its path there.
+int copy_real_samples(const fs::path& folder, const fs::path& corpus) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        std::fprintf(stderr, "make_seed_corpus: no real samples at %s, left out\n", folder.c_str());
+        return 0;
+    }
+    int failures = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder, error)) {
+        if (!entry.is_regular_file(error)) {
+            continue;
+        }
+        std::string name = fs::relative(entry.path(), folder, error).string();
+        for (char& c : name) {
+            c = c == '/' ? '_' : c;
+        }
+        fs::copy_file(entry.path(), corpus / ("real_" + name), fs::copy_options::overwrite_existing,
+                      error);
+        failures += error ? 1 : 0;
+    }
+    return failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s SAMPLE_FOLDER OPTIONS_FOLDER [REAL_SAMPLES_FOLDER]\n",
+                     argv[0]);
+        return 2;
+    }
+    fs::path sample_folder = argv[1];
+    fs::path options_folder = argv[2];
+    std::error_code error;
+    for (const fs::path& folder : {sample_folder, options_folder}) {
+        fs::remove_all(folder, error);
+        fs::create_directories(folder, error);
+    }
+    int failures = 0;
+    for (const auto& [name, image] : sample_seeds()) {
+        failures += write_bytes(sample_folder / ("seed_" + name + ".fsa"), support::build(image));
+    }
+    for (const auto& [name, arguments] : option_seeds()) {
+        failures += write_bytes(options_folder / ("seed_" + name), joined(arguments));
+    }
+    if (argc > 3) {
+        failures += copy_real_samples(argv[3], sample_folder);
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,88 @@
+// Fuzz target of the option reader: every input is one argument vector, its arguments
+// separated by zero bytes (an input without a zero byte is one argument), read after
+// the program name into a freshly set file-name set and settings record, as main does.
+// When the reading does not end the program, the names of one sample are built from
+// the values read, as the pipeline would. Beyond what the sanitizers catch, the target
+// aborts when a text buffer has lost its terminating zero, when the extension length
+// does not match the extension, or when an output flag is neither 0 nor 1.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "run/file_names.h"
+#include "run/options.h"
+
+namespace {
+
+template <size_t N>
+bool terminated(const char (&text)[N]) {
+    return std::memchr(text, 0, N) != nullptr;
+}
+
+bool names_intact(const capsift::FilenamesInfo& n) {
+    return terminated(n.input_dir_fullpath) && terminated(n.output_dir_fullpath) &&
+           terminated(n.trn_output_dir_fullpath) && terminated(n.trace_filename) &&
+           terminated(n.log_filename) && terminated(n.ABI_filename) && terminated(n.basename) &&
+           terminated(n.input_filename) && terminated(n.Analyzed_data_filename) &&
+           terminated(n.Raw_data_filename) && terminated(n.Peak_data_filename) &&
+           terminated(n.Stat_data_filename) && terminated(n.Capillary_data_filename) &&
+           terminated(n.MachTracOffSscan_data_filename) && terminated(n.Dye_data_filename) &&
+           terminated(n.input_file_extension) && terminated(n.output_file_extension) &&
+           n.input_file_extension_length ==
+               static_cast<int32_t>(std::strlen(n.input_file_extension));
+}
+
+bool flag(int16_t value) {
+    return value == 0 || value == 1;
+}
+
+bool settings_intact(const capsift::Parameters& s) {
+    return flag(s.abirawout) && flag(s.abianalout) && flag(s.abistatout) && flag(s.abipeaksout) &&
+           flag(s.abicapout) && flag(s.abimtosout) && flag(s.abidyeout) && flag(s.traceoff) &&
+           std::memchr(s.filespar, 0, capsift::TEXT_BUFFER_SIZE) != nullptr;
+}
+
+void check(bool intact, const char* what) {
+    if (!intact) {
+        std::fprintf(stderr, "options fuzzer: %s broken\n", what);
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<std::string> arguments{"capsift"};
+    arguments.emplace_back();
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            arguments.emplace_back();
+        } else {
+            arguments.back().push_back(static_cast<char>(data[i]));
+        }
+    }
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(argument.c_str());
+    }
+    argv.push_back(nullptr);
+
+    static capsift::FilenamesInfo names;
+    static capsift::Parameters settings;
+    capsift::inic_FilenamesInfo(names);
+    capsift::standardize_path_in_FilenamesInfo(names);
+    capsift::inic_Parameters(settings);
+    capsift::RunSwitches switches;
+    int ended = capsift::read_arguments(static_cast<int>(arguments.size()), argv.data(), names,
+                                        settings, switches);
+    check(names_intact(names), "the file-name set");
+    check(settings_intact(settings), "the settings");
+    if (ended == 0) {
+        capsift::create_filenames(names, names.ABI_filename);
+        check(names_intact(names), "the file-name set after building the names");
+    }
+    return 0;
+}
