@@ -51,7 +51,7 @@ TEST(BatchMode, RefusesOtherExtensionsAndSkipsDirectoriesSilently) {
     fs::path in = temp.path() / "in";
     write_sample(in / "s.fsa");
     for (const char* other : {"notes.txt", "a.fsa.bak", "a.fsa.fsa", "a.fsab.fsa"}) {
-        capsift_test::write_file(in / other, "not a sample");
+        support::write_file(in / other, "not a sample");
     }
     fs::create_directories(in / "old.fsa");
     write_sample(in / "old.fsa" / "inner.fsa");
@@ -89,7 +89,7 @@ TEST(BatchMode, LeavesAnExistingOutputDirectoryAsItIs) {
     TempDir temp;
     fs::create_directories(temp.path() / "in");
     fs::create_directories(temp.path() / "out");
-    capsift_test::write_file(temp.path() / "out" / "keep.txt", "kept");
+    support::write_file(temp.path() / "out" / "keep.txt", "kept");
 
     auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", "out"}, temp.path());
 
@@ -112,7 +112,7 @@ TEST(BatchMode, AMissingInputDirectoryIsReportedAndNoOutputDirectoryIsMade) {
 TEST(BatchMode, AnOutputDirectoryThatCannotBeCreatedIsReportedAndTheSamplesAreStillTraced) {
     TempDir temp;
     write_sample(temp.path() / "in" / "s.fsa");
-    capsift_test::write_file(temp.path() / "out", "a plain file in the way");
+    support::write_file(temp.path() / "out", "a plain file in the way");
 
     auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", "out"}, temp.path());
 
@@ -130,7 +130,7 @@ TEST(BatchMode, TraceOffNeitherCreatesNorTouchesTheTraceFile) {
     EXPECT_EQ(fresh.status, 0);
     EXPECT_FALSE(fs::exists(temp.path() / "trace.txt"));
 
-    capsift_test::write_file(temp.path() / "trace.txt", "from an earlier run\n");
+    support::write_file(temp.path() / "trace.txt", "from an earlier run\n");
     run_capsift({"-batch", "-traceoff", "-idpath", "in", "-odpath", "out"}, temp.path());
     EXPECT_EQ(read_file(temp.path() / "trace.txt"), "from an earlier run\n");
 }

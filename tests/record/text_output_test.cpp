@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "run/message_print.h"
+#include "support/abif_builder.h"
 #include "support/program_run.h"
 
 namespace capsift {
@@ -162,7 +163,7 @@ TEST_F(TextOutputTest, FieldTextEndsAtTerminatorOrWidth) {
 }
 
 TEST_F(TextOutputTest, ExistingFileIsReplaced) {
-    capsift_test::write_file(path, std::string(100000, 'o'));
+    support::write_file(path, std::string(100000, 'o'));
     EXPECT_EQ(written([](TextOutput& out) { put_literal(out, "new\n"); }), "new\n");
 }
 

@@ -63,7 +63,7 @@ TEST_F(WriterFilesTest, ExistingFileIsReplaced) {
     for (const NamedWriter& w : WRITERS) {
         const std::string fresh = written_by(w.writer, std::string(w.name) + "_fresh");
         const std::filesystem::path path = out_path(std::string(w.name) + "_old");
-        capsift_test::write_file(path, std::string(200000, '#') + "\n");
+        support::write_file(path, std::string(200000, '#') + "\n");
         EXPECT_EQ(written_by(w.writer, path.filename().string()), fresh) << w.name;
     }
     EXPECT_EQ(run_log(), "");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/options.h"
+#include "support/abif_builder.h"
 #include "support/program_run.h"
 
 namespace capsift {
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 using capsift_test::read_file;
 using capsift_test::run_program;
 using capsift_test::TempDir;
-using capsift_test::write_file;
+using support::write_file;
 
 capsift_test::ProgramResult run(const TempDir& dir, std::vector<std::string> args,
                                 const std::string& argv0 = "") {

@@ -315,12 +315,12 @@ std::vector<uint8_t> build(const Image& image) {
     return out;
 }
 
-int write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+int write_file(const std::filesystem::path& path, std::string_view bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         return 1;
     }
-    // fwrite must not be handed the null data of an empty vector.
+    // fwrite must not be handed the null data of an empty text.
     const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
     const int closed = std::fclose(file);
     return written == bytes.size() && closed == 0 ? 0 : 1;

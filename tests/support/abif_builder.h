@@ -219,7 +219,11 @@ Entry ccdf_pair(std::string_view name, int32_t number, int16_t first, int16_t se
 Entry* find_entry(Image& image, std::string_view name, int32_t number);
 // The bytes of the image: layout, then the patches, then the cut.
 std::vector<uint8_t> build(const Image& image);
-// Writes bytes to a file, replacing it; 0 on success, 1 on failure.
-int write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+// Writes bytes or a text to a file, replacing it; 0 on success, 1 on failure.
+int write_file(const std::filesystem::path& path, std::string_view bytes);
+inline int write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    return write_file(path,
+                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
 
 }  // namespace support

@@ -83,9 +83,4 @@ std::string read_file(const std::filesystem::path& file) {
     return content.str();
 }
 
-void write_file(const std::filesystem::path& file, const std::string& content) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << content;
-}
-
 }  // namespace capsift_test

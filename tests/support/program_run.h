@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/abif_builder.h"
+
 namespace capsift_test {
 
 struct ProgramResult {
@@ -38,7 +40,8 @@ class TempDir {
 // The whole content of a file, or an empty text when it cannot be read.
 std::string read_file(const std::filesystem::path& file);
 
-// Writes a text or bytes to a file, replacing it.
-void write_file(const std::filesystem::path& file, const std::string& content);
+// Files are written with the one writer of the test support; the name is kept here
+// for the tests that spell it with this namespace.
+using support::write_file;
 
 }  // namespace capsift_test
