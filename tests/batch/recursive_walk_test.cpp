@@ -2,10 +2,16 @@
 // directory, the subdirectory names printed after a directory's samples, the output
 // tree that mirrors the input tree, symbolic links, paths that would not fit, and
 // directories that cannot be opened or created.
+#include "batch/recursive_walk.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "batch_fixtures.h"
+#include "run/message_print.h"
 
 namespace batch_test {
 namespace {
@@ -164,6 +170,34 @@ TEST(RecursiveMode, ASubdirectoryWhosePathWouldNotFitIsSkippedByNameAndTheWalkGo
         EXPECT_EQ(read_file(temp.path() / "trace.txt"), expected_trace({"s.fsa"})) << c.what;
         EXPECT_TRUE(has_raw_data(temp.path() / c.output / "ok", "s")) << c.what;
     }
+}
+
+// In the process: a descent refused because the output path would not fit leaves
+// both paths as they were, so the next sibling is visited in the right place and the
+// walk ends with the paths it began with.
+TEST(RecursiveWalk, BothPathsHoldTheirValuesAgainAfterTheWalk) {
+    TempDir temp;
+    fs::create_directories(temp.path() / "in" / std::string(40, 'n'));
+    fs::create_directories(temp.path() / "in" / "ok");
+    std::string input = (temp.path() / "in").string() + "/";
+    std::string output =
+        (temp.path() / std::string(220 - temp.path().string().size(), 'o')).string() + "/";
+    capsift::CollectedS context{};
+    ASSERT_EQ(capsift::make_CollectedS(context), 0);
+    capsift::inic_CollectedS(context);
+    capsift::FilenamesInfo& names = context.fsa.filenames;
+    std::snprintf(names.input_dir_fullpath, sizeof names.input_dir_fullpath, "%s", input.c_str());
+    std::snprintf(names.output_dir_fullpath, sizeof names.output_dir_fullpath, "%s",
+                  output.c_str());
+    context.fsa.parameters.traceoff = 0;
+
+    int status = capsift::read_directories_recursively(context, 0);
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(std::string(names.input_dir_fullpath), input);
+    EXPECT_EQ(std::string(names.output_dir_fullpath), output);
+    EXPECT_TRUE(fs::is_directory(output + "ok"));
+    capsift::free_CollectedS(context);
 }
 
 TEST(RecursiveMode, AnOutputDirectoryThatCannotBeCreatedIsReportedAndTheWalkGoesOn) {
