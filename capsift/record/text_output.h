@@ -10,12 +10,15 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "record/decimal_digits.h"
+
 namespace capsift {
 
 inline constexpr std::size_t TEXT_OUTPUT_BLOCK = 65536;
 
 // Room kept free for one value: "%f" of the largest float is 47 characters.
 inline constexpr std::size_t TEXT_OUTPUT_VALUE_ROOM = 64;
+static_assert(TEXT_OUTPUT_VALUE_ROOM >= DECIMAL_DIGITS_ROOM);
 
 struct TextOutput {
     std::FILE* file;
@@ -59,16 +62,14 @@ void put_field_text(TextOutput& out, const char* text, std::size_t width);
 inline void put_signed(TextOutput& out, int64_t value) {
     make_room(out, TEXT_OUTPUT_VALUE_ROOM);
     char* at = out.block + out.used;
-    out.used +=
-        static_cast<std::size_t>(std::to_chars(at, at + TEXT_OUTPUT_VALUE_ROOM, value).ptr - at);
+    out.used += static_cast<std::size_t>(put_decimal(at, value) - at);
 }
 
 // "%u" of an unsigned value.
 inline void put_unsigned(TextOutput& out, uint64_t value) {
     make_room(out, TEXT_OUTPUT_VALUE_ROOM);
     char* at = out.block + out.used;
-    out.used +=
-        static_cast<std::size_t>(std::to_chars(at, at + TEXT_OUTPUT_VALUE_ROOM, value).ptr - at);
+    out.used += static_cast<std::size_t>(put_decimal_digits(at, value) - at);
 }
 
 // A label and its "%d" value, as in "dyeStdNum:%d".

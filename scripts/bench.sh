@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The batch benchmark: builds capsift and the benchmark in a release build directory
+# of their own, generates a run folder of 200 samples below it and prints the medians
+# of capsift -batch -traceoff against the floor of reading the same input and
+# writing the same output, with files per second, input MB/s, the ratio and the peak
+# resident memory. With --profile it then counts where capsift spends its
+# instructions (valgrind's callgrind, over a folder of 20 samples) and prints the
+# top functions.
+# Usage: scripts/bench.sh [--profile] [--runs R] [--samples N]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build-bench
+profile=0
+options=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --profile) profile=1; shift ;;
+        --runs|--samples) options+=("$1" "$2"); shift 2 ;;
+        *) echo "usage: scripts/bench.sh [--profile] [--runs R] [--samples N]" >&2; exit 1 ;;
+    esac
+done
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAPSIFT_BENCH=ON >/dev/null
+cmake --build "$build" -j "$jobs" --target capsift batch_bench peak_rss >/dev/null
+build_path=$(cd "$build" && pwd)
+capsift=$build_path/capsift/capsift
+work=$build_path/batch-bench-run
+
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+"$build/bench/batch_bench" "$capsift" "$build/tests/peak_rss" "$work" "${options[@]}"
+
+if [ "$profile" = 1 ]; then
+    profile_work=$work-profile
+    "$build/bench/batch_bench" "$capsift" "$build/tests/peak_rss" "$profile_work" \
+        --samples 20 --runs 1 >/dev/null
+    cd "$profile_work"
+    valgrind --tool=callgrind --callgrind-out-file=callgrind.out \
+        "$capsift" -batch -traceoff -idpath input/ -odpath profile-out/ \
+        >/dev/null 2>&1
+    echo
+    echo "where capsift spends its instructions (callgrind, 20 samples):"
+    callgrind_annotate callgrind.out 2>/dev/null | grep -E '^ *[0-9,]+ \(' | head -16
+fi
