@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -275,6 +276,38 @@ TEST(RecursiveMode, ASubdirectoryThatCannotBeOpenedOrSearchedIsReportedAndTheWal
     EXPECT_FALSE(fs::exists(temp.path() / "out/closed"));
     EXPECT_TRUE(has_raw_data(temp.path() / "out/open", "s"));
     fs::permissions(in / "closed", fs::perms::owner_all);
+}
+
+TEST(TreeModes, AMissingInputDirectoryIsReportedAndNothingIsProcessed) {
+    struct Case {
+        const char* mode;
+        std::string expected_out;
+        std::vector<std::string> made;  // below the working directory
+    };
+    const std::string missing = "Cannot open ./missing/ directory file.\n";
+    const Case cases[] = {
+        {"-r", missing, {}},
+        {"-trn",
+         announcement("out/") + announcement("out/TRNdirData1/") + missing,
+         {"out", "out/TRNdirData1"}},
+    };
+    for (const Case& c : cases) {
+        TempDir temp;
+
+        auto result = run_capsift({c.mode, "-idpath", "./missing/", "-odpath", "out"}, temp.path());
+
+        EXPECT_EQ(result.status, 0) << c.mode;
+        EXPECT_EQ(without_time_stamps(result.out), c.expected_out) << c.mode;
+        EXPECT_EQ(read_file(temp.path() / "trace.txt"), "") << c.mode;
+        std::vector<std::string> made;
+        for (const auto& entry : fs::recursive_directory_iterator(temp.path())) {
+            if (entry.is_directory()) {
+                made.push_back(fs::relative(entry.path(), temp.path()).string());
+            }
+        }
+        std::sort(made.begin(), made.end());
+        EXPECT_EQ(made, c.made) << c.mode;
+    }
 }
 
 TEST(TreeModes, TraceOffWritesTheOutputsButNeverTheTraceFile) {

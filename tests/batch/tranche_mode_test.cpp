@@ -109,6 +109,29 @@ TEST(TrancheMode, WithTheDefaultsTheFirstSampleGoesToTheFirstTrancheDirectoryAsN
     EXPECT_FALSE(fs::exists(temp.path() / "TRNdirData2"));
 }
 
+TEST(TrancheMode, WithTheDefaultsThe256thSampleOpensTheSecondTrancheDirectory) {
+    TempDir temp;
+    fs::path in = temp.path() / "in";
+    fs::create_directories(in);
+    support::SampleOptions options;
+    options.scan_count = 20;
+    const std::vector<uint8_t> sample = support::generate_sample(options);
+    for (int i = 0; i < 256; ++i) {
+        support::write_file(in / ("s" + std::to_string(i) + ".fsa"), sample);
+    }
+
+    auto result = run_capsift(tranche_run({"-files", "1000000"}), temp.path());
+
+    std::vector<std::string> order = listing_order(in);
+    EXPECT_EQ(without_time_stamps(result.out), announcement("out/") +
+                                                   announcement(tranche_directory(1)) +
+                                                   announcement(tranche_directory(2)));
+    EXPECT_EQ(raw_data_files(temp.path() / tranche_directory(1)).size(), 255u);
+    std::string last = order.back().substr(0, order.back().size() - 4);
+    EXPECT_EQ(raw_data_files(temp.path() / tranche_directory(2)),
+              std::vector<std::string>{last + "_1_RawData.dat"});
+}
+
 TEST(TrancheMode, SamplesOfEqualNamesInTwoDirectoriesGetTheirOwnNumbers) {
     TempDir temp;
     write_sample(temp.path() / "in/a/x.fsa", 1);
