@@ -1,7 +1,7 @@
 // Decoding of the run metadata. Dates, times and the machine's numbers lie in the
 // entry's data field and are taken without any extent test; the texts follow the
-// shared text rules; the scan-rate and off-scale records follow their element count,
-// whatever the data size, with bytes past the file reading as zero.
+// shared text rules; the scan-rate and off-scale records are as many as the entry's
+// data holds whole, with bytes past the file reading as zero.
 #include "abif/tracking_machine_decoders.h"
 
 #include "abif/search_keys.h"
@@ -17,6 +17,14 @@ namespace {
 inline constexpr int32_t EVENT_TEXT_CHARS = 64;
 inline constexpr int32_t SCAN_RATE_RECORD_SIZE = 12;
 inline constexpr int32_t OFF_SCALE_REGION_SIZE = 8;
+
+// The records that an entry's data holds whole, at most `capacity`. The element count
+// cannot tell: instruments write one scan-rate record as twelve 1-byte elements or as
+// one 12-byte element, and all off-scale regions of a dye as one element.
+int32_t whole_records(int32_t data_size, int32_t record_size, int32_t capacity) {
+    int32_t records = data_size / record_size;
+    return records < capacity ? records : capacity;
+}
 
 // The destinations are left as they were when the entry is missing.
 template <std::endian order>
@@ -136,7 +144,7 @@ void get_ABI_ScanRate_data(int32_t count, ClosedVector<ScanRate>& scanrate) {
         get_simple_positions<order>(f, entry, count, MAX_SCAN_RATE_DATA_LENGTH, TAG_RATE) != 0) {
         return;
     }
-    int32_t records = f.element_count < scanrate.maxsize ? f.element_count : scanrate.maxsize;
+    int32_t records = whole_records(f.data_size, SCAN_RATE_RECORD_SIZE, scanrate.maxsize);
     scanrate.size = records;
     for (int32_t k = 0; k < records; ++k) {
         int64_t at = f.data_offset + static_cast<int64_t>(SCAN_RATE_RECORD_SIZE) * k;
@@ -160,8 +168,7 @@ void get_ABI_OffScale_data(int32_t count, int32_t colorn, ClosedMatrix<OffsScale
             get_simple_positions<order>(f, entry, count, OFFS_DATA_LENGTH, TAG_OFFS) != 0) {
             continue;
         }
-        int32_t regions =
-            f.element_count < offscale.maxcolsize ? f.element_count : offscale.maxcolsize;
+        int32_t regions = whole_records(f.data_size, OFF_SCALE_REGION_SIZE, offscale.maxcolsize);
         offscale.colsize = regions;
         for (int32_t k = 0; k < regions; ++k) {
             int64_t at = f.data_offset + static_cast<int64_t>(OFF_SCALE_REGION_SIZE) * k;

@@ -19,13 +19,12 @@ void get_ABI_Tracking(int32_t count, Tracking& tracking);
 template <std::endian order>
 void get_ABI_MachSpec(int32_t count, MatchSpec& machspec);
 
-// Rate 1: `size` is set from the element count, which alone says how many records
-// are read.
+// Rate 1: `size` is set to the number of whole 12-byte records in the entry's data.
 template <std::endian order>
 void get_ABI_ScanRate_data(int32_t count, ClosedVector<ScanRate>& scanrate);
 
-// OffS 1-5 into the rows of dyes 0 to colorn-1; `colsize` is the element count of the
-// last dye read.
+// OffS 1-5 into the rows of dyes 0 to colorn-1; `colsize` is the number of whole
+// 8-byte regions in the data of the last dye read.
 template <std::endian order>
 void get_ABI_OffScale_data(int32_t count, int32_t colorn, ClosedMatrix<OffsScale>& offscale);
 

@@ -18,6 +18,8 @@ namespace {
 
 using namespace capsift;
 using reader_test::LogCapture;
+using reader_test::with_count;
+using reader_test::with_size;
 
 constexpr auto kOrder = std::endian::little;
 
@@ -92,16 +94,6 @@ struct TextCase {
     std::string stored;
     std::string log;
 };
-
-support::Entry with_size(support::Entry entry, int64_t size) {
-    entry.size_field = size;
-    return entry;
-}
-
-support::Entry with_count(support::Entry entry, int64_t count) {
-    entry.count_field = count;
-    return entry;
-}
 
 ClosedMatrix<char>& texts_of(Fsa& f, DyeKeyRow row) {
     return row == DYE_SDSM ? f.dye_sdsm : f.dye_dyen;

@@ -72,6 +72,17 @@ inline int32_t load_image(const support::Image& image) {
     return load_bytes(support::build(image));
 }
 
+// The entry with its element count or data size field overridden.
+inline support::Entry with_count(support::Entry entry, int64_t count) {
+    entry.count_field = count;
+    return entry;
+}
+
+inline support::Entry with_size(support::Entry entry, int64_t size) {
+    entry.size_field = size;
+    return entry;
+}
+
 // The record as it is at the start of a run.
 struct FsaDeleter {
     void operator()(capsift::Fsa* f) const {

@@ -177,33 +177,36 @@ TEST(GetAbiMachSpec, ReportsMissingEntriesInReadingOrder) {
     EXPECT_EQ(log.text(), expected);
 }
 
-TEST(GetAbiScanRateData, ReadsAsManyRecordsAsTheCountSays) {
+TEST(GetAbiScanRateData, ReadsTheWholeRecordsOfTheData) {
+    const std::vector<support::ScanRateRecord> one = {{{1, 2, 3, 4}, 250, -6}};
     struct Case {
         const char* what;
-        int records;
+        support::Entry entry;
         int32_t size;
         const char* log;
     };
     const Case cases[] = {
-        {"one record", 1, 1, ""},
-        {"two records", 2, 7, "The size of Rate_PATTERN tag is too big.\n"},
+        {"one 12-byte record", support::scan_rates("Rate", 1, one), 1, ""},
+        {"twelve 1-byte elements", reader_test::with_count(support::scan_rates("Rate", 1, one), 12), 1, ""},
+        {"two records", support::scan_rates("Rate", 1, {one[0], one[0]}), 7,
+         "The size of Rate_PATTERN tag is too big.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto f = reader_test::make_record();
         f->scanrate.size = 7;
-        std::vector<support::ScanRateRecord> rates(static_cast<size_t>(c.records),
-                                                   {{1, 2, 3, 4}, 250, -6});
         support::Image image;
-        image.entries.push_back(support::scan_rates("Rate", 1, rates));
+        image.entries.push_back(c.entry);
         int32_t count = reader_test::load_image(image);
         LogCapture log;
         get_ABI_ScanRate_data<kOrder>(count, f->scanrate);
         EXPECT_EQ(f->scanrate.size, c.size);
         EXPECT_EQ(log.text(), c.log);
-        EXPECT_EQ(f->scanrate.data[0].scanperiod, c.records == 1 ? 250 : 0);
-        EXPECT_EQ(f->scanrate.data[0].scanline, c.records == 1 ? -6 : 0);
-        EXPECT_EQ(f->scanrate.data[0].scantime.hsecond, c.records == 1 ? 4 : 0);
+        bool read = c.size == 1;
+        EXPECT_EQ(f->scanrate.data[0].scanperiod, read ? 250 : 0);
+        EXPECT_EQ(f->scanrate.data[0].scanline, read ? -6 : 0);
+        EXPECT_EQ(f->scanrate.data[0].scantime.hsecond, read ? 4 : 0);
+        EXPECT_EQ(f->scanrate.data[1].scanperiod, 0);
     }
 }
 
@@ -221,16 +224,35 @@ TEST(GetAbiOffScaleData, OneColumnCountForAllDyes) {
     EXPECT_EQ(f->offscale.data[1][0].start, -7);
 }
 
-TEST(GetAbiOffScaleData, RegionsFollowTheElementCountPastTheData) {
-    auto f = reader_test::make_record();
-    support::Image image;
-    image.entries.push_back(support::off_scale("OffS", 1, {{1, 2}}));
-    image.entries.back().count_field = 40;
-    image.trailer.assign(100, 0);
-    int32_t count = reader_test::load_image(image);
-    get_ABI_OffScale_data<kOrder>(count, 1, f->offscale);
-    EXPECT_EQ(f->offscale.colsize, 40);
-    EXPECT_EQ(f->offscale.data[0][0].stop, 2);
+TEST(GetAbiOffScaleData, RegionsAreTheWholeRegionsOfTheData) {
+    struct Case {
+        const char* what;
+        int64_t count_field;
+        int64_t size_field;
+        int32_t colsize;
+    };
+    const Case cases[] = {
+        {"one element of twelve regions", 1, 96, 12},
+        {"a count beyond the data", 40, 8, 1},
+        {"a part region left over", 12, 20, 2},
+    };
+    std::vector<support::OffScaleRegion> regions;
+    for (int32_t k = 0; k < 12; ++k) {
+        regions.push_back({k, -k});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto f = reader_test::make_record();
+        support::Image image;
+        image.entries.push_back(support::off_scale("OffS", 1, regions));
+        image.entries.back().count_field = c.count_field;
+        image.entries.back().size_field = c.size_field;
+        int32_t count = reader_test::load_image(image);
+        get_ABI_OffScale_data<kOrder>(count, 1, f->offscale);
+        EXPECT_EQ(f->offscale.colsize, c.colsize);
+        EXPECT_EQ(f->offscale.data[0][c.colsize - 1].stop, 1 - c.colsize);
+        EXPECT_EQ(f->offscale.data[0][c.colsize].start, 0);
+    }
 }
 
 }  // namespace
