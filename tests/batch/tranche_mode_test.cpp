@@ -109,7 +109,7 @@ TEST(TrancheMode, WithTheDefaultsTheFirstSampleGoesToTheFirstTrancheDirectoryAsN
     EXPECT_FALSE(fs::exists(temp.path() / "TRNdirData2"));
 }
 
-TEST(TrancheMode, WithTheDefaultsThe256thSampleOpensTheSecondTrancheDirectory) {
+TEST(TrancheMode, At255SamplesPerDirectoryThe256thOpensTheSecondTrancheDirectory) {
     TempDir temp;
     fs::path in = temp.path() / "in";
     fs::create_directories(in);
