@@ -34,7 +34,8 @@ int16_t read_sample(Fsa& f, const capsift_test::TempDir& dir, const support::Ima
 
 bool input_buffer_cleared(const Fsa& f) {
     const uint8_t* begin = buf;
-    return std::all_of(begin, begin + f.filenames.inputbytenumber, [](uint8_t b) { return b == 0; });
+    return std::all_of(begin, begin + f.filenames.inputbytenumber,
+                       [](uint8_t b) { return b == 0; });
 }
 
 void erase_entry(support::Image& image, const char* name, int32_t number) {
@@ -91,15 +92,15 @@ TEST(ReadInformationFromAbiFile, DecodesACompleteSampleAndClearsTheBuffer) {
 
 TEST(ReadInformationFromAbiFile, LogsMissingAndRefusedEntriesInReadingOrder) {
     support::Image image = generated(4, 800);
-    erase_entry(image, "DATA", 10);                                  // analysed dye 2
-    support::find_entry(image, "PEAK", 3)->count_field = 3000;       // too many peaks
-    erase_entry(image, "STAT", 2);                                   // and its reset date
-    support::find_entry(image, "OffS", 4)->offset_field = -1;        // not in the file
+    erase_entry(image, "DATA", 10);                             // analysed dye 2
+    support::find_entry(image, "PEAK", 3)->count_field = 3000;  // too many peaks
+    erase_entry(image, "STAT", 2);                              // and its reset date
+    support::find_entry(image, "OffS", 4)->offset_field = -1;   // not in the file
     *support::find_entry(image, "DyeN", 2) = support::p_string("DyeN", 2, "PAT");
     erase_entry(image, "SMPL", 3);
     erase_entry(image, "RUND", 2);
     *support::find_entry(image, "MODL", 1) = support::p_string("MODL", 1, "3100");
-    erase_entry(image, "DATA", 6);                                   // a capillary channel
+    erase_entry(image, "DATA", 6);  // a capillary channel
     capsift_test::TempDir dir;
     auto f = reader_test::make_record();
     LogCapture log;

@@ -3,8 +3,6 @@
 // the dye count, trace lengths, trace values and texts that a plain walk of its ABIF
 // directory shows, under the reader's limits (a trace of 30000 bytes or more, or a
 // text too long for its field, is refused and leaves its member empty).
-#include "abif/read_sequence.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "abif/read_sequence.h"
 #include "abif/reader_fixture.h"
 #include "support_tests/image_reading.h"
 
@@ -106,8 +105,8 @@ std::string directory_text(const Bytes& bytes, const char* name, int32_t number,
 
 // The number of whole records of `record_size` bytes in the entry's data, when its
 // count and size are below the limit and its offset within the file; else 0.
-int32_t directory_record_count(const Bytes& bytes, const char* name, int32_t number,
-                               uint32_t limit, uint32_t record_size) {
+int32_t directory_record_count(const Bytes& bytes, const char* name, int32_t number, uint32_t limit,
+                               uint32_t record_size) {
     std::optional<EntryView> e = support_test::find_entry(bytes, name, number);
     bool accepted = e && e->count < limit && e->size < limit && e->field <= bytes.size();
     return accepted ? static_cast<int32_t>(e->size / record_size) : 0;

@@ -120,7 +120,8 @@ TEST(GetAbiStat, OffsetsAtTheEndOfTheFileReadZero) {
     support::Image image;
     image.entries.push_back(support::stat_entry("STAT", 1, sample_stat()));
     int64_t size = static_cast<int64_t>(support::build(image).size());
-    for (int64_t offset : {size - 3, size, int64_t{0x7FFFFFF0}, int64_t{INT32_MAX}, int64_t{-230}}) {
+    for (int64_t offset :
+         {size - 3, size, int64_t{0x7FFFFFF0}, int64_t{INT32_MAX}, int64_t{-230}}) {
         SCOPED_TRACE(offset);
         image.entries[0].offset_field = offset;
         int32_t count = reader_test::load_image(image);

@@ -187,7 +187,8 @@ TEST(GetAbiScanRateData, ReadsTheWholeRecordsOfTheData) {
     };
     const Case cases[] = {
         {"one 12-byte record", support::scan_rates("Rate", 1, one), 1, ""},
-        {"twelve 1-byte elements", reader_test::with_count(support::scan_rates("Rate", 1, one), 12), 1, ""},
+        {"twelve 1-byte elements", reader_test::with_count(support::scan_rates("Rate", 1, one), 12),
+         1, ""},
         {"two records", support::scan_rates("Rate", 1, {one[0], one[0]}), 7,
          "The size of Rate_PATTERN tag is too big.\n"},
     };

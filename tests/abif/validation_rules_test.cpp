@@ -29,9 +29,8 @@ TEST(CheckDate, AcceptsTheEdgesOfTheRange) {
         int16_t result;
     };
     const Case cases[] = {
-        {1900, 1, 1, 0},  {3000, 12, 31, 0}, {2003, 0, 0, 0},  {1899, 1, 1, 1},
-        {3001, 1, 1, 1},  {2003, 13, 1, 1},  {2003, 1, 32, 1}, {INT16_MIN, 1, 1, 1},
-        {0, 0, 0, 1},
+        {1900, 1, 1, 0},  {3000, 12, 31, 0}, {2003, 0, 0, 0},      {1899, 1, 1, 1}, {3001, 1, 1, 1},
+        {2003, 13, 1, 1}, {2003, 1, 32, 1},  {INT16_MIN, 1, 1, 1}, {0, 0, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.year << "-" << int{c.month} << "-" << int{c.day});
@@ -50,15 +49,11 @@ TEST(CheckTime, AcceptsHour24AndMinuteAndSecond60) {
         int16_t result;
     };
     const Case cases[] = {
-        {24, 60, 60, 255, 0},
-        {0, 0, 0, 0, 0},
-        {25, 0, 0, 0, 1},
-        {0, 61, 0, 0, 1},
-        {0, 0, 61, 0, 1},
+        {24, 60, 60, 255, 0}, {0, 0, 0, 0, 0}, {25, 0, 0, 0, 1}, {0, 61, 0, 0, 1}, {0, 0, 61, 0, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << int{c.hour} << ":" << int{c.minute} << ":"
-                                        << int{c.second});
+        SCOPED_TRACE(testing::Message()
+                     << int{c.hour} << ":" << int{c.minute} << ":" << int{c.second});
         LogCapture log;
         EXPECT_EQ(check_time(c.hour, c.minute, c.second, c.hsecond, kMessage), c.result);
         EXPECT_EQ(log.text(), c.result != 0 ? vet(kMessage) : "");
@@ -120,9 +115,15 @@ TEST(ValidateTrackingTag, RunsEveryRuleInItsOrder) {
          },
          ""},
         {"collection start a second early",
-         [](Tracking& t) { t.events[2].time = {8, 59, 59, 0}; }, vet(6)},
+         [](Tracking& t) {
+             t.events[2].time = {8, 59, 59, 0};
+         },
+         vet(6)},
         {"electrophoresis stop after collection stop",
-         [](Tracking& t) { t.events[1].time = {10, 0, 6, 0}; }, vet(7)},
+         [](Tracking& t) {
+             t.events[1].time = {10, 0, 6, 0};
+         },
+         vet(7)},
         {"range rules do not stop the ordering rules",
          [](Tracking& t) {
              t.events[1].date.year = 1800;
