@@ -13,6 +13,7 @@ namespace capsift {
 
 int open_text_output(TextOutput& out, const char* path) {
     out.used = 0;
+    out.path = path;
     out.file = std::fopen(path, "w");
     if (out.file == nullptr) {
         log_message(ioerrormsg[2], path);
@@ -29,8 +30,12 @@ void flush_text_output(TextOutput& out) {
 
 void close_text_output(TextOutput& out) {
     flush_text_output(out);
-    std::fclose(out.file);
+    bool failed = std::ferror(out.file) != 0;
+    failed = std::fclose(out.file) != 0 || failed;
     out.file = nullptr;
+    if (failed) {
+        log_message(writeerrormsg[0], out.path);
+    }
 }
 
 void put_text(TextOutput& out, const char* text, std::size_t n) {

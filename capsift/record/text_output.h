@@ -22,6 +22,7 @@ static_assert(TEXT_OUTPUT_VALUE_ROOM >= DECIMAL_DIGITS_ROOM);
 
 struct TextOutput {
     std::FILE* file;
+    const char* path;               // named in the messages; the caller keeps it
     std::size_t used;               // bytes of block filled
     char block[TEXT_OUTPUT_BLOCK];  // left uninitialised: only the filled part is read
 };
@@ -30,7 +31,9 @@ struct TextOutput {
 // output file." with the path to the run log, when it cannot be opened.
 int open_text_output(TextOutput& out, const char* path);
 
-// Hands what is left in the block to the file and closes it.
+// Hands what is left in the block to the file and closes it. When any of the file's
+// bytes could not be written, "Error writing %s file." with the path goes to the run
+// log.
 void close_text_output(TextOutput& out);
 
 void flush_text_output(TextOutput& out);

@@ -157,6 +157,12 @@ inline constexpr const char* limiterrormsg[] = {
     "The run context cannot be allocated.\n",
 };
 
+// Output that could not be written in full (a full disk, a lost device): the file
+// named is incomplete.
+inline constexpr const char* writeerrormsg[] = {
+    "Error writing %s file.\n",
+};
+
 // References to nine of the tables, in their fixed order.
 struct Messages {
     const char* const* tags;

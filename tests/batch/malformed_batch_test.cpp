@@ -12,6 +12,7 @@
 
 #include "batch_fixtures.h"
 #include "malformed_samples.h"
+#include "sample_outputs.h"
 #include "support/synthetic_traces.h"
 
 namespace batch_test {
@@ -96,14 +97,16 @@ void add_bit_flips(Batch& batch, const std::string& stem, const Bytes& bytes, in
 // The message name of the entry readers that test all three fields whatever the
 // data, or empty.
 std::string checked_entry_tag(const DirectoryEntry& entry) {
-    static const std::map<std::string, std::string> tags = {
-        {"PEAK", "PEAK_PATTERN"}, {"OffS", "OffS_PATTERN"}, {"Rate", "Rate_PATTERN"},
-        {"SdIC", "SdIC_PATTERN"}, {"SdCs", "SdCs_PATTERN"}};
+    static const std::map<std::string, std::string> tags = {{"PEAK", "PEAK_PATTERN"},
+                                                            {"OffS", "OffS_PATTERN"},
+                                                            {"Rate", "Rate_PATTERN"},
+                                                            {"SdIC", "SdIC_PATTERN"},
+                                                            {"SdCs", "SdCs_PATTERN"}};
     if (entry.name == "DATA") {
         int n = entry.number;
-        return n >= 5 && n <= 8 ? "MACHOPCOND_PATTERN"
+        return n >= 5 && n <= 8                                      ? "MACHOPCOND_PATTERN"
                : n == 9 || n == 10 || n == 11 || n == 12 || n == 205 ? "ANAL_PATTERN"
-                                                                      : "RAW_PATTERN";
+                                                                     : "RAW_PATTERN";
     }
     auto found = tags.find(entry.name);
     return found == tags.end() ? "" : found->second;
@@ -131,7 +134,8 @@ void add_field_edits(Batch& batch, const std::string& stem, const Bytes& bytes, 
                 bool outside = value < 0 || value > size;
                 batch.files.push_back({stem + "_" + entry.name + std::to_string(entry.number) +
                                            "_" + field + std::to_string(value) + ".fsa",
-                                       edited, outside && !tag.empty() ? invalid_pointer(tag) : ""});
+                                       edited,
+                                       outside && !tag.empty() ? invalid_pointer(tag) : ""});
             }
         }
     }
@@ -177,8 +181,8 @@ void add_broken_duplicate(Batch& batch, const std::string& stem) {
     copy.placement = support::Placement::after_directory;
     copy.offset_field = -1;
     image.entries.push_back(copy);
-    batch.files.push_back({stem + "_DATA1_twice.fsa", support::build(image),
-                           invalid_pointer("RAW_PATTERN")});
+    batch.files.push_back(
+        {stem + "_DATA1_twice.fsa", support::build(image), invalid_pointer("RAW_PATTERN")});
 }
 
 Bytes built_sample(int dye_count, uint64_t seed) {
@@ -196,8 +200,8 @@ Bytes sparse_sample() {
     options.scan_count = 150;
     support::Image image = support::sample_image(options);
     std::erase_if(image.entries, [](const support::Entry& entry) {
-        bool optional_trace = entry.name == "DATA" && (entry.number < 1 || entry.number > 4) &&
-                              entry.number != 105;
+        bool optional_trace =
+            entry.name == "DATA" && (entry.number < 1 || entry.number > 4) && entry.number != 105;
         return optional_trace || entry.name == "OffS" || entry.name == "SdIC" ||
                entry.name == "SdCs" || entry.name == "Rate";
     });
@@ -215,7 +219,8 @@ Batch built_batch() {
     add_well_formed(batch, "sparse(-)CNTL.fsa", sparse_sample());
     add_cuts(batch, "built", five);
     add_bit_flips(batch, "built", five, 24);
-    add_field_edits(batch, "built", five, [](const DirectoryEntry&) { return true; }, true);
+    add_field_edits(
+        batch, "built", five, [](const DirectoryEntry&) { return true; }, true);
     add_dye_counts(batch, "built", five);
     add_duplicated_directory(batch, "built", five);
     add_broken_duplicate(batch, "built");
@@ -233,8 +238,8 @@ const char* const kRealSamples[] = {"cran__seqinr/1_0000206138_C01_005.fsa",
 
 // One entry of each kind that the decoders read, for the field edits of real files.
 bool first_of_a_kind(const DirectoryEntry& entry) {
-    static const std::vector<std::string> names = {"Dye#", "DATA", "PEAK", "STAT", "DyeN",
-                                                   "Rate", "RUND", "MCHN"};
+    static const std::vector<std::string> names = {"Dye#", "DATA", "PEAK", "STAT",
+                                                   "DyeN", "Rate", "RUND", "MCHN"};
     return entry.number <= 1 && std::find(names.begin(), names.end(), entry.name) != names.end();
 }
 
@@ -252,21 +257,6 @@ Batch real_batch() {
         add_duplicated_directory(batch, stem, bytes);
     }
     return batch;
-}
-
-// The output files of one sample file run alone, by their names with the sample's
-// base name taken off.
-std::map<std::string, std::string> outputs_run_alone(const Bytes& bytes) {
-    TempDir temp;
-    support::write_file(temp.path() / "alone.fsa", bytes);
-    fs::create_directories(temp.path() / "out");
-    run_capsift({"-iABI", "alone.fsa", "-odpath", "out"}, temp.path());
-    std::map<std::string, std::string> outputs;
-    for (const auto& file : fs::directory_iterator(temp.path() / "out")) {
-        outputs[file.path().filename().string().substr(std::string("alone").size())] =
-            read_file(file.path());
-    }
-    return outputs;
 }
 
 std::vector<std::string> log_lines(const fs::path& log) {
@@ -326,13 +316,8 @@ void run_and_check(const Batch& batch) {
     EXPECT_TRUE(is_time_stamp(log.back().substr(0, log.back().size() - 1)));
     expect_problems_logged(batch, log);
     for (const WellFormed& sample : batch.well_formed) {
-        std::string base = fs::path(sample.name).stem().string();
-        auto alone = outputs_run_alone(sample.reference);
-        EXPECT_EQ(alone.size(), 7u) << sample.name;
-        for (const auto& [suffix, content] : alone) {
-            EXPECT_TRUE(read_file(temp.path() / "out" / (base + suffix)) == content)
-                << sample.name << ": " << base + suffix << " differs from its run alone";
-        }
+        expect_outputs_as_alone(temp.path() / "out", fs::path(sample.name).stem().string(),
+                                outputs_run_alone(sample.reference));
     }
 }
 

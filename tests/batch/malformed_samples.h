@@ -10,8 +10,8 @@
 namespace batch_test {
 
 constexpr uint64_t kEntryBytes = 28;
-constexpr uint64_t kCountField = 12;  // element count, from the start of an entry
-constexpr uint64_t kSizeField = 16;   // data size
+constexpr uint64_t kCountField = 12;   // element count, from the start of an entry
+constexpr uint64_t kSizeField = 16;    // data size
 constexpr uint64_t kOffsetField = 20;  // data offset, or the data itself when small
 
 inline uint32_t be32_at(const std::vector<uint8_t>& bytes, uint64_t at) {

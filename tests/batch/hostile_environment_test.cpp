@@ -1,0 +1,332 @@
+// capsift in a hostile environment, end to end: output places that cannot be written,
+// trace files and run logs that cannot be opened, file and folder names made of odd
+// bytes, symbolic-link loops, and a folder that goes away during a walk. Each gives
+// its message and nothing else of the run is lost.
+//
+// The tests run as root on some machines, and permission bits do not stop root; the
+// cases that rest on them are skipped there, and most cases use something that stops
+// root as well: a plain file where a directory is expected, or a directory where a
+// file is. A folder is removed during a walk at a known moment: while capsift waits
+// on a sample that is a named pipe, which is fed only after the removal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <thread>
+
+#include "batch_fixtures.h"
+#include "sample_outputs.h"
+
+namespace batch_test {
+namespace {
+
+using capsift_test::read_file;
+using capsift_test::TempDir;
+
+const std::vector<std::string> kOutputSuffixes = {"_StatData.dat", "_PeakData.dat", "_ScanData.dat",
+                                                  "_RawData.dat",  "_CapData.dat",  "_MtoData.dat",
+                                                  "_DyeData.dat"};
+
+// A case that rests on permission bits is skipped, with a note, when running as root.
+bool skipped_as_root(const char* what) {
+    if (geteuid() != 0) {
+        return false;
+    }
+    std::cout << "skipped as root, whom permission bits do not stop: " << what << "\n";
+    return true;
+}
+
+std::vector<uint8_t> sample_bytes(uint64_t seed) {
+    support::SampleOptions options;
+    options.scan_count = 300;
+    options.seed = seed;
+    return support::generate_sample(options);
+}
+
+void put_sample(const fs::path& file, uint64_t seed) {
+    fs::create_directories(file.parent_path());
+    support::write_file(file, sample_bytes(seed));
+}
+
+// The run-log lines of the seven writers that could not open their files.
+std::string unopenable_outputs(const std::string& directory, const std::string& base) {
+    std::string lines;
+    for (const std::string& suffix : kOutputSuffixes) {
+        lines += "Cannot open " + directory + base + suffix + " output file.\n";
+    }
+    return lines;
+}
+
+std::string log_without_time_stamps(const fs::path& working_directory) {
+    return without_time_stamps(read_file(working_directory / "log.txt"));
+}
+
+// A named pipe as a sample file: capsift blocks on it until it is fed. Once capsift
+// has opened it, `meanwhile` runs, then `bytes` are written and the pipe is closed.
+class PipeSample {
+  public:
+    PipeSample(const fs::path& pipe, std::function<void()> meanwhile, std::string bytes)
+        : pipe_(pipe) {
+        EXPECT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+        feeder_ = std::thread([this, meanwhile, bytes] { feed(meanwhile, bytes); });
+    }
+    ~PipeSample() {
+        feeder_.join();
+        EXPECT_TRUE(fed_) << "capsift never opened " << pipe_;
+    }
+    PipeSample(const PipeSample&) = delete;
+    PipeSample& operator=(const PipeSample&) = delete;
+
+  private:
+    // Opening for writing without blocking succeeds only once a reader has the pipe
+    // open; a capsift that never comes is waited for 30 seconds at most.
+    void feed(const std::function<void()>& meanwhile, const std::string& bytes) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int fd = -1;
+        while ((fd = ::open(pipe_.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (fd < 0) {
+            return;
+        }
+        meanwhile();
+        fed_ = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        ::close(fd);
+    }
+    fs::path pipe_;
+    bool fed_ = false;
+    std::thread feeder_;
+};
+
+struct BlockedOutput {
+    const char* what;
+    const char* odpath;  // as given on the command line
+    std::function<void(const fs::path& working_directory)> arrange;
+    const char* messages;  // on standard output
+    bool needs_permissions;
+};
+
+TEST(HostileEnvironment, AnOutputDirectoryThatCannotBeWrittenGivesEveryFileItsMessage) {
+    const BlockedOutput cases[] = {
+        {"a plain file where the output directory's parent should be", "blocker/out",
+         [](const fs::path& wd) { capsift_test::write_file(wd / "blocker", "plain"); },
+         "Cannot open directory but try to make: blocker/out/\n"
+         "Cannot create directory: blocker/out/\n",
+         false},
+        {"an output directory without write permission", "locked",
+         [](const fs::path& wd) {
+             fs::create_directories(wd / "locked");
+             fs::permissions(wd / "locked", fs::perms(0555));
+         },
+         "", true},
+    };
+    for (const BlockedOutput& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needs_permissions && skipped_as_root(c.what)) {
+            continue;
+        }
+        TempDir temp;
+        put_sample(temp.path() / "in" / "s.fsa", 1);
+        put_sample(temp.path() / "in" / "t_PPLUSLADDER.fsa", 2);
+        c.arrange(temp.path());
+
+        auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", c.odpath}, temp.path());
+
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(without_time_stamps(result.out), c.messages);
+        std::string directory = std::string(c.odpath) + "/";
+        EXPECT_EQ(
+            log_without_time_stamps(temp.path()),
+            unopenable_outputs(directory, "t_PPLUSLADDER") + unopenable_outputs(directory, "s"));
+        EXPECT_EQ(read_file(temp.path() / "trace.txt"),
+                  expected_trace({"t_PPLUSLADDER.fsa", "s.fsa"}));
+        std::error_code ignored;
+        fs::permissions(temp.path() / c.odpath, fs::perms::owner_all, fs::perm_options::add,
+                        ignored);
+    }
+}
+
+TEST(HostileEnvironment, AnOutputFileNameThatIsADirectoryLosesOnlyThatFile) {
+    TempDir temp;
+    put_sample(temp.path() / "in" / "s.fsa", 1);
+    put_sample(temp.path() / "in" / "t.fsa", 2);
+    fs::create_directories(temp.path() / "out" / "s_RawData.dat");
+
+    auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", "out"}, temp.path());
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(log_without_time_stamps(temp.path()), "Cannot open out/s_RawData.dat output file.\n");
+    expect_outputs_as_alone(temp.path() / "out", "s", outputs_run_alone(sample_bytes(1)),
+                            {"_RawData.dat"});
+    expect_outputs_as_alone(temp.path() / "out", "t", outputs_run_alone(sample_bytes(2)));
+}
+
+TEST(HostileEnvironment, AnOutputFileOnAFullDeviceIsReportedAsIncomplete) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no full device on this system";
+    }
+    TempDir temp;
+    put_sample(temp.path() / "in" / "s.fsa", 1);
+    fs::create_directories(temp.path() / "out");
+    fs::create_symlink("/dev/full", temp.path() / "out" / "s_RawData.dat");
+
+    auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", "out"}, temp.path());
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(log_without_time_stamps(temp.path()), "Error writing out/s_RawData.dat file.\n");
+    expect_outputs_as_alone(temp.path() / "out", "s", outputs_run_alone(sample_bytes(1)),
+                            {"_RawData.dat"});
+}
+
+TEST(HostileEnvironment, ATraceFileThatCannotBeOpenedEndsTheRunBeforeAnythingIsTouched) {
+    for (const char* trace : {"missing/trace.txt", "folder"}) {
+        SCOPED_TRACE(trace);
+        TempDir temp;
+        put_sample(temp.path() / "in" / "s.fsa", 1);
+        fs::create_directories(temp.path() / "folder");
+
+        auto result = run_capsift({"-batch", "-otrace", trace, "-idpath", "in", "-odpath", "out"},
+                                  temp.path());
+
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "Cannot open " + std::string(trace) + " output file.\n");
+        EXPECT_FALSE(fs::exists(temp.path() / "log.txt"));
+        EXPECT_FALSE(fs::exists(temp.path() / "out"));
+    }
+}
+
+TEST(HostileEnvironment, ATraceFileLostDuringTheRunEndsItWithItsMessageAndAClosedRunLog) {
+    TempDir temp;
+    const fs::path trace = temp.path() / "trace.txt";
+    put_sample(temp.path() / "in" / "s.fsa", 1);
+    {
+        PipeSample pipe(
+            temp.path() / "in" / "a_PPLUSLADDER.fsa",
+            [&] {
+                fs::rename(trace, temp.path() / "trace.old");
+                fs::create_directories(trace);
+            },
+            "not a sample");
+
+        auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", "out"}, temp.path());
+
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(without_time_stamps(result.out),
+                  "Cannot open directory but try to make: out/\n"
+                  "Cannot open ./trace.txt output file.\n");
+    }
+    EXPECT_EQ(read_file(temp.path() / "trace.old"), "1 started file: a_PPLUSLADDER.fsa ");
+    EXPECT_EQ(log_without_time_stamps(temp.path()), "Couldn't find the ABIF tag.\n");
+}
+
+TEST(HostileEnvironment, ARunLogThatCannotBeCreatedIsReportedAfterTheTraceFileWasEmptied) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> arrange;
+        bool needs_permissions;
+    };
+    const Case cases[] = {
+        {"a directory named log.txt",
+         [](const fs::path& wd) { fs::create_directories(wd / "log.txt"); }, false},
+        {"a read-only working directory",
+         [](const fs::path& wd) { fs::permissions(wd, fs::perms(0555)); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needs_permissions && skipped_as_root(c.what)) {
+            continue;
+        }
+        TempDir temp;
+        put_sample(temp.path() / "in" / "s.fsa", 1);
+        capsift_test::write_file(temp.path() / "trace.txt", "from an earlier run\n");
+        c.arrange(temp.path());
+
+        auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", "out"}, temp.path());
+
+        fs::permissions(temp.path(), fs::perms::owner_all, fs::perm_options::add);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "Cannot open ./log.txt output file.\n");
+        EXPECT_EQ(read_file(temp.path() / "trace.txt"), "");
+        EXPECT_FALSE(fs::exists(temp.path() / "out"));
+    }
+}
+
+TEST(HostileEnvironment, OddBytesInFileAndFolderNamesAreTakenAsTheyStand) {
+    const std::string folder = "run 1 [a] 'q' \"d\" \xC3\xA9\xFF\n2";
+    const std::vector<std::string> names = {"s 1 (x) [y] {z}.fsa", "it's \"quoted\".fsa",
+                                            "line\nbreak.fsa",     "caf\xC3\xA9 \xE9t\xE9.fsa",
+                                            "100%s%n%d.fsa",       " lead and trail .fsa"};
+    TempDir temp;
+    fs::path in = temp.path() / "in" / folder;
+    uint64_t seed = 1;
+    for (const std::string& name : names) {
+        put_sample(in / name, seed++);
+    }
+
+    auto result = run_capsift({"-r", "-idpath", "in", "-odpath", "out"}, temp.path());
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(log_without_time_stamps(temp.path()), "");
+    EXPECT_EQ(read_file(temp.path() / "trace.txt"), expected_trace(in_listing_order(in, names)));
+    seed = 1;
+    for (const std::string& name : names) {
+        expect_outputs_as_alone(temp.path() / "out" / folder, fs::path(name).stem().string(),
+                                outputs_run_alone(sample_bytes(seed++)));
+    }
+}
+
+TEST(HostileEnvironment, SymbolicLinkLoopsInATreeAreNotFollowed) {
+    TempDir temp;
+    fs::path in = temp.path() / "in";
+    put_sample(in / "s.fsa", 1);
+    put_sample(in / "a" / "t.fsa", 2);
+    fs::create_directory_symlink("..", in / "a" / "up");       // back to the top
+    fs::create_directory_symlink("a", in / "a" / "down.fsa");  // a sample name, a directory
+    fs::create_symlink("self.fsa", in / "a" / "self.fsa");     // a link to itself
+    fs::create_directory_symlink("b", in / "b");
+
+    auto result = run_capsift({"-r", "-idpath", "in", "-odpath", "out"}, temp.path());
+
+    EXPECT_EQ(result.status, 0);
+    std::string out = without_time_stamps(result.out);
+    for (const char* line :
+         {"The file extension is different: up\n", "The file extension is different: b\n"}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+    }
+    std::string log = log_without_time_stamps(temp.path());
+    for (const char* line :
+         {"Cannot open in/a/self.fsa input file.\n", "Cannot open in/a/down.fsa input file.\n"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    }
+    expect_outputs_as_alone(temp.path() / "out", "s", outputs_run_alone(sample_bytes(1)));
+    expect_outputs_as_alone(temp.path() / "out" / "a", "t", outputs_run_alone(sample_bytes(2)));
+    EXPECT_FALSE(fs::exists(temp.path() / "out" / "a" / "up"));
+}
+
+TEST(HostileEnvironment, AFolderRemovedDuringAWalkIsReportedAndItsSiblingIsVisited) {
+    TempDir temp;
+    fs::path in = temp.path() / "in";
+    put_sample(in / "gone" / "x.fsa", 1);
+    put_sample(in / "kept" / "y.fsa", 2);
+    {
+        PipeSample pipe(
+            in / "wait.fsa", [&] { fs::remove_all(in / "gone"); }, "not a sample");
+
+        auto result = run_capsift({"-r", "-idpath", "in", "-odpath", "out"}, temp.path());
+
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.out.find("Cannot open in/gone/ directory file.\n"), std::string::npos);
+    }
+    EXPECT_EQ(log_without_time_stamps(temp.path()), "Couldn't find the ABIF tag.\n");
+    EXPECT_FALSE(fs::exists(temp.path() / "out" / "gone"));
+    expect_outputs_as_alone(temp.path() / "out" / "kept", "y", outputs_run_alone(sample_bytes(2)));
+    EXPECT_EQ(read_file(temp.path() / "trace.txt"), expected_trace({"wait.fsa", "y.fsa"}));
+}
+
+}  // namespace
+}  // namespace batch_test
