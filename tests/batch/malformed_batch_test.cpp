@@ -326,8 +326,10 @@ TEST(MalformedBatch, BuiltSamplesBrokenEveryWayAreReportedAndTheSoundOnesExtract
 }
 
 TEST(MalformedBatch, RealSamplesBrokenEveryWayAreReportedAndTheSoundOnesExtractedAsAlone) {
-    if (!fs::exists(CAPSIFT_REAL_SAMPLES)) {
-        GTEST_SKIP() << "no real sample files at " << CAPSIFT_REAL_SAMPLES;
+    for (const char* sample : kRealSamples) {
+        if (!fs::exists(fs::path(CAPSIFT_REAL_SAMPLES) / sample)) {
+            GTEST_SKIP() << "no real sample file " << sample << " in " << CAPSIFT_REAL_SAMPLES;
+        }
     }
     run_and_check(real_batch());
 }
