@@ -21,6 +21,18 @@ std::FILE* open_for_appending(const char* trace_filename) {
     return trace;
 }
 
+// Closes the trace file after one part of a line. A part that did not reach the file
+// (a full disk) is reported with the trace file name and gives 1: the trace could no
+// longer show where the run ended, so the run ends as when the file cannot be opened.
+int close_after_writing(std::FILE* trace, int written, const char* trace_filename) {
+    bool failed = written < 0 || std::ferror(trace) != 0;
+    if (std::fclose(trace) != 0 || failed) {
+        print_message(stdout, writeerrormsg[0], trace_filename);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int write_trace_file(const char* trace_filename, const char* sample_name, int32_t& counter,
@@ -30,9 +42,8 @@ int write_trace_file(const char* trace_filename, const char* sample_name, int32_
         return 1;
     }
     raise_counter(counter);
-    std::fprintf(trace, "%ld %s %s ", static_cast<long>(counter), label, sample_name);
-    std::fclose(trace);
-    return 0;
+    int written = std::fprintf(trace, "%ld %s %s ", static_cast<long>(counter), label, sample_name);
+    return close_after_writing(trace, written, trace_filename);
 }
 
 int end_trace_file(const char* trace_filename, const char* label) {
@@ -40,9 +51,8 @@ int end_trace_file(const char* trace_filename, const char* label) {
     if (trace == nullptr) {
         return 1;
     }
-    std::fprintf(trace, "%s\n", label);
-    std::fclose(trace);
-    return 0;
+    int written = std::fprintf(trace, "%s\n", label);
+    return close_after_writing(trace, written, trace_filename);
 }
 
 }  // namespace capsift

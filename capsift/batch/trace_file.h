@@ -10,8 +10,9 @@ namespace capsift {
 
 // Appends "<counter> <label> <sample name> " after raising the counter by one.
 // Returns 1, after "Cannot open %s output file." with the trace file name on
-// standard output, when the file cannot be opened for appending; the counter is
-// then unchanged.
+// standard output, when the file cannot be opened for appending (the counter is
+// then unchanged), or after "Error writing %s file." when the part could not be
+// written.
 int write_trace_file(const char* trace_filename, const char* sample_name, int32_t& counter,
                      const char* label);
 

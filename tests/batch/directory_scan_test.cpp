@@ -1,9 +1,8 @@
 // Batch mode end to end: which entries are samples, the order of the sample groups and
 // of the names within a group, the trace file, and the creation of the output
 // directory.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "batch_fixtures.h"
 
@@ -22,8 +21,8 @@ TEST(BatchMode, ProcessesLaddersProfilesPositiveThenNegativeControlsEachInListin
     fs::path in = temp.path() / "in";
     const std::vector<std::string> ladders = {"a_PPLUSLADDER.fsa", "b_COFILERLADDER.fsa",
                                               "c_PPLUSLADDER_(+)CNTL.fsa", "d_PPLUSLADDER2.fsa"};
-    const std::vector<std::string> profiles = {
-        "F12_LADDER_Run_3100_1465_027_2002-10-03_198_12.fsa", "x.fsa", "p2.fsa", ".fsa"};
+    const std::vector<std::string> profiles = {"F12_LADDER_Run_3100_1465_027_2002-10-03_198_12.fsa",
+                                               "x.fsa", "p2.fsa", ".fsa"};
     const std::vector<std::string> positives = {"z(+)CNTL.fsa", "z2(+)CNTL.fsa",
                                                 "y(+)CNTL(-)CNTL.fsa"};
     const std::vector<std::string> negatives = {"w(-)CNTL.fsa", "w2(-)CNTL.fsa"};
@@ -100,8 +99,7 @@ TEST(BatchMode, LeavesAnExistingOutputDirectoryAsItIs) {
 TEST(BatchMode, AMissingInputDirectoryIsReportedAndNoOutputDirectoryIsMade) {
     TempDir temp;
 
-    auto result =
-        run_capsift({"-batch", "-idpath", "./missing/", "-odpath", "out"}, temp.path());
+    auto result = run_capsift({"-batch", "-idpath", "./missing/", "-odpath", "out"}, temp.path());
 
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(without_time_stamps(result.out), "Cannot open ./missing/ directory file.\n");
@@ -125,14 +123,30 @@ TEST(BatchMode, AnOutputDirectoryThatCannotBeCreatedIsReportedAndTheSamplesAreSt
 TEST(BatchMode, TraceOffNeitherCreatesNorTouchesTheTraceFile) {
     TempDir temp;
     write_sample(temp.path() / "in" / "s.fsa");
-    auto fresh = run_capsift({"-batch", "-traceoff", "-idpath", "in", "-odpath", "out"},
-                             temp.path());
+    auto fresh =
+        run_capsift({"-batch", "-traceoff", "-idpath", "in", "-odpath", "out"}, temp.path());
     EXPECT_EQ(fresh.status, 0);
     EXPECT_FALSE(fs::exists(temp.path() / "trace.txt"));
 
     support::write_file(temp.path() / "trace.txt", "from an earlier run\n");
     run_capsift({"-batch", "-traceoff", "-idpath", "in", "-odpath", "out"}, temp.path());
     EXPECT_EQ(read_file(temp.path() / "trace.txt"), "from an earlier run\n");
+}
+
+TEST(BatchMode, ATraceLineThatCannotBeWrittenEndsTheRunWithItsMessage) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no full device on this system";
+    }
+    TempDir temp;
+    write_sample(temp.path() / "in" / "s.fsa");
+
+    auto result = run_capsift({"-batch", "-otrace", "/dev/full", "-idpath", "in", "-odpath", "out"},
+                              temp.path());
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(without_time_stamps(result.out),
+              "Cannot open directory but try to make: out/\nError writing /dev/full file.\n");
+    EXPECT_FALSE(fs::exists(temp.path() / "out" / "s_RawData.dat"));
 }
 
 TEST(BatchMode, TheTraceFileOptionNamesTheTraceFile) {
@@ -176,8 +190,7 @@ TEST(BatchMode, ASampleWhoseOutputNamesWouldNotFitIsTracedAndSkippedByName) {
               "Cannot open directory but try to make: " + out +
                   "/\n"
                   "The path is too long, skipped: in/y_PPLUSLADDER.fsa\n");
-    EXPECT_EQ(read_file(temp.path() / "trace.txt"),
-              expected_trace({"y_PPLUSLADDER.fsa", "x.fsa"}));
+    EXPECT_EQ(read_file(temp.path() / "trace.txt"), expected_trace({"y_PPLUSLADDER.fsa", "x.fsa"}));
 }
 
 }  // namespace
