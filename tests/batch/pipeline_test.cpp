@@ -355,6 +355,10 @@ TEST_F(PipelineReset, RecordIsEmptiedAfterLoadedAndRefusedSamples) {
     capsift::process_a_sample_file(context, "missing.fsa");
     expect_used_part_empty("a sample that did not load");
     EXPECT_FALSE(fs::exists(temp.path() / "missing_RawData.dat"));
+
+    fs::remove(temp.path() / "x_RawData.dat");
+    capsift::process_a_sample_file(context, "x.fsa");
+    EXPECT_EQ(read_file(temp.path() / "x_RawData.dat"), golden("_RawData"));
 }
 
 }  // namespace
