@@ -39,5 +39,13 @@ if [ "$profile" = 1 ]; then
         >/dev/null 2>&1
     echo
     echo "where capsift spends its instructions (callgrind, 20 samples):"
-    callgrind_annotate callgrind.out 2>/dev/null | grep -E '^ *[0-9,]+ \(' | head -16
+    # The per-function table of callgrind_annotate, with the lines of inlined code
+    # added up under the function they were inlined into.
+    callgrind_annotate callgrind.out 2>/dev/null |
+        awk '/file:function/ { table = 1; getline; next } table && /^$/ { exit } table' |
+        sed -E 's/^ *([0-9,]+) \([^)]*\) +[^:]*:/\1\t/; s/ \[[^]]*\]$//' |
+        sed -E 's/\(anonymous namespace\):://g; s/<\(std::endian\)1234>//g; s/\(.*$//' |
+        awk -F'\t' '{ gsub(",", "", $1); sum[$2] += $1; total += $1 }
+            END { for (f in sum) printf "%6.1f%%  %s\n", 100 * sum[f] / total, f }' |
+        sort -rn | head -12
 fi

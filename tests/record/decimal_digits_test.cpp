@@ -46,10 +46,13 @@ std::vector<int64_t> edge_values() {
                                    UINT32_MAX,
                                    std::numeric_limits<int64_t>::min(),
                                    std::numeric_limits<int64_t>::max()};
-    for (int64_t power = 1; power <= 1000000000000000000LL; power *= 10) {
+    for (int64_t power = 1;; power *= 10) {
         for (int64_t value : {power - 1, power, power + 1, 2 * power - 1}) {
             values.push_back(value);
             values.push_back(-value);
+        }
+        if (power > std::numeric_limits<int64_t>::max() / 10) {
+            break;
         }
     }
     return values;

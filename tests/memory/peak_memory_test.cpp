@@ -1,0 +1,53 @@
+// The peak resident memory of a batch run stays below 16 MB and does not grow with
+// the number of samples: capsift runs over a folder of 2 and one of 40 samples of
+// the largest kind (5 dyes, 14,999 scans), measured by peak_rss, which is small
+// enough that the figure it prints is capsift's own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+#include "support/sample_generator.h"
+
+namespace memory_test {
+namespace {
+
+constexpr long kLimitKib = 16 * 1024;
+// Page-sized differences of the heap and the stack, well below one sample file.
+constexpr long kGrowthToleranceKib = 256;
+
+long batch_peak_kib(int sample_count) {
+    capsift_test::TempDir work;
+    support::RunFolderOptions options;
+    options.sample_count = sample_count;
+    options.min_scans = 14999;
+    options.max_scans = 14999;
+    options.five_dye_percent = 100;
+    std::vector<support::WrittenFile> written;
+    EXPECT_EQ(support::generate_run_folder(work.path() / "input", options, written), 0);
+    capsift_test::ProgramResult run = capsift_test::run_program(
+        PEAK_RSS_BINARY, {CAPSIFT_BINARY, "-batch", "-idpath", "input/", "-odpath", "output/"},
+        work.path());
+    long kib = -1;
+    int status = -1;
+    EXPECT_EQ(std::sscanf(run.out.c_str(), "%ld %d", &kib, &status), 2) << run.out << run.err;
+    EXPECT_EQ(status, 0);
+    return kib;
+}
+
+TEST(PeakMemory, BatchRunStaysBelowTheLimitWhateverTheNumberOfSamples) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer runtime's shadow memory is not capsift's";
+#endif
+    const long few = batch_peak_kib(2);
+    const long many = batch_peak_kib(40);
+    EXPECT_GT(few, 0);
+    EXPECT_LT(few, kLimitKib);
+    EXPECT_LT(many, kLimitKib);
+    EXPECT_LE(many, few + kGrowthToleranceKib) << "2 samples: " << few << " KiB";
+}
+
+}  // namespace
+}  // namespace memory_test
