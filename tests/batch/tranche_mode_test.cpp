@@ -105,7 +105,14 @@ TEST(TrancheMode, WithTheDefaultsTheFirstSampleGoesToTheFirstTrancheDirectoryAsN
     auto result = run_capsift({"-trn", "-idpath", "in"}, temp.path());
 
     EXPECT_EQ(without_time_stamps(result.out), announcement("./TRNdirData1/"));
-    EXPECT_TRUE(fs::is_regular_file(temp.path() / "TRNdirData1/F12_1_RawData.dat"));
+    std::vector<std::string> expected_files;
+    for (const char* suffix :
+         {"_CapData", "_DyeData", "_MtoData", "_PeakData", "_RawData", "_ScanData", "_StatData"}) {
+        expected_files.push_back(std::string("F12_1") + suffix + ".dat");
+    }
+    std::vector<std::string> files = listing_order(temp.path() / "TRNdirData1");
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, expected_files);
     EXPECT_FALSE(fs::exists(temp.path() / "TRNdirData2"));
 }
 
