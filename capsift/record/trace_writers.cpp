@@ -15,17 +15,24 @@ namespace capsift {
 
 namespace {
 
+// "%d" of a value and the tab or line end after it, with one look at the room left:
+// these files are nearly all numbers.
+inline void put_value_then(TextOutput& out, int64_t value, char separator) {
+    make_room(out, DECIMAL_DIGITS_ROOM + 1);
+    char* end = put_decimal(out.block + out.used, value);
+    *end = separator;
+    out.used = static_cast<std::size_t>(end + 1 - out.block);
+}
+
 // One line per index: the index, then the value of each row at that index, each
 // after a tab.
 template <class T>
 void put_indexed_columns(TextOutput& out, T* const* rows, int32_t nline, int32_t ncolumn) {
     for (int32_t i = 0; i < nline; ++i) {
-        put_signed(out, i);
+        put_value_then(out, i, ncolumn > 0 ? '\t' : '\n');
         for (int32_t r = 0; r < ncolumn; ++r) {
-            put_char(out, '\t');
-            put_signed(out, rows[r][i]);
+            put_value_then(out, rows[r][i], r + 1 < ncolumn ? '\t' : '\n');
         }
-        put_char(out, '\n');
     }
 }
 
