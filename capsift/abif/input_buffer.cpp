@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "abif/key_index.h"
 #include "abif/search_keys.h"
 #include "run/message_print.h"
 #include "run/messages.h"
@@ -52,6 +53,7 @@ bool has_signature(int32_t count, const char* signature) {
 }  // namespace
 
 int16_t read_ABI_file(const char* path, const char* signature, int32_t& count) {
+    forget_key_index();
     int fd = ::open(path, O_RDONLY);
     if (fd < 0) {
         log_message(ioerrormsg[0], path);
@@ -76,6 +78,7 @@ int16_t read_ABI_file(const char* path, const char* signature, int32_t& count) {
 }
 
 void inic_static_input_buf(int32_t n) {
+    forget_key_index();
     if (n > 0) {
         std::memset(buf, 0,
                     static_cast<size_t>(n < MAX_INPUT_BYTE_NUMBER ? n : MAX_INPUT_BYTE_NUMBER));

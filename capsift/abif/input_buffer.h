@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "abif/key_index.h"
 #include "record/limits.h"
 
 namespace capsift {
@@ -35,9 +36,11 @@ inline uint8_t input_byte(int64_t offset, int32_t count) {
 }
 
 // Writes one byte when it lies within the loaded bytes; a byte outside is dropped.
+// A changed byte is reported to the index of the loaded keys.
 inline void set_input_byte(int64_t offset, int32_t count, uint8_t value) {
-    if (within_loaded(offset, count)) {
+    if (within_loaded(offset, count) && buf[offset] != value) {
         buf[offset] = value;
+        note_input_byte_changed(offset);
     }
 }
 

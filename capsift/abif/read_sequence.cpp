@@ -23,8 +23,6 @@ namespace capsift {
 
 namespace {
 
-inline constexpr int DYECNT_KEY_LENGTH = 4;  // the tag name alone
-
 // Stores the Dye# value in `colorn`; 1 when it is missing or outside 0..maximum.
 template <std::endian order>
 int16_t get_dyeCnt(int32_t count, const char* key, int32_t value_offset, int32_t& colorn,

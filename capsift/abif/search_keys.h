@@ -13,6 +13,7 @@
 // The reader finds an entry by searching the loaded file for its key from the end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace capsift {
@@ -161,6 +162,32 @@ constexpr DyeKeyTable make_dye_keys() {
 }
 
 inline constexpr DyeKeyTable dyedatapattern = make_dye_keys();
+
+// The key of the dye count: the tag name alone.
+inline constexpr char dyecntpattern[] = "Dye#";
+inline constexpr int DYECNT_KEY_LENGTH = 4;
+
+template <class Visit, std::size_t N>
+constexpr void visit_keys(const SearchKey (&keys)[N], Visit& visit) {
+    for (const SearchKey& key : keys) {
+        visit(key);
+    }
+}
+
+// Calls `visit` with every 8-byte key of the tables above, table by table.
+template <class Visit>
+constexpr void for_each_search_key(Visit visit) {
+    visit_keys(datarawpattern, visit);
+    visit_keys(dataanalpattern, visit);
+    visit_keys(datamachopcondpattern, visit);
+    visit_keys(datapeakpattern, visit);
+    visit_keys(datastatpattern, visit);
+    visit(scanratedatapattern);
+    visit_keys(offscaledatapattern, visit);
+    visit_keys(trackingpattern, visit);
+    visit_keys(matchspecpattern, visit);
+    visit_keys(dyedatapattern.keys, visit);
+}
 
 // First key index of a dye row, and the name of its entries in messages.
 constexpr int16_t first_dye_key(DyeKeyRow row) {

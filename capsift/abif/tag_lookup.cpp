@@ -1,31 +1,47 @@
 // The backward search for a directory entry and the range checks of the entry
-// readers. The search looks at every loaded byte and builds no index: a key found in
-// an entry's data counts as much as one in the directory, and the one nearest the
-// end of the file wins.
+// readers. A key found in an entry's data counts as much as one in the directory,
+// and the one nearest the end of the file wins; the directory itself is never read.
 #include "abif/tag_lookup.h"
 
-#include <cstring>
-
+#include "abif/backward_scan.h"
+#include "abif/key_index.h"
 #include "run/message_print.h"
 #include "run/messages.h"
 
 namespace capsift {
 
+namespace {
+
+bool reference_lookup = false;
+
+// A match at byte 0 counts as absent.
+int16_t found_at(int64_t start, int64_t& position) {
+    position = start > 0 ? start : 0;
+    return position == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int16_t reference_position_reverse_order(int32_t count, const char* key, int key_length,
+                                         int64_t& position) {
+    if (key_length <= 0) {
+        return found_at(0, position);
+    }
+    int64_t last_start = searched_bytes(count) - key_length;
+    return found_at(highest_match(key, key_length, 0, last_start), position);
+}
+
 int16_t get_position_reverse_order(int32_t count, const char* key, int key_length,
                                    int64_t& position) {
-    position = 0;
-    int64_t loaded = count < MAX_INPUT_BYTE_NUMBER ? count : MAX_INPUT_BYTE_NUMBER;
-    if (key_length <= 0) {
-        return 1;
+    int64_t start = -1;
+    if (reference_lookup || !indexed_highest_match(count, key, key_length, start)) {
+        return reference_position_reverse_order(count, key, key_length, position);
     }
-    const uint8_t last = static_cast<uint8_t>(key[key_length - 1]);
-    for (int64_t e = loaded - 1; e >= key_length - 1; --e) {
-        if (buf[e] == last && std::memcmp(buf + e - key_length + 1, key, key_length - 1) == 0) {
-            position = e - key_length + 1;
-            break;
-        }
-    }
-    return position == 0 ? 1 : 0;
+    return found_at(start, position);
+}
+
+void use_reference_lookup(bool on) {
+    reference_lookup = on;
 }
 
 int16_t search_entry(int32_t count, const SearchKey& key, int16_t tag_index, int64_t& position) {

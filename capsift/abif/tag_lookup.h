@@ -34,9 +34,20 @@ struct EntryFields {
 };
 
 // 0 and the position of the highest match of the first `key_length` key bytes among
-// the first `count` loaded bytes; 1 when there is none, or only one at byte 0.
+// the first `count` loaded bytes; 1 when there is none, or only one at byte 0. The
+// keys of the key tables and the dye count key are answered from the index of the
+// loaded keys, any other key by the plain backward loop.
 int16_t get_position_reverse_order(int32_t count, const char* key, int key_length,
                                    int64_t& position);
+
+// The same answer from the plain backward byte loop over the whole loaded bytes, one
+// pass per key: the reference that the indexed lookup must equal.
+int16_t reference_position_reverse_order(int32_t count, const char* key, int key_length,
+                                         int64_t& position);
+
+// With `on`, every search takes the reference loop, to measure the indexed lookup
+// against it; off at start.
+void use_reference_lookup(bool on);
 
 // Searches a key; when it is missing, reports it with the name `tags`[tag_index].
 // 0 and the entry position when found, else 1.

@@ -1,0 +1,244 @@
+// The index of the loaded keys. The keys live in a small open-addressing table built
+// at compile time. The sweep goes down from the end of the loaded bytes only as far
+// as the keys asked for so far need: it tests every start against a filter of the
+// keys' first two bytes, looks the few starts that pass up in the table and keeps
+// the first start seen of each key, which is its highest. With the directory at the
+// end of the file, a sample whose entries are all there is answered from the last
+// few kilobytes; every missing key costs the rest of the file once, not once per
+// key. Nothing is allocated: the table and the seen starts are fixed arrays.
+#include "abif/key_index.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "abif/backward_scan.h"
+#include "abif/input_buffer.h"
+#include "abif/search_keys.h"
+
+namespace capsift {
+
+namespace {
+
+inline constexpr int SLOTS = 256;  // at most half of them used
+inline constexpr int PREFIXES = 1 << 16;
+inline constexpr int CHANGED_RANGES = 8;  // more ranges make the next lookup sweep again
+
+static_assert(DYECNT_KEY_LENGTH <= KEY_LENGTH);
+
+// The 8 bytes at `text` as the host reads them from memory.
+constexpr uint64_t key_value(const char* text) {
+    uint64_t value = 0;
+    for (int i = 0; i < KEY_LENGTH; ++i) {
+        int shift = std::endian::native == std::endian::little ? 8 * i : 8 * (KEY_LENGTH - 1 - i);
+        value |= static_cast<uint64_t>(static_cast<uint8_t>(text[i])) << shift;
+    }
+    return value;
+}
+
+uint64_t value_at(const void* bytes) {
+    uint64_t value = 0;
+    std::memcpy(&value, bytes, KEY_LENGTH);
+    return value;
+}
+
+constexpr int home_slot(uint64_t value) {
+    return static_cast<int>((value * UINT64_C(0x9E3779B97F4A7C15)) >> 56);
+}
+
+constexpr int prefix_of(uint8_t first, uint8_t second) {
+    return first << 8 | second;
+}
+
+struct KeyTable {
+    uint64_t value[SLOTS];
+    bool used[SLOTS];
+    uint64_t prefix_bits[PREFIXES / 64];  // bit set: some key begins with these two bytes
+};
+
+constexpr void add_prefix(KeyTable& table, const char* key) {
+    int prefix = prefix_of(static_cast<uint8_t>(key[0]), static_cast<uint8_t>(key[1]));
+    table.prefix_bits[prefix / 64] |= UINT64_C(1) << (prefix % 64);
+}
+
+constexpr void add_key(KeyTable& table, const SearchKey& key) {
+    uint64_t value = key_value(key.text);
+    int slot = home_slot(value);
+    while (table.used[slot] && table.value[slot] != value) {
+        slot = (slot + 1) % SLOTS;
+    }
+    table.used[slot] = true;
+    table.value[slot] = value;
+    add_prefix(table, key.text);
+}
+
+constexpr KeyTable make_key_table() {
+    KeyTable table{};
+    for_each_search_key([&table](const SearchKey& key) { add_key(table, key); });
+    add_prefix(table, dyecntpattern);
+    return table;
+}
+
+constexpr KeyTable key_table = make_key_table();
+
+// The slot of an 8-byte key, -1 when it is not in the table.
+int slot_of(uint64_t value) {
+    for (int slot = home_slot(value); key_table.used[slot]; slot = (slot + 1) % SLOTS) {
+        if (key_table.value[slot] == value) {
+            return slot;
+        }
+    }
+    return -1;
+}
+
+// Loaded bytes [first, end) that writes changed since the index was started.
+struct ChangedRange {
+    int64_t first;
+    int64_t end;
+};
+
+inline constexpr int DYECNT_SLOT = SLOTS;
+
+struct IndexState {
+    bool started = false;
+    int32_t count = 0;           // the loaded byte count the index was started for
+    int64_t low = 0;             // every start from here up has been looked at
+    int64_t highest[SLOTS + 1];  // per slot: the highest start seen, -1 for none
+    ChangedRange changed[CHANGED_RANGES];
+    int changed_count = 0;
+};
+
+IndexState state;
+
+void start_index(int32_t count) {
+    for (int64_t& start : state.highest) {
+        start = -1;
+    }
+    state.low = std::max<int64_t>(searched_bytes(count) - DYECNT_KEY_LENGTH + 1, 0);
+    state.started = true;
+    state.count = count;
+    state.changed_count = 0;
+}
+
+bool may_start_key(int64_t start) {
+    int prefix = prefix_of(buf[start], buf[start + 1]);
+    return (key_table.prefix_bits[prefix / 64] >> (prefix % 64) & 1) != 0;
+}
+
+// The first start seen of a key, going down, is its highest.
+void record_start(int64_t start, int64_t loaded) {
+    int slot = -1;
+    if (start + KEY_LENGTH <= loaded) {
+        slot = slot_of(value_at(buf + start));
+    }
+    if (slot < 0 && std::memcmp(buf + start, dyecntpattern, DYECNT_KEY_LENGTH) == 0) {
+        slot = DYECNT_SLOT;
+    }
+    if (slot >= 0 && state.highest[slot] < 0) {
+        state.highest[slot] = start;
+    }
+}
+
+// Goes on down the loaded bytes until the key of `slot` is seen or the file starts.
+void sweep_until_seen(int slot) {
+    const int64_t loaded = searched_bytes(state.count);
+    while (state.highest[slot] < 0 && state.low > 0) {
+        int64_t start = --state.low;
+        if (may_start_key(start)) {
+            record_start(start, loaded);
+        }
+    }
+}
+
+int64_t highest_seen(int slot) {
+    sweep_until_seen(slot);
+    return state.highest[slot];
+}
+
+// The starts whose `key_length` key bytes include a changed byte.
+struct Window {
+    int64_t lowest;
+    int64_t highest;
+};
+
+Window changed_window(const ChangedRange& range, int key_length) {
+    return {std::max<int64_t>(range.first - key_length + 1, 0),
+            std::min(range.end - 1, searched_bytes(state.count) - key_length)};
+}
+
+bool in_changed_window(int64_t start, int key_length) {
+    for (int i = 0; i < state.changed_count; ++i) {
+        Window w = changed_window(state.changed[i], key_length);
+        if (start >= w.lowest && start <= w.highest) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Looks again at the starts whose bytes changed. A seen start among them that no
+// longer matches, with no match above it, starts the index again: it keeps no lower
+// start.
+int64_t highest_after_changes(int slot, const char* key, int key_length) {
+    int64_t found = -1;
+    for (int i = 0; i < state.changed_count; ++i) {
+        Window w = changed_window(state.changed[i], key_length);
+        if (w.lowest <= w.highest) {
+            found = std::max(found, highest_match(key, key_length, w.lowest, w.highest));
+        }
+    }
+    if (state.highest[slot] < 0 && found < state.low) {
+        sweep_until_seen(slot);
+    }
+    int64_t seen = state.highest[slot];
+    if (seen > found && in_changed_window(seen, key_length)) {
+        start_index(state.count);
+        return highest_seen(slot);
+    }
+    return std::max(found, seen);
+}
+
+// The slot of an indexed key, -1 for any other key.
+int slot_of_key(const char* key, int key_length) {
+    if (key_length == KEY_LENGTH) {
+        return slot_of(value_at(key));
+    }
+    if (key_length == DYECNT_KEY_LENGTH && std::memcmp(key, dyecntpattern, key_length) == 0) {
+        return DYECNT_SLOT;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool indexed_highest_match(int32_t count, const char* key, int key_length, int64_t& start) {
+    int slot = slot_of_key(key, key_length);
+    if (slot < 0) {
+        return false;
+    }
+    if (!state.started || state.count != count) {
+        start_index(count);
+    }
+    start = state.changed_count == 0 ? highest_seen(slot)
+                                     : highest_after_changes(slot, key, key_length);
+    return true;
+}
+
+void forget_key_index() {
+    state.started = false;
+}
+
+void note_input_byte_changed(int64_t offset) {
+    if (!state.started) {
+        return;
+    }
+    if (state.changed_count > 0 && state.changed[state.changed_count - 1].end == offset) {
+        ++state.changed[state.changed_count - 1].end;
+    } else if (state.changed_count < CHANGED_RANGES) {
+        state.changed[state.changed_count++] = {offset, offset + 1};
+    } else {
+        state.started = false;
+    }
+}
+
+}  // namespace capsift
