@@ -2,10 +2,6 @@
 # produces capsift_<version>_<arch>.deb with everything that `cmake --install` installs:
 # both programs and their manual pages.
 
-# waitexec's folder knows nothing of capsift's packaging; its install rule sits here,
-# beside the package that ships it (capsift's own is with its target).
-install(TARGETS waitexec RUNTIME DESTINATION bin)
-
 set(CPACK_PACKAGE_NAME capsift)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "capsift developers")

@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
+scripts/install_packages.sh cmake g++ make
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAPSIFT_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target capsift make_example_run >/dev/null
 example=$(cd "$build" && pwd)/example-run
