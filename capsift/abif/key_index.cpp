@@ -1,8 +1,9 @@
 // The index of the loaded keys. The keys live in a small open-addressing table built
 // at compile time. The sweep goes down from the end of the loaded bytes only as far
-// as the keys asked for so far need: it tests every start against a filter of the
-// keys' first two bytes, looks the few starts that pass up in the table and keeps
-// the first start seen of each key, which is its highest. With the directory at the
+// as the keys asked for so far need, eight bytes at a time: the starts whose first
+// two bytes could begin a key are tested against a filter of the keys' first two
+// bytes, the few that pass are looked up in the table, and the first start seen of
+// each key, its highest, is kept. With the directory at the
 // end of the file, a sample whose entries are all there is answered from the last
 // few kilobytes; every missing key costs the rest of the file once, not once per
 // key. Nothing is allocated: the table and the seen starts are fixed arrays.
@@ -125,7 +126,7 @@ bool may_start_key(int64_t start) {
     return (key_table.prefix_bits[prefix / 64] >> (prefix % 64) & 1) != 0;
 }
 
-// The first start seen of a key, going down, is its highest.
+// The sweep goes down, so a start above the one kept is the first seen in its word.
 void record_start(int64_t start, int64_t loaded) {
     int slot = -1;
     if (start + KEY_LENGTH <= loaded) {
@@ -134,19 +135,60 @@ void record_start(int64_t start, int64_t loaded) {
     if (slot < 0 && std::memcmp(buf + start, dyecntpattern, DYECNT_KEY_LENGTH) == 0) {
         slot = DYECNT_SLOT;
     }
-    if (slot >= 0 && state.highest[slot] < 0) {
+    if (slot >= 0 && start > state.highest[slot]) {
         state.highest[slot] = start;
+    }
+}
+
+void look_at(int64_t start, int64_t loaded) {
+    if (may_start_key(start)) {
+        record_start(start, loaded);
+    }
+}
+
+// Every key begins with two bytes from 0x40 to 0x7F (letters); the sweep looks for
+// such pairs a word at a time.
+inline constexpr int WORD = 8;
+inline constexpr uint64_t EVERY_BYTE = ~uint64_t{0} / 255;
+
+constexpr bool is_letter_range(char c) {
+    return (static_cast<uint8_t>(c) & 0xC0) == 0x40;
+}
+
+constexpr bool keys_begin_with_letter_pairs() {
+    bool all = is_letter_range(dyecntpattern[0]) && is_letter_range(dyecntpattern[1]);
+    for_each_search_key([&all](const SearchKey& key) {
+        all = all && is_letter_range(key.text[0]) && is_letter_range(key.text[1]);
+    });
+    return all;
+}
+static_assert(keys_begin_with_letter_pairs());
+
+// The top bit of every byte of `word` that, with the byte at the same place in
+// `next` (the word one byte further on), lies from 0x40 to 0x7F.
+constexpr uint64_t letter_pairs(uint64_t word, uint64_t next) {
+    return (word & next) << 1 & ~(word | next) & EVERY_BYTE * 0x80;
+}
+
+// The starts from `first` to `first` + WORD - 1 (the byte after them is loaded too).
+void sweep_word(int64_t first, int64_t loaded) {
+    uint64_t flags = letter_pairs(value_at(buf + first), value_at(buf + first + 1));
+    for (; flags != 0; flags &= flags - 1) {
+        int byte = std::countr_zero(flags) / 8;
+        look_at(first + (std::endian::native == std::endian::little ? byte : WORD - 1 - byte),
+                loaded);
     }
 }
 
 // Goes on down the loaded bytes until the key of `slot` is seen or the file starts.
 void sweep_until_seen(int slot) {
     const int64_t loaded = searched_bytes(state.count);
+    while (state.highest[slot] < 0 && state.low >= WORD) {
+        state.low -= WORD;
+        sweep_word(state.low, loaded);
+    }
     while (state.highest[slot] < 0 && state.low > 0) {
-        int64_t start = --state.low;
-        if (may_start_key(start)) {
-            record_start(start, loaded);
-        }
+        look_at(--state.low, loaded);
     }
 }
 

@@ -154,16 +154,27 @@ Bytes small_image() {
     return support::build(image);
 }
 
+// Each key at bytes 0 and 1, at the very end, cut by the end, and twice back to back
+// at the end, in files of eight lengths, so that the sweep meets them at every place
+// of its eight-byte steps.
 TEST(IndexedLookup, AgreesWithThePlainLoopForEveryKeyAtTheEdges) {
-    const Bytes base = small_image();
-    for (const Key& key : every_key()) {
-        const size_t length = static_cast<size_t>(key.length);
-        for (size_t at :
-             {size_t{0}, base.size() - length, base.size() - length + 1, base.size() - 1}) {
-            Bytes bytes = base;
-            plant(bytes, at, key);
-            int32_t count = reader_test::load_bytes(bytes);
-            EXPECT_EQ(first_disagreement(count), "") << key_name(key) << " at " << at;
+    for (size_t padding = 0; padding < 8; ++padding) {
+        Bytes base = small_image();
+        base.resize(base.size() + padding, 0xFF);
+        for (const Key& key : every_key()) {
+            const size_t length = static_cast<size_t>(key.length);
+            const size_t end = base.size();
+            for (size_t at : {size_t{0}, size_t{1}, end - length, end - length + 1, end - 1}) {
+                Bytes bytes = base;
+                plant(bytes, at, key);
+                EXPECT_EQ(first_disagreement(reader_test::load_bytes(bytes)), "")
+                    << key_name(key) << " at " << at;
+            }
+            Bytes twice = base;
+            plant(twice, end - 2 * length, key);
+            plant(twice, end - length, key);
+            EXPECT_EQ(first_disagreement(reader_test::load_bytes(twice)), "")
+                << key_name(key) << " twice at the end";
         }
     }
 }
