@@ -8,8 +8,10 @@
 //   make_seed_corpus SAMPLE_FOLDER OPTIONS_FOLDER [REAL_SAMPLES_FOLDER]
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,11 +30,20 @@ support::Image small_sample(int dye_count, int scan_count, uint64_t seed) {
     return support::sample_image(options);
 }
 
-void remove_entry(support::Image& image, std::string_view name, int32_t number) {
+// The entry to edit; the generator always writes the entries edited here.
+support::Entry& entry_of(support::Image& image, std::string_view name, int32_t number) {
     support::Entry* entry = support::find_entry(image, name, number);
-    if (entry != nullptr) {
-        image.entries.erase(image.entries.begin() + (entry - image.entries.data()));
+    if (entry == nullptr) {
+        std::fprintf(stderr, "make_seed_corpus: the sample has no entry %.4s %d\n", name.data(),
+                     static_cast<int>(number));
+        std::exit(1);
     }
+    return *entry;
+}
+
+void remove_entry(support::Image& image, std::string_view name, int32_t number) {
+    support::Entry& entry = entry_of(image, name, number);
+    image.entries.erase(image.entries.begin() + (&entry - image.entries.data()));
 }
 
 std::vector<std::pair<std::string, support::Image>> sample_seeds() {
@@ -46,7 +57,7 @@ std::vector<std::pair<std::string, support::Image>> sample_seeds() {
 
     for (int16_t dyes : {int16_t{6}, int16_t{-1}}) {
         support::Image image = small_sample(5, 60, 4);
-        support::find_entry(image, "Dye#", 1)->offset_field = static_cast<int64_t>(dyes) << 16;
+        entry_of(image, "Dye#", 1).offset_field = static_cast<int64_t>(dyes) << 16;
         seeds.emplace_back("dye_count_" + std::to_string(dyes), image);
     }
 
@@ -55,15 +66,15 @@ std::vector<std::pair<std::string, support::Image>> sample_seeds() {
     seeds.emplace_back("cut_in_half", cut);
 
     support::Image fields = small_sample(4, 80, 6);
-    support::find_entry(fields, "DATA", 1)->count_field = -1;
-    support::find_entry(fields, "DATA", 2)->size_field = INT32_MAX;
-    support::find_entry(fields, "PEAK", 1)->offset_field = INT32_MAX;
-    support::find_entry(fields, "STAT", 1)->offset_field = -1;
-    support::find_entry(fields, "OffS", 1)->count_field = INT32_MAX;
+    entry_of(fields, "DATA", 1).count_field = -1;
+    entry_of(fields, "DATA", 2).size_field = INT32_MAX;
+    entry_of(fields, "PEAK", 1).offset_field = INT32_MAX;
+    entry_of(fields, "STAT", 1).offset_field = -1;
+    entry_of(fields, "OffS", 1).count_field = INT32_MAX;
     seeds.emplace_back("fields_outside", fields);
 
     support::Image twice = small_sample(4, 80, 7);
-    support::Entry again = *support::find_entry(twice, "DATA", 1);
+    support::Entry again = entry_of(twice, "DATA", 1);
     again.placement = support::Placement::after_directory;
     twice.entries.push_back(again);
     seeds.emplace_back("key_twice", twice);

@@ -3,8 +3,9 @@
 // the program name into a freshly set file-name set and settings record, as main does.
 // When the reading does not end the program, the names of one sample are built from
 // the values read, as the pipeline would. Beyond what the sanitizers catch, the target
-// aborts when a text buffer has lost its terminating zero, when the extension length
-// does not match the extension, or when an output flag is neither 0 nor 1.
+// aborts when a text buffer has lost its terminating zero, when a directory does not end
+// in "/", when the extension length does not match the extension, or when an output
+// flag is neither 0 nor 1.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +23,14 @@ bool terminated(const char (&text)[N]) {
     return std::memchr(text, 0, N) != nullptr;
 }
 
+template <size_t N>
+bool folder(const char (&path)[N]) {
+    const char* end = static_cast<const char*>(std::memchr(path, 0, N));
+    return end != nullptr && end != path && end[-1] == '/';
+}
+
 bool names_intact(const capsift::FilenamesInfo& n) {
-    return terminated(n.input_dir_fullpath) && terminated(n.output_dir_fullpath) &&
+    return folder(n.input_dir_fullpath) && folder(n.output_dir_fullpath) &&
            terminated(n.trn_output_dir_fullpath) && terminated(n.trace_filename) &&
            terminated(n.log_filename) && terminated(n.ABI_filename) && terminated(n.basename) &&
            terminated(n.input_filename) && terminated(n.Analyzed_data_filename) &&
