@@ -112,7 +112,9 @@ PeakRecord peak_record(const PeakShape& shape, int index, int dye,
     peak.area = static_cast<int32_t>(std::lround(peak.height * shape.sigma * 2.5066));
     peak.volume = peak.area + peak.height;
     peak.fragSize = fragment_size(shape.position, static_cast<int>(analysed.size()));
-    peak.label = std::string(1, static_cast<char>('A' + dye)) + std::to_string(index + 1);
+    // Appended in place: GCC 12 at -O3 warns falsely about the temporary of a concatenation.
+    peak.label.assign(1, static_cast<char>('A' + dye));
+    peak.label.append(std::to_string(index + 1));
     return peak;
 }
 
