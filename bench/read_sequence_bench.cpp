@@ -1,10 +1,13 @@
-// The read sequence of one full 5-dye sample (14,999 scans, the generated sample of
-// the test support, about 345 KB) with the indexed tag lookup and with the plain
-// backward loop that searches the whole file once per key, 118 times per sample.
-// Each measured iteration loads the file, decodes every entry and clears the input
-// buffer, as the pipeline does. Before measuring, every key is looked up both ways
-// on the loaded sample, and the run stops if an answer differs. At the end the
-// speed-up of the indexed lookup is printed.
+// The read sequence of a full 5-dye sample (14,999 scans, from the sample generator
+// of the test support) with the indexed tag lookup and with the plain backward loop
+// that searches from the end of the file once per key, 118 times per sample. The
+// sample comes twice: with every entry the reader reads (about 345 KB), where every
+// search of the plain loop ends in the directory at the end of the file, and as it
+// is before analysis, where the 20 missing keys each cost the plain loop the whole
+// file. Each measured iteration loads the file, decodes every entry and clears the
+// input buffer, as the pipeline does. Before measuring, every key is looked up both
+// ways on each loaded sample, and the run stops if an answer differs. At the end the
+// speed-up of the indexed lookup is printed per sample.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 // The index of the loaded keys. The keys live in a small open-addressing table built
 // at compile time. The sweep goes down from the end of the loaded bytes only as far
-// as the keys asked for so far need, eight bytes at a time: the starts whose first
+// as the keys asked for so far need, eight starts at a time: the starts whose first
 // two bytes could begin a key are tested against a filter of the keys' first two
-// bytes, the few that pass are looked up in the table, and the first start seen of
-// each key, its highest, is kept. With the directory at the
-// end of the file, a sample whose entries are all there is answered from the last
-// few kilobytes; every missing key costs the rest of the file once, not once per
-// key. Nothing is allocated: the table and the seen starts are fixed arrays.
+// bytes, the few that pass are looked up in the table, and the highest start of each
+// key is kept. With the directory at the end of the file, a sample whose entries are
+// all there is answered from its last few kilobytes; the missing keys cost the rest
+// of the file once between them, not once each. Nothing is allocated: the table and
+// the kept starts are fixed arrays.
 #include "abif/key_index.h"
 
 #include <algorithm>
@@ -126,7 +126,8 @@ bool may_start_key(int64_t start) {
     return (key_table.prefix_bits[prefix / 64] >> (prefix % 64) & 1) != 0;
 }
 
-// The sweep goes down, so a start above the one kept is the first seen in its word.
+// Keeps the highest start of each key: the sweep goes down a word at a time, but
+// meets the starts within a word in any order.
 void record_start(int64_t start, int64_t loaded) {
     int slot = -1;
     if (start + KEY_LENGTH <= loaded) {
