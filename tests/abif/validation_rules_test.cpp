@@ -153,6 +153,16 @@ TEST(ValidateDyeNData, ReportsKnownWrongNamesExactly) {
     EXPECT_STREQ(f->dye_dyen.data[0], "PAT");
 }
 
+// The table of wrong names ends with an empty name, which is no name to match.
+TEST(ValidateDyeNData, AnEmptyTextPasses) {
+    auto f = reader_test::make_record();
+    std::strcpy(f->dye_dyen.data[0], "");
+    std::strcpy(f->dye_dyen.data[1], "UND");
+    LogCapture log;
+    validate_DyeN_data(f->dye_dyen.data, 2);
+    EXPECT_EQ(log.text(), vet(2));
+}
+
 TEST(ValidateAbiStat, ReportsTheResetDateOfEveryDye) {
     StatData stat[5]{};
     stat[1].analDate = {2003, 5, 14};
