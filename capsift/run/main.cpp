@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (switches.helpflag) {
-        get_help_msg_info(argv[0], help_msg_info);
+        // A program started with an empty argument vector has no name to show.
+        get_help_msg_info(argc > 0 ? argv[0] : "", help_msg_info);
         free_CollectedS(context);
         return 0;
     }
