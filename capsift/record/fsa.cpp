@@ -80,15 +80,6 @@ struct Release {
     }
 };
 
-// Empties the column count of a matrix; the cells it covered stay due for the next
-// reset, which so still clears whatever is left of them.
-template <class T>
-void forget_columns(ClosedMatrix<T>& cm) {
-    cm.written_rows = cm.written_rows > cm.rowsize ? cm.written_rows : cm.rowsize;
-    cm.written_cols = cm.written_cols > cm.colsize ? cm.written_cols : cm.colsize;
-    cm.colsize = 0;
-}
-
 }  // namespace
 
 int make_Fsa(Fsa& f) {
@@ -154,12 +145,14 @@ void inic_filled_Fsa(Fsa& f) {
 }
 
 void inic_decoded_counts_Fsa(Fsa& f) {
-    forget_columns(f.raw_data);
-    forget_columns(f.analysed_data);
-    forget_columns(f.capillary_data);
-    forget_columns(f.offscale);
-    forget_columns(f.dye_sdic);
-    forget_columns(f.dye_sdcs);
+    // Called after inic_filled_Fsa, which has already cleared every cell these counts
+    // covered, so only the counts themselves go back to 0.
+    f.raw_data.colsize = 0;
+    f.analysed_data.colsize = 0;
+    f.capillary_data.colsize = 0;
+    f.offscale.colsize = 0;
+    f.dye_sdic.colsize = 0;
+    f.dye_sdcs.colsize = 0;
     f.scanrate.size = 0;
 }
 
