@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batch benchmark: capsift in batch mode over a realistic run folder, side by side
 // with the floor that no extractor can beat, that is reading every sample file and
 // writing the same output bytes (a copy of capsift's own output folder into a fresh

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read sequence of a full 5-dye sample (14,999 scans, from the sample generator
 // of the test support) with the indexed tag lookup and with the plain backward loop
 // that searches from the end of the file once per key, 118 times per sample. The

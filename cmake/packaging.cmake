@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian package of capsift and waitexec: `cpack -G DEB` in a configured build directory
 # produces capsift_<version>_<arch>.deb with everything that `cmake --install` installs:
 # both programs and their manual pages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_example_run: writes a synthetic run folder of 3100-style sample files (ladders, profiles,
 // positive and negative controls) to try capsift on without real data. The samples are realistic
 // in shape and size and the same seed always gives the same bytes.

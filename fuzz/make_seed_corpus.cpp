@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the seed corpora of the two fuzz targets into the build folder. The sample
 // corpus holds small samples made by the ABIF image builder (well-formed 4- and 5-dye
 // samples, and odd ones: no dye count, dye counts of 6 and -1, a cut file, fields that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target of the option reader: every input is one argument vector, its arguments
 // separated by zero bytes (an input without a zero byte is one argument), read after
 // the program name into a freshly set file-name set and settings record, as main does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replay of a fuzz target without libFuzzer: runs the target once for every file below
 // the folders named on the command line, in name order, so that a seed corpus and the
 // past findings in it run as an ordinary test. Each input is named on standard error

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target of the sample reader and the seven writers: every input is one sample
 // file. The bytes go to a file in a scratch folder of their own and run through the
 // per-sample pipeline as a run takes them (names, read sequence, the seven writers into

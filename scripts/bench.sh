@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The batch benchmark: builds capsift and the benchmark in a release build directory
 # of their own, generates a run folder of 200 samples below it and prints the medians
 # of capsift -batch -traceoff against the floor of reading the same input and
@@ -20,7 +21,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAPSIFT_BENCH=ON >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAPSIFT_WERROR=ON -DCAPSIFT_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target capsift batch_bench peak_rss >/dev/null
 build_path=$(cd "$build" && pwd)
 capsift=$build_path/capsift/capsift

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages named on the command line that this machine lacks.
 # As root it uses apt-get; otherwise it names the missing packages and the command that
 # installs them, and leaves the machine as it is.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Draws the dye traces of one sample, as capsift wrote them to its raw data (_RawData) or
 # analysed data (_ScanData) file, into a PNG picture: one colour per dye, and, when the
 # sample's peak file (_PeakData) is given, a mark on each dye's trace at every peak position

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds capsift and waitexec with their tests and runs every test.
 # Usage: scripts/test.sh [build-directory] [extra cmake arguments...]
 set -euo pipefail
@@ -10,6 +11,6 @@ jobs=$(nproc 2>/dev/null || echo 2)
 scripts/install_packages.sh cmake g++ make libgtest-dev python3 python3-biopython
 # The tests are switched on explicitly: scripts/example.sh builds the same directory
 # without them, and the cache would otherwise keep them off.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAPSIFT_TESTS=ON "$@"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAPSIFT_WERROR=ON -DCAPSIFT_TESTS=ON "$@"
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Polling for the end of waitexec's parent. The time-out counts only the 200 ms waits, not the time
 // spent reading the process table, and it is tested at the start of every pass, before the parent
 // is looked for. The elapsed time is held in 64 bits so that the last step past a time-out near the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The waiting logic of waitexec, shared by every platform: find the parent in the first process
 // snapshot, then poll the process table every 200 ms until the parent has gone or the time-out is
 // used up.

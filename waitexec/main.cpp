@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // waitexec: started by another process with a time-out in milliseconds and the path of a program,
 // it waits for that process (its parent) to end and then runs the program once. If the parent is
 // still running when the time-out is used up it prints "Timed out." and runs nothing. Messages are

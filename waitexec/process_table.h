@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process-table layer of waitexec: the few operating-system services the launcher needs, behind
 // one interface with a POSIX and a Windows implementation. A snapshot lists (process id, parent id)
 // entries that are walked with first and next; processes that have ended, including those whose

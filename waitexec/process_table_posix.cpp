@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process table on POSIX systems, read from /proc as Linux provides it. A snapshot is the
 // /proc directory stream: entries are read as the walk reaches them, which for watching whether one
 // process id is still listed answers as a frozen list would. A process that has ended but whose

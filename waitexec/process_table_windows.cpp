@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process table on Windows, from Toolhelp process snapshots. The program is run through the
 // command interpreter as one double-quoted command, the path unchanged inside the quotes. A path
 // holding a double quote itself would close the quotes early and let the rest run as further

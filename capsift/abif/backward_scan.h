@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain backward byte loop of the tag lookup. It compares the last key byte
 // first, then the others, at every candidate start from the highest down, and stops
 // at the first match; the index of the loaded keys uses it for the few starts that a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding of the per-dye entries. The number decoders take the entry's data field as
 // it stands, without any extent test; the byte arrays skip their first data byte; the
 // texts follow the shared text rules without byte normalisation.

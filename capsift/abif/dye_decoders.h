@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoders of the twelve per-dye entries: the SdIC and SdCs byte arrays, the SdSM,
 // DyeN, DyeS, DyeZ and SMPL texts, and the AOFF, PK_#, SdOk, SdNm and CCDF numbers.
 // Each reads dyes 0 to colorn-1 from the row of `dyedatapattern` it is given; a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading of one sample file into the input buffer. The whole file goes into the one
 // static buffer, so that every decoder reads it in place and nothing is allocated per
 // sample; a file must be smaller than the buffer, and its text up to the first zero

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input buffer that holds the current sample file, and the only way the reader
 // looks at it: bounded reads that yield zero for every byte outside the loaded bytes,
 // with offsets in 64 bits so that no offset taken from a file can overflow or reach

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The index of the loaded keys. The keys live in a small open-addressing table built
 // at compile time. The sweep goes down from the end of the loaded bytes only as far
 // as the keys asked for so far need, eight starts at a time: the starts whose first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The index of the loaded keys: the highest start of every search key that the read
 // sequence asks for, found in one backward sweep over the loaded bytes that records
 // every key it passes, so that a sample costs at most one pass over its file instead

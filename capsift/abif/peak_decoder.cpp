@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding of the peak records of the PEAK entries. The number of records comes from
 // the data size alone (whole 96-byte records); the element count is only checked.
 // Bytes of a record that lie past the loaded bytes read as zero.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoder of the instrument's own peak table: one PEAK entry per dye, an array of
 // 96-byte peak records.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read sequence of one sample: load, dye count, every decoder once in a fixed
 // order with the container counts stored after each, then the input buffer cleared.
 // One implementation for both host byte orders; the two exported names are its

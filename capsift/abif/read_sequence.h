@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read sequence of one sample: load the file into the input buffer, read the dye
 // count, run every decoder once in a fixed order, store the container counts, and
 // clear the input buffer. One variant per host byte order; both decode the file as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search keys of the ABIF directory entries that the reader decodes, and the
 // positions of their names in the `tags` table of the message catalogue.
 //

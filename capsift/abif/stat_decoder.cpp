@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding of the 230-byte STAT records. The entry's data offset is taken as it
 // stands and nothing of the entry is checked: the record is always these 230 bytes,
 // and those that lie outside the loaded bytes read as zero.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoder of the per-dye analysis statistics (STAT entries).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The backward search for a directory entry and the range checks of the entry
 // readers. A key found in an entry's data counts as much as one in the directory,
 // and the one nearest the end of the file wins; the directory itself is never read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding a directory entry and reading its extent. An entry is found by searching
 // the loaded bytes for its search key from the end of the file; the match that
 // starts highest wins, and a match at byte 0 counts as absent. The entry readers then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text rules shared by the tracking, machine and dye decoders: where a text
 // lies, the length byte, the width bound and the byte normalisation of the machine
 // texts. The normalisation writes into the input buffer itself, within the loaded

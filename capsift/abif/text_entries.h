@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading of texts from directory entries, shared by the event texts, the machine
 // specification texts and the dye texts. A text lies in the entry itself when its
 // data size is 4 or less, otherwise at the data offset; it may begin with a length

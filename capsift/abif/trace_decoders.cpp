@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copying of sampled traces out of the input buffer. A trace is an array of 16-bit
 // signed big-endian values at the entry's data offset; each is widened to the row's
 // element type, negative values staying negative. An odd data size takes the last

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoders of the sampled traces: the raw and the analysed data of every dye, and the
 // four capillary run-condition channels (voltage, current, power, temperature).
 #pragma once

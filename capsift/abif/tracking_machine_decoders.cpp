@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding of the run metadata. Dates, times and the machine's numbers lie in the
 // entry's data field and are taken without any extent test; the texts follow the
 // shared text rules; the scan-rate and off-scale records are as many as the entry's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoders of the run metadata: the four run events (dates, times, texts), the
 // machine specification, the scan-rate records and the off-scale regions of each dye.
 #pragma once

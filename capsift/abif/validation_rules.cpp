@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plausibility rules. Range rules accept the edges (hour 24, minute and second 60,
 // month and day 0); ordering compares to the second and ignores the hundredths. A
 // finding is a line in the run log and nothing else: no value is changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plausibility rules on decoded sample data: the run-event dates and times and their
 // order, known wrong dye names, and the analysis dates. The rules only report, one
 // line of `veterrormessage` in the run log per finding; they change nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Listing one directory and processing its sample groups. Entries are taken in the
 // order the listing returns them and never sorted; the only order imposed is that of
 // the four groups. This is the only place that reads directory listings.

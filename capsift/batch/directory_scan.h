@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory scan shared by the three directory run modes: which entries of a
 // directory are sample files, their sample groups, and the processing of the groups
 // in their fixed order ladders, profiles, positive controls, negative controls, with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Creating output directories. Whether a directory exists is decided by trying to
 // open it as a directory listing, so a plain file of that name counts as missing and
 // the creation then fails with its message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Output directories of the directory run modes: a missing one is created, one level
 // only, with mode 02774 (set-group-ID, rwx for owner and group, r for others; the
 // umask applies), and the numbered tranche directories below the output directory.

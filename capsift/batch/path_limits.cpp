@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reporting of paths that do not fit the file-name set. The joined path is built in
 // a local buffer three name buffers long, which holds every directory, entry name
 // and tail that the batch driver can meet, so the message names the path in full.

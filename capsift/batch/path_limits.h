@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the batch driver does with a path that would not fit its 255-byte buffer:
 // the entry is skipped, never truncated, and the whole path is named on standard
 // output so that the user can find the file that was left out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-sample pipeline. The two modes differ only in how the names are built, so
 // one pipeline takes the name builder as a parameter. The record is reset after every
 // sample, also one that was skipped or did not load, so that nothing of one sample can

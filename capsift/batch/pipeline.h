@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-sample pipeline that every run mode ends in: build the sample's names,
 // load and decode it with the reader of the host's byte order, write the selected
 // output files when it loaded, and reset the record for the next sample.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One walk for both tree modes, parameterised by the per-sample step and by whether
 // the output directories follow the input tree. The walk has no path stack: the two
 // path members of the file-name set are extended on the way down and cut back to

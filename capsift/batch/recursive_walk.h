@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk of a directory tree shared by recursive and tranche mode: each directory
 // is scanned and its samples processed as in batch mode, then its subdirectory names
 // are printed, then each subdirectory is visited in listing order (pre-order, depth

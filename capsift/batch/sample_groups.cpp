@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name lists of a directory scan and the grouping of sample names by their name
 // tokens. A list grows by doubling its slot array, so a directory of n names costs
 // about log2(n) allocations the first time and none when a later directory of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name lists of one directory: the four sample groups (`ClosedFilenames`) and the
 // subdirectory list (`ClosedDirnames`). Each name is the bare directory entry name in
 // its own 255-byte slot, in the order in which it was added. A list keeps its slots

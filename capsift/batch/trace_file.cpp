@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing the two parts of a trace line. The file is never kept open: a run that
 // ends inside a sample, however it ends, leaves the line of that sample without its
 // "stopped." on disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace file: one line per sample of a directory run mode, numbered by the run
 // context's `nfile`. The first part of a line is written before the sample is
 // processed and the rest after it, each with its own open and close, so the file on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tranche counters and the entry of tranche mode. Only the input path follows the
 // walk; `output_dir_fullpath` stays as the options left it, and the tranche directory
 // changes only in the counter step, so two samples of equal names from different

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tranche mode: the input tree is walked as in recursive mode, but every output goes
 // into numbered directories TRNdirData1/, TRNdirData2/, ... directly below the output
 // directory, at most `maxtrnnumber` samples each, and every output name carries the

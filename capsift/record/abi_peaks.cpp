@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The peak table family: allocation once at start, the full clear, the reset by the
 // per-dye counts (peaks first, then the counts), and the release.
 #include "record/abi_peaks.h"

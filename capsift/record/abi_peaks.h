@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The instrument's peak table of a sample: one row of peaks per dye with its own
 // per-dye counts. Unlike the other containers, its reset also clears its counts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counted containers of fixed capacity: plain vectors and matrices (a row-pointer
 // array, each row its own block) and the closed vector and closed matrix that carry
 // them with their capacity and used counts. Everything is allocated once at start

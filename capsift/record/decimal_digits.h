@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decimal digits of an integer, as "%d", "%ld" and "%u" print them, for the text
 // writers' hot path: a trace file is tens of thousands of small numbers. A table made
 // at compile time holds the text of every value below 10,000, so a value of up to

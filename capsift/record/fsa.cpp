@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sample record's family: made once, emptied once, reset after every sample,
 // released at the end. The containers are visited in member order throughout.
 #include "record/fsa.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sample record `Fsa`: everything decoded from one sample file, after the run's
 // file-name set, message tables and settings. Made once at start, emptied, filled by
 // the decoders, read by the writers and reset after every sample.

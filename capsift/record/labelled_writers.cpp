@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three labelled-value files of a sample: the analysis statistics (seven lines
 // per dye), the machine data (machine specification, the four run-tracking events,
 // off-scale regions and scan rates, parted by lines of hyphens) and the dye data

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writers of the three labelled-value files of a sample: analysis statistics, the
 // machine/tracking/off-scale/scan-rate data, and the dye data. Each opens, writes and
 // closes its own file; a file that cannot be opened is reported in the run log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Capacities of the sample record. Their names stand in the `tagconstants` table of
 // the message catalogue; a decoder refuses a value that is its limit or more.
 #pragma once

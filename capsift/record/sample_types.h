@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain records that the decoders fill: dates and times, the machine
 // specification, run tracking, analysis statistics, off-scale regions, scan rates
 // and the instrument's peaks.

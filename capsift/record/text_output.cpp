@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening, filling and closing of the writers' buffered text output. The stream
 // itself is left unbuffered: the block is the buffer, and every hand-over to the
 // file is one large write.

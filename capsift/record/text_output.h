@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Buffered text output of the per-sample writers. A writer formats its numbers and
 // texts into one block of memory and hands the block to the file when it is full, so
 // a trace file of thirty thousand lines costs a handful of writes instead of one

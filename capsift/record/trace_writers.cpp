@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four bulk-number files of a sample: the raw and the analysed trace (one line
 // per scan: index, then one column per dye), the capillary run conditions (one line
 // per point: index, then volts, mAmps, watts and degrees Celsius) and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writers of the four bulk-number files of a sample: raw trace, analysed trace,
 // capillary run conditions and the instrument's peak table. Each opens, writes and
 // closes its own file; a file that cannot be opened is reported in the run log.

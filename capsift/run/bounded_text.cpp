@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bounded joining of texts into the fixed buffers of the file-name set.
 #include "run/bounded_text.h"
 

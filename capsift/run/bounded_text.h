@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text into fixed buffers without overflow and without silent truncation: a text
 // that does not fit is refused and the destination is left as it was.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file-name set: its defaults, the path operations and the names of a sample.
 // Every name is built into a fixed buffer; a name that does not fit is refused.
 #include "run/file_names.h"

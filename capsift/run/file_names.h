@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Defaults of the file-name set, the small path operations, the extension test and
 // the building of one sample's names.
 #pragma once

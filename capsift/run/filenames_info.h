@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file-name set `FilenamesInfo`: every directory, file name and fixed name
 // piece capsift uses, the current sample's names, and the tranche counters.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Entry of capsift: create the run context, read the options, frame the run with the
 // trace file, the run log and the two time stamps, and dispatch to one run mode.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing of catalogue texts. Both functions take the format from the catalogue,
 // so a name holding "%" is printed as it stands.
 #include "run/message_print.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two ways capsift prints a catalogue text: to a terminal stream, and to the
 // run log. The format is always a text of the catalogue; names go in as arguments.
 #pragma once

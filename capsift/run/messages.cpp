@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fills the `Messages` record of the sample record with its nine table references.
 #include "run/messages.h"
 

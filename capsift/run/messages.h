@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message catalogue of capsift: every text the program prints about its own
 // work, as fixed tables of format texts. Texts are picked by position, so every
 // table keeps all its entries in their fixed order, also entries that nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading of the command line. An option with a value always consumes the next
 // argument, even when that argument is refused because it is itself an option word.
 #include "run/options.h"

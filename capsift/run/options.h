@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of capsift: the option table, the usage text, and the reading
 // of the arguments into the run context and the run switches of main.
 #pragma once

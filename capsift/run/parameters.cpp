@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Defaults of the settings, the host byte-order test and the "-files" flags.
 #include "run/parameters.h"
 

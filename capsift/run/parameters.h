@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings record `Parameters`: host byte order, the seven output-file flags,
 // the last "-files" value and the trace switch.
 #pragma once

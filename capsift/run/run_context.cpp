@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run context's family: made and emptied once at start, released at the end.
 #include "run/run_context.h"
 

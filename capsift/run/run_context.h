@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run context `CollectedS`: the one sample record of the run and the trace
 // counter that numbers the trace lines.
 #pragma once

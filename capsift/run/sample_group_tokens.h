@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The words that put a sample file into its sample group. The grouping uses the
 // entries "PPLUSLADDER", "COFILERLADDER", "(+)CNTL" and "(-)CNTL".
 #pragma once

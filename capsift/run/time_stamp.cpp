@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time stamps of the run, in the fixed layout "Www Mmm dd hh:mm:ss yyyy\n".
 #include "run/time_stamp.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start and end stamps of a run.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-dye decoders: which dyes are read, the numbers taken from the data field,
 // the byte arrays without their first byte and their one column count, the texts
 // with their width bounds, and the CCDF pair behind an offset that must lie within

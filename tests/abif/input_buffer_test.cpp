@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input buffer: bounded reads at the edges of the loaded bytes, the two host-order
 // decodings, loading a file (size limit, signature, unreadable paths) and clearing.
 #include "abif/input_buffer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read sequence as the pipeline runs it: a whole sample file loaded, decoded and
 // cleared from the input buffer; the run log of a sample with missing and refused
 // entries, in reading order; the dye count rules; load failures; the variant of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the reader tests: a sample record made and emptied as at start, a
 // loaded input buffer built from an ABIF image, and a capture of the run log.
 #pragma once

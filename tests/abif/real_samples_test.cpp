@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader on real sample files written by genetic analysers, found below the
 // folder named by CAPSIFT_REAL_SAMPLES. Each file must load without a fault and give
 // the dye count, trace lengths, trace values and texts that a plain walk of its ABIF

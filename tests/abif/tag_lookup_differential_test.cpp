@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The indexed tag lookup against the plain backward loop: over generated and real
 // samples, mutated copies of them (random bytes, keys planted at byte 0, at the very
 // end, cut by the end, overlapping and repeated) and buffers changed by writes after

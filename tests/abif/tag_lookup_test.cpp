@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tag lookup: the backward search (highest match wins, byte 0 counts as absent),
 // the checks with their texts in their order, and the entry readers' field order.
 #include "abif/tag_lookup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace decoders: which entries are read for how many dyes, the byte limit of a
 // trace, the stop at the first missing dye, the column count, signed values, and the
 // capillary channels that skip what is missing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run metadata decoders: the carried-over tracking dates and times, event texts
 // and their length byte, the machine texts held in the entry or at an offset with
 // their byte normalisation, the order of the machine reads, scan rates and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plausibility rules: the edges of the date and time ranges, the ordering to the
 // second, the order of the tracking rules, the known wrong dye names and the
 // analysis dates. Each finding is one line of the run log.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Acceptance check of capsift on real ABIF sample files against Biopython's reader.
 
 Usage: real_samples_check.py CAPSIFT_BINARY REAL_SAMPLES_FOLDER

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the batch-driving tests: sample trees in a temporary directory, the
 // listing order of a directory as this host returns it, the expected trace file, and
 // runs of the real capsift binary.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Batch mode end to end: which entries are samples, the order of the sample groups and
 // of the names within a group, the trace file, and the creation of the output
 // directory.

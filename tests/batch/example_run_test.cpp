@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shipped example end to end: the run folder that make_example_run writes with its
 // defaults, extracted in batch mode, gives every sample its seven files and a run log
 // with nothing to report, so the example shows capsift at work rather than at odds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // capsift in a hostile environment, end to end: output places that cannot be written,
 // trace files and run logs that cannot be opened, file and folder names made of odd
 // bytes, symbolic-link loops, and a folder that goes away during a walk. Each gives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Malformed sample files end to end: built and real files, cut, bit-flipped, with the
 // count, size and offset fields of their directory entries set to edge values, with
 // duplicated keys and impossible dye counts, all processed in one batch run among

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mutations of whole sample files for the malformed-file batch test: the directory
 // entries of an ABIF image as its header locates them, and raw edits of their fields.
 // The same code serves built and real files, since both are edited as bytes.

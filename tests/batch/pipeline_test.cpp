@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-sample pipeline end to end in single-file mode, with the real binary: one
 // small builder-made sample extracted into its seven files (golden files beside the
 // tests), samples that do not load, the "-files" flags and the fixed writer order, an

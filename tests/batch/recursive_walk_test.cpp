@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recursive mode end to end: the pre-order walk down to three levels below the input
 // directory, the subdirectory names printed after a directory's samples, the output
 // tree that mirrors the input tree, symbolic links, paths that would not fit, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output files of a sample as a run of that sample alone writes them, to check
 // that a sample in a larger or harsher run is extracted exactly the same.
 #pragma once

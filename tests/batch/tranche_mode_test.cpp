@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tranche mode end to end: the numbered tranche directories below the output
 // directory, the sample number in every output name, the counter carried across the
 // input directories, the announcements on standard output, and samples of equal

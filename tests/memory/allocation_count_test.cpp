@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Nothing is allocated per sample: a batch run is driven in this process, with the
 // heap counted around every sample, and from the second sample on capsift's code
 // and the C++ library make no allocation at all, and nothing that the C library

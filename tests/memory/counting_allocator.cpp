@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The replaced allocation functions of the memory tests. glibc lets a program
 // replace malloc and its kin and still reach its own allocator through the
 // __libc_ entry points. The C library's code is told by the executable segment of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counting of the heap for the memory tests. The test program replaces malloc,
 // calloc, realloc, free and the aligned forms (the C library's own allocator does the
 // work), so every allocation of the process is seen: those of capsift's code, of the

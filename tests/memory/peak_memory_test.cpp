@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The peak resident memory of a batch run stays below 16 MB and does not grow with
 // the number of samples: capsift runs over a folder of 2 and one of 40 samples of
 // the largest kind (5 dyes, 14,999 scans), measured by peak_rss, which is small

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // peak_rss: runs one program and prints its peak resident memory. A child's peak as
 // the kernel keeps it includes the memory of the process it was forked from, so the
 // measuring process must itself be small: this one holds next to nothing when it

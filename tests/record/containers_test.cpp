@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The counted containers and the sample record: full clear, the reset between
 // samples (used part only, counts kept; the off-scale and peak-table exceptions; the
 // written extent beyond the counts), and release.

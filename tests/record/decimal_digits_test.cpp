@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decimal digits of the writers against printf's "%lld" and "%llu": edge values
 // of every width, every digit count on both sides of its boundary, and a dense sweep
 // through the range that trace values take.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The statistics, machine-data and dye-data files: golden files from a filled
 // record with four and five dyes, the two date orders, the unsigned CCDF values,
 // the empty cases, and texts that fill their field.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seven files against printf: a second, deliberately plain writer of each file
 // prints the record with the printf format of every line, and the writers' bytes must
 // equal its bytes. Each row of the table puts one edge value into every integer field

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writers' buffered text output: its numbers are byte for byte what printf's
 // "%d", "%ld", "%u" and "%f" make of the same values, over the edge values of the
 // record's fields and across the hand-over of full blocks to the file; a file that

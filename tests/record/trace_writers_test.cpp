@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The raw, analysed, capillary and peak files: golden files from a filled record
 // with four and five dyes, the empty cases, counts beyond the record's capacity, and
 // labels that fill their field.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What all seven writers do with their file: a file that cannot be created is
 // reported in the run log with its path and the other writers carry on; a file left
 // from an earlier run is replaced, not appended to.

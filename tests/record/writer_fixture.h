@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the writer tests share: one sample record, made and emptied as at the start
 // of a run and filled by the test with known values; a temporary output directory;
 // the golden files beside the tests; and the seven writers called with the members

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names of a sample's files: base name, input path, the seven output names, the
 // tranche form, the extension test, and refusal of names that do not fit.
 #include "run/file_names.h"

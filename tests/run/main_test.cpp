@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The framing of a run, end to end with the real binary in a fresh working
 // directory: usage text, exit statuses, the trace file and the run log.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The option reader over a table of command lines: the settings and switches it
 // leaves, the messages it prints, and when it ends the run.
 #include "run/options.h"

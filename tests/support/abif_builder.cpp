@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encodes the element kinds of an ABIF sample file and lays a list of entries out as a file image:
 // header, data blocks, directory, then whatever the odd-case knobs ask for. Every number is written
 // byte by byte in big-endian order, so the images are the same on every host.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small builder of ABIF sample images for the tests, the example and the benchmarks. It writes
 // the bytes from the file format alone, independently of the reader, so that a reader test checks
 // the reader against the format rather than against itself.

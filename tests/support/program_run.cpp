@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the real programs in the tests: fork, redirect the standard streams into
 // files of a private directory, exec without a shell, wait, read the streams back.
 #include "support/program_run.h"

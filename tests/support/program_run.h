@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program of the project, as a user would, in a given working directory and
 // collects its exit status, standard output and standard error.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plans and writes a synthetic run folder the way a 3100 fills one: injections of 16 capillaries,
 // wells in plate order, one ladder, one positive and one negative control and a second ladder in
 // every injection, profiles in the other capillaries, and file names made of well, sample name,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Puts together the entries of one realistic sample file: the traces and peak tables of every dye,
 // the per-dye analysis and dye data, the capillary run conditions, the run events and the machine
 // data of a 3100. The values follow what such instruments write (texts of 4 bytes or less held in

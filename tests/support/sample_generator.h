@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Realistic synthetic sample files and run folders, for the end-to-end tests, the shipped example
 // and the benchmarks. A generated sample carries every entry that the reader decodes, with
 // plausible values: 4- or 5-dye traces (raw and analysed) with matching peak tables, analysis

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds trace data that looks like a capillary run: Gaussian peaks on a drifting baseline with
 // noise for the raw channel, the same peaks on a flat baseline for the analysed channel, and the
 // peak table and off-scale regions that belong to them. Values are clamped to 16 bits, as the

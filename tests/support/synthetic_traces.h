@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Synthetic signal data for generated samples: a small deterministic random source, the raw and
 // analysed trace of one dye with the instrument-style peak table that matches it, and the four
 // capillary run-condition channels. The same seed gives the same values on every host.

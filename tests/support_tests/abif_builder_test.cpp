@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the ABIF image builder against hand-written bytes of the file format: the header, the
 // 28-byte directory entries for data held in the entry and at an offset, every element encoder,
 // and the knobs for odd files (field overrides, repeated keys, patches, cuts).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A minimal reading of built images for the support tests: big-endian fields and a walk of the
 // directory that the header's tdir entry points at. It trusts the image (these are our own files)
 // and exists only to look at what the builder and the generator wrote.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the synthetic sample generator and the run-folder writer: every key the reader looks
 // for is present and within the reader's limits, traces and peak tables agree, run events are in
 // order, sizes match real 3100 to 3500 files, and run folders are named and grouped like real ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Process control for the waitexec tests. Children are forked from the single-threaded test
 // process and only use plain system calls before they exec or end. waitexec's standard output goes
 // to "stdout.txt" in its working directory. The intermediate parent reports waitexec's process id

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Processes whose lifetime a test controls, for testing waitexec on the real process table: a held
 // child that ends when told, and runs of the real waitexec binary, either as a direct child of the
 // test or under an intermediate parent process. The test process becomes a child subreaper, so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the launcher's polling rules: the decision of one pass for every combination that
 // matters (the time-out tested before the parent, an unreadable process table that waits and
 // counts, the last step past a time-out at the 32-bit limit), and the parent lookups on the real

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the POSIX process table on real processes: the own entry and its parent, a walk that
 // restarts at the first entry, a live child listed under us and a zombie child left out; the
 // decimal conversion of the time-out; and a program that cannot be started.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end tests of the waitexec binary on the real process table: the usage message, time-outs,
 // a parent that ends while waitexec waits (left a zombie or reaped), a parent that outlives the
 // time-out, program paths with blanks and shell metacharacters, and a process table without the
