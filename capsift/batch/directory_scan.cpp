@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "batch/output_directory.h"
-#include "batch/path_limits.h"
 #include "batch/pipeline.h"
 #include "batch/trace_file.h"
 #include "run/file_names.h"
@@ -33,7 +32,7 @@ void report_lost_entry(const char* path) {
 void take_entry(FilenamesInfo& names, const char* name, ClosedFilenames& groups,
                 ClosedDirnames* subdirectories) {
     if (join_path_and_filename(names.input_filename, names.input_dir_fullpath, name) != 0) {
-        report_path_too_long(names.input_dir_fullpath, name);
+        report_path_too_long({names.input_dir_fullpath, name});
         return;
     }
     EntryKind kind;

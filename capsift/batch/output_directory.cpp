@@ -10,6 +10,7 @@
 
 #include "batch/path_limits.h"
 #include "run/bounded_text.h"
+#include "run/file_names.h"
 #include "run/message_print.h"
 #include "run/messages.h"
 #include "system/file_services.h"
@@ -48,9 +49,7 @@ int create_trn_dir(const char* base, char (&destination)[TEXT_BUFFER_SIZE], cons
     raise_counter(counter);
     std::string_view number{digits};
     if (join_texts(destination, TEXT_BUFFER_SIZE, {base, stem, number, "/"}) != 0) {
-        char tranche[2 * TEXT_BUFFER_SIZE];
-        join_texts(tranche, sizeof tranche, {stem, number});
-        report_path_too_long(base, tranche, "/");
+        report_path_too_long({base, stem, digits, "/"});
         destination[0] = '\0';
         return 1;
     }

@@ -6,11 +6,11 @@
 #include "batch/pipeline.h"
 
 #include "abif/read_sequence.h"
-#include "batch/path_limits.h"
 #include "batch/tranche_mode.h"
 #include "record/labelled_writers.h"
 #include "record/trace_writers.h"
 #include "run/file_names.h"
+#include "run/message_print.h"
 
 namespace capsift {
 
@@ -26,16 +26,15 @@ int16_t read_sample(Fsa& fsa) {
 }
 
 void run_pipeline(Fsa& fsa, const char* sample_name, NameBuilder build_names) {
-    FilenamesInfo& names = fsa.filenames;
-    if (build_names(names, sample_name) != 0) {
-        report_path_too_long(names.input_dir_fullpath, sample_name);
-    } else if (read_sample(fsa) == 0) {
+    // A name that does not fit has been reported by the name builder.
+    if (build_names(fsa.filenames, sample_name) == 0 && read_sample(fsa) == 0) {
         write_out_ABI_information(fsa);
     }
     inic_filled_Fsa(fsa);
     // A sample's files must not depend on the sample before it: a member that its
     // decoder leaves alone is written empty, as in a run of that sample alone.
     inic_decoded_counts_Fsa(fsa);
+    flush_run_log();
 }
 
 void write_machine_data(const Fsa& fsa) {

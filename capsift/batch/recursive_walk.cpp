@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "batch/directory_scan.h"
-#include "batch/path_limits.h"
 #include "batch/pipeline.h"
 #include "batch/sample_groups.h"
 #include "run/file_names.h"
@@ -39,12 +38,12 @@ int visit_directory(Walk& walk, int16_t depth);
 // the subdirectory reported, when a path would not fit.
 bool descend(FilenamesInfo& names, const char* name, bool mirror_output, std::size_t input_length) {
     if (join_path_and_dir(names.input_dir_fullpath, name) != 0) {
-        report_path_too_long(names.input_dir_fullpath, name, "/");
+        report_path_too_long({names.input_dir_fullpath, name, "/"});
         return false;
     }
     if (mirror_output && join_path_and_dir(names.output_dir_fullpath, name) != 0) {
         names.input_dir_fullpath[input_length] = '\0';
-        report_path_too_long(names.output_dir_fullpath, name, "/");
+        report_path_too_long({names.output_dir_fullpath, name, "/"});
         return false;
     }
     return true;

@@ -13,10 +13,17 @@
 
 namespace capsift {
 
+namespace {
+
+char shared_block[TEXT_OUTPUT_BLOCK];
+
+}  // namespace
+
 int open_text_output(TextOutput& out, const char* path) {
     out.used = 0;
     out.path = path;
-    out.file = open_for_writing(path, WriteMode::truncate);
+    out.block = shared_block;
+    out.file = open_for_writing(path, WriteMode::truncate_not_through_link);
     if (out.file == nullptr) {
         log_message(ioerrormsg[2], path);
         return 1;

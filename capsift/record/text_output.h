@@ -21,15 +21,20 @@ inline constexpr std::size_t TEXT_OUTPUT_BLOCK = 65536;
 inline constexpr std::size_t TEXT_OUTPUT_VALUE_ROOM = 64;
 static_assert(TEXT_OUTPUT_VALUE_ROOM >= DECIMAL_DIGITS_ROOM);
 
+// One writer's file. The writers run one after the other, so one block of static
+// storage serves them all: the block is neither on the stack (a 64 KB stack could
+// not hold it) nor allocated per sample. Only one TextOutput is open at a time.
 struct TextOutput {
     std::FILE* file;
-    const char* path;               // named in the messages; the caller keeps it
-    std::size_t used;               // bytes of block filled
-    char block[TEXT_OUTPUT_BLOCK];  // left uninitialised: only the filled part is read
+    const char* path;  // named in the messages; the caller keeps it
+    std::size_t used;  // bytes of block filled
+    char* block;       // TEXT_OUTPUT_BLOCK bytes; only the filled part is read
 };
 
-// Creates or empties the file at `path`. Returns 1, after writing "Cannot open %s
-// output file." with the path to the run log, when it cannot be opened.
+// Creates or empties the file at `path`; a symbolic link in its place is refused, so
+// that a link planted in an output folder cannot send the data elsewhere. Returns 1,
+// after writing "Cannot open %s output file." with the path to the run log, when it
+// cannot be opened.
 int open_text_output(TextOutput& out, const char* path);
 
 // Hands what is left in the block to the file and closes it. When any of the file's

@@ -34,16 +34,28 @@ constexpr OutputName output_names[] = {
     {&FilenamesInfo::Dye_data_filename, &FilenamesInfo::dyedata},
 };
 
+// "%d" of a tranche number, with its terminator.
+using NumberText = char[16];
+const char* number_text(NumberText& digits, int32_t number) {
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits - 1, number);
+    (void)error;  // an int32 always fits
+    *end = '\0';
+    return digits;
+}
+
 void set_text(NameBuffer& destination, const char* text) {
     join_texts(destination, TEXT_BUFFER_SIZE, {text});
 }
 
-// Steps shared by both name builders: the base name and the input path.
+// Steps shared by both name builders: the base name and the input path. A base name
+// that does not fit comes of a sample name whose input path cannot fit either.
 int create_input_names(FilenamesInfo& names, const char* sample_name) {
-    if (get_basename(sample_name, names.basename, names.input_file_extension) != 0) {
+    if (get_basename(sample_name, names.basename, names.input_file_extension) != 0 ||
+        join_path_and_filename(names.input_filename, names.input_dir_fullpath, sample_name) != 0) {
+        report_path_too_long({names.input_dir_fullpath, sample_name});
         return 1;
     }
-    return join_path_and_filename(names.input_filename, names.input_dir_fullpath, sample_name);
+    return 0;
 }
 
 }  // namespace
@@ -127,12 +139,9 @@ int join_path_basename_datatype_ext(NameBuffer& destination, const char* directo
 int join_path_basename_datatype_ext_tranche(NameBuffer& destination, const char* directory,
                                             const char* base, const char* suffix,
                                             const char* extension, int32_t number) {
-    char digits[16];
-    auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
-    (void)error;  // an int32 always fits
-    std::string_view number_text{digits, static_cast<std::size_t>(end - digits)};
+    NumberText digits;
     return join_texts(destination, TEXT_BUFFER_SIZE,
-                      {directory, base, "_", number_text, suffix, extension});
+                      {directory, base, "_", number_text(digits, number), suffix, extension});
 }
 
 int check_extention(const char* name, const char* extension, int32_t length) {
@@ -146,6 +155,19 @@ int check_extention(const char* name, const char* extension, int32_t length) {
     return 0;
 }
 
+void report_path_too_long(std::initializer_list<const char*> parts) {
+    char path[3 * TEXT_BUFFER_SIZE];
+    path[0] = '\0';
+    for (const char* part : parts) {
+        if (append_texts(path, sizeof path, {part}) != 0) {
+            // Longer than any buffer of the file-name set and any entry name together.
+            print_message(stdout, limiterrormsg[1], parts.begin()[1]);
+            return;
+        }
+    }
+    print_message(stdout, limiterrormsg[1], path);
+}
+
 int create_filenames(FilenamesInfo& names, const char* sample_name) {
     if (create_input_names(names, sample_name) != 0) {
         return 1;
@@ -154,6 +176,8 @@ int create_filenames(FilenamesInfo& names, const char* sample_name) {
         if (join_path_basename_datatype_ext(names.*output.member, names.output_dir_fullpath,
                                             names.basename, names.*output.suffix,
                                             names.output_file_extension) != 0) {
+            report_path_too_long({names.output_dir_fullpath, names.basename, names.*output.suffix,
+                                  names.output_file_extension});
             return 1;
         }
     }
@@ -168,6 +192,10 @@ int create_filenames_numbered(FilenamesInfo& names, const char* sample_name) {
         if (join_path_basename_datatype_ext_tranche(
                 names.*output.member, names.trn_output_dir_fullpath, names.basename,
                 names.*output.suffix, names.output_file_extension, names.trnfileaccounter) != 0) {
+            NumberText digits;
+            report_path_too_long({names.trn_output_dir_fullpath, names.basename, "_",
+                                  number_text(digits, names.trnfileaccounter), names.*output.suffix,
+                                  names.output_file_extension});
             return 1;
         }
     }

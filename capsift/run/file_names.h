@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "run/filenames_info.h"
 
@@ -32,9 +33,15 @@ int join_path_basename_datatype_ext_tranche(char (&destination)[TEXT_BUFFER_SIZE
 // "The file extension is different" with the name and returns 1.
 int check_extention(const char* name, const char* extension, int32_t length);
 
+// Prints "The path is too long, skipped: " with the parts joined: the whole path that
+// did not fit, so that the user can find what was left out. A path longer than any
+// three buffers of the set is named by its second part alone.
+void report_path_too_long(std::initializer_list<const char*> parts);
+
 // Builds the base name, the input path and the seven output names of a sample.
-// Returns 1 when one of them would not fit its buffer; the caller then skips the
-// sample (the names already built are of no use).
+// Returns 1 when one of them would not fit its buffer, after naming the path that did
+// not fit (the input path or the output name); the caller then skips the sample (the
+// names already built are of no use).
 int create_filenames(FilenamesInfo& names, const char* sample_name);
 
 // The names of a sample in tranche mode, without the tranche counter step: the

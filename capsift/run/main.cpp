@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Entry of capsift: create the run context, read the options, frame the run with the
-// trace file, the run log and the two time stamps, and dispatch to one run mode.
+// working directory's run lock, the trace file, the run log and the two time stamps,
+// and dispatch to one run mode.
 #include <cstdio>
 
 #include "batch/run_modes.h"
@@ -30,6 +31,35 @@ int empty_trace_file(const char* trace_filename) {
     return 0;
 }
 
+// Takes the working directory's run lock before any file is touched. Returns 1, after
+// naming the working directory, when another run is using it.
+int take_working_directory(RunLock& lock, const char* log_filename) {
+    if (take_run_lock(lock, log_filename) != RunLockState::held_by_another_run) {
+        return 0;
+    }
+    char directory[4096];
+    if (!read_working_directory(directory, sizeof directory)) {
+        directory[0] = '.';
+        directory[1] = '\0';
+    }
+    print_message(stdout, runlockerrormsg[0], directory);
+    return 1;
+}
+
+// Empties the trace file when it is on and opens the run log. Returns 1 when either
+// cannot be opened.
+int open_progress_files(const FilenamesInfo& names, const Parameters& parameters) {
+    if (parameters.traceoff == 1 && empty_trace_file(names.trace_filename) != 0) {
+        return 1;
+    }
+    outlog = open_for_writing(names.log_filename, WriteMode::truncate);
+    if (outlog == nullptr) {
+        print_message(stdout, ioerrormsg[2], names.log_filename);
+        return 1;
+    }
+    return 0;
+}
+
 int run_one_mode(const RunSwitches& switches) {
     if (switches.trancheflag) {
         return root_processing_tranche(context, 0);
@@ -42,6 +72,22 @@ int run_one_mode(const RunSwitches& switches) {
     }
     process_a_sample_file(context, context.fsa.filenames.ABI_filename);
     return 0;
+}
+
+// The run between the two time stamps, and the closing of the run log: a run log that
+// lost any of its lines makes a failed run.
+int run_between_stamps(const RunSwitches& switches, const char* log_filename) {
+    write_time_stamp();
+    int status = run_one_mode(switches);
+    if (status == 0) {
+        write_time_stamp();
+    }
+    free_CollectedS(context);
+    if (close_run_log() != 0) {
+        print_message(stdout, writeerrormsg[0], log_filename);
+        status = 1;
+    }
+    return status;
 }
 
 }  // namespace
@@ -68,23 +114,17 @@ int main(int argc, char** argv) {
         free_CollectedS(context);
         return 0;
     }
-    if (context.fsa.parameters.traceoff == 1 && empty_trace_file(names.trace_filename) != 0) {
+    RunLock lock;
+    if (take_working_directory(lock, names.log_filename) != 0) {
         free_CollectedS(context);
         return 1;
     }
-    outlog = open_for_writing(names.log_filename, WriteMode::truncate);
-    if (outlog == nullptr) {
-        print_message(stdout, ioerrormsg[2], names.log_filename);
+    if (open_progress_files(names, context.fsa.parameters) != 0) {
+        release_run_lock(lock, true);
         free_CollectedS(context);
         return 1;
     }
-    write_time_stamp();
-    int status = run_one_mode(switches);
-    if (status == 0) {
-        write_time_stamp();
-    }
-    free_CollectedS(context);
-    std::fclose(outlog);
-    outlog = nullptr;
+    int status = run_between_stamps(switches, names.log_filename);
+    release_run_lock(lock, false);
     return status;
 }

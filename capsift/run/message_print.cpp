@@ -26,4 +26,20 @@ void log_message(const char* catalogue_text, ...) {
     va_end(args);
 }
 
+void flush_run_log() {
+    if (outlog != nullptr) {
+        std::fflush(outlog);
+    }
+}
+
+int close_run_log() {
+    if (outlog == nullptr) {
+        return 0;
+    }
+    bool failed = std::fflush(outlog) != 0 || std::ferror(outlog) != 0;
+    failed = std::fclose(outlog) != 0 || failed;
+    outlog = nullptr;
+    return failed ? 1 : 0;
+}
+
 }  // namespace capsift

@@ -17,4 +17,12 @@ void print_message(std::FILE* stream, const char* catalogue_text, ...);
 // Writes a catalogue text with its arguments to the run log.
 void log_message(const char* catalogue_text, ...);
 
+// Hands the run log's lines to the file, at the end of every sample, so that a full
+// disk shows while the run goes on and no more than one sample's lines wait in memory.
+void flush_run_log();
+
+// Closes the run log. Returns 1 when any of its bytes could not be written during the
+// whole run (the stream keeps its error state), else 0.
+int close_run_log();
+
 }  // namespace capsift

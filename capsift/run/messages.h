@@ -164,6 +164,11 @@ inline constexpr const char* writeerrormsg[] = {
     "Error writing %s file.\n",
 };
 
+// A second run started in a working directory that a run is using; it ends at once.
+inline constexpr const char* runlockerrormsg[] = {
+    "Another run is using the working directory %s.\n",
+};
+
 // References to nine of the tables, in their fixed order.
 struct Messages {
     const char* const* tags;

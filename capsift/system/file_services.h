@@ -2,12 +2,14 @@
 // The file services that capsift takes from the platform, and nothing else: listing a
 // directory in the order the platform returns its entries, telling the kind of an entry
 // without following a link, making an output directory, reading a sample file whole,
-// opening an output file and reading the local time. Every other part of capsift goes
+// opening an output file, the lock of a working directory's run, the working
+// directory's name and reading the local time. Every other part of capsift goes
 // through these; one implementation per platform is chosen when building. Paths are
 // byte strings (UTF-8 where the platform has wide names); files are always binary, so
 // what is written is exactly the bytes handed over.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -48,10 +50,47 @@ int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity);
 enum class WriteMode {
     truncate,  // empties the file, or creates it
     append,
+    // As truncate, but a symbolic link (or another reparse point) at the path itself is
+    // refused, never followed: the file is not opened and the link's target is left
+    // untouched. For the per-sample output files, which lie in group-writable folders.
+    truncate_not_through_link,
 };
 
 // Opens a file for writing in binary mode; nullptr when it cannot be opened.
 std::FILE* open_for_writing(const char* path, WriteMode mode);
+
+// The lock that makes one run at a time the user of a working directory. It is an
+// advisory, exclusive lock on the run log's file, taken without emptying the file and
+// kept until released (or until the process ends, however it ends). Holding it must
+// not hinder this process's own writes to the file, nor its emptying through
+// open_for_writing; where the platform's locks are mandatory, lock a range past any
+// byte the run log can reach.
+struct RunLock {
+    std::intptr_t handle = -1;   // the platform's descriptor or handle; -1 while none is held
+    const char* path = nullptr;  // the locked file; the caller keeps the text
+    bool created = false;        // the file did not exist and was created for the lock
+};
+
+enum class RunLockState {
+    taken,
+    held_by_another_run,  // nothing was changed
+    // The file cannot be opened or the platform cannot lock it (a working directory
+    // without write permission, a file system without locks): no lock is held, and the
+    // run goes on as it would without one.
+    unavailable,
+};
+
+// Opens the file at path for writing without emptying it (creating it when missing)
+// and takes the lock without waiting.
+RunLockState take_run_lock(RunLock& lock, const char* path);
+
+// Lets the lock go. With remove_if_created, a file that take_run_lock created is removed
+// first, so a run that ends before the run log is opened leaves no file behind.
+void release_run_lock(RunLock& lock, bool remove_if_created);
+
+// The working directory's path, for messages; false when it cannot be told or does not
+// fit capacity bytes with its terminator.
+bool read_working_directory(char* buffer, std::size_t capacity);
 
 // The current local time; false when the clock or the time zone cannot be read.
 bool read_local_time(std::tm& local);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The file services on POSIX systems: readdir, lstat, mkdir with mode 02774 (under the
-// umask), read(2) and the C library's streams.
+// umask), read(2), open(2) with O_NOFOLLOW, flock(2), getcwd and the C library's streams.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@ namespace capsift {
 namespace {
 
 constexpr mode_t kDirectoryMode = 02774;
+// What fopen gives a file it creates, before the umask.
+constexpr mode_t kFileMode = 0666;
 
 DIR* directory_of(const DirectoryListing& listing) {
     return static_cast<DIR*>(listing.handle);
@@ -37,6 +40,36 @@ int64_t read_until_end(int fd, uint8_t* buffer, int64_t capacity) {
         total += got;
     }
     return total;
+}
+
+// Opens without emptying; `created` tells whether the file was made for this call. A
+// file removed or made by someone else between the two attempts is met on the retry.
+int open_unemptied(const char* path, bool& created) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        created = false;
+        int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT) {
+            return fd;
+        }
+        fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+        if (fd >= 0 || errno != EEXIST) {
+            created = fd >= 0;
+            return fd;
+        }
+    }
+    return -1;
+}
+
+std::FILE* open_not_through_link(const char* path) {
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        ::close(fd);
+    }
+    return file;
 }
 
 }  // namespace
@@ -90,7 +123,42 @@ int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity) {
 }
 
 std::FILE* open_for_writing(const char* path, WriteMode mode) {
+    if (mode == WriteMode::truncate_not_through_link) {
+        return open_not_through_link(path);
+    }
     return std::fopen(path, mode == WriteMode::append ? "ab" : "wb");
+}
+
+RunLockState take_run_lock(RunLock& lock, const char* path) {
+    lock.path = path;
+    int fd = open_unemptied(path, lock.created);
+    if (fd < 0) {
+        return RunLockState::unavailable;
+    }
+    lock.handle = fd;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        return RunLockState::taken;
+    }
+    // The other run may be using a file that this call created just before it: leave it.
+    RunLockState state =
+        errno == EWOULDBLOCK ? RunLockState::held_by_another_run : RunLockState::unavailable;
+    release_run_lock(lock, state == RunLockState::unavailable);
+    return state;
+}
+
+void release_run_lock(RunLock& lock, bool remove_if_created) {
+    if (lock.handle < 0) {
+        return;
+    }
+    if (remove_if_created && lock.created) {
+        ::unlink(lock.path);
+    }
+    ::close(static_cast<int>(lock.handle));
+    lock.handle = -1;
+}
+
+bool read_working_directory(char* buffer, std::size_t capacity) {
+    return getcwd(buffer, capacity) != nullptr;
 }
 
 bool read_local_time(std::tm& local) {

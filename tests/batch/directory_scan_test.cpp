@@ -178,6 +178,7 @@ TEST(BatchMode, AnEntryWhosePathWouldNotFitIsSkippedByNameAndTheScanGoesOn) {
     EXPECT_EQ(read_file(temp.path() / "trace.txt"), expected_trace({"s.fsa"}));
 }
 
+// The message names the output name that does not fit, not the input path, which does.
 TEST(BatchMode, ASampleWhoseOutputNamesWouldNotFitIsTracedAndSkippedByName) {
     TempDir temp;
     write_sample(temp.path() / "in" / "x.fsa");
@@ -187,10 +188,10 @@ TEST(BatchMode, ASampleWhoseOutputNamesWouldNotFitIsTracedAndSkippedByName) {
     auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", out}, temp.path());
 
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(without_time_stamps(result.out),
-              "Cannot open directory but try to make: " + out +
-                  "/\n"
-                  "The path is too long, skipped: in/y_PPLUSLADDER.fsa\n");
+    EXPECT_EQ(without_time_stamps(result.out), "Cannot open directory but try to make: " + out +
+                                                   "/\n"
+                                                   "The path is too long, skipped: " +
+                                                   out + "/y_PPLUSLADDER_ScanData.dat\n");
     EXPECT_EQ(read_file(temp.path() / "trace.txt"), expected_trace({"y_PPLUSLADDER.fsa", "x.fsa"}));
 }
 

@@ -11,10 +11,13 @@
 // on a sample that is a named pipe, which is fed only after the removal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <thread>
@@ -167,21 +170,150 @@ TEST(HostileEnvironment, AnOutputFileNameThatIsADirectoryLosesOnlyThatFile) {
     expect_outputs_as_alone(temp.path() / "out", "t", outputs_run_alone(sample_bytes(2)));
 }
 
-TEST(HostileEnvironment, AnOutputFileOnAFullDeviceIsReportedAsIncomplete) {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no full device on this system";
-    }
+// A link planted in the group-writable output folder, to a file or to nowhere, is
+// refused: its target is neither written nor created, and only that file is lost.
+TEST(HostileEnvironment, AnOutputFileThatIsASymbolicLinkIsRefusedAndItsTargetKept) {
     TempDir temp;
     put_sample(temp.path() / "in" / "s.fsa", 1);
     fs::create_directories(temp.path() / "out");
-    fs::create_symlink("/dev/full", temp.path() / "out" / "s_RawData.dat");
+    capsift_test::write_file(temp.path() / "victim", "victim\n");
+    fs::create_symlink("../victim", temp.path() / "out" / "s_RawData.dat");
+    fs::create_symlink("../made", temp.path() / "out" / "s_PeakData.dat");
 
     auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", "out"}, temp.path());
 
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(log_without_time_stamps(temp.path()), "Error writing out/s_RawData.dat file.\n");
+    EXPECT_EQ(log_without_time_stamps(temp.path()),
+              "Cannot open out/s_PeakData.dat output file.\n"
+              "Cannot open out/s_RawData.dat output file.\n");
+    EXPECT_EQ(read_file(temp.path() / "victim"), "victim\n");
+    EXPECT_FALSE(fs::exists(temp.path() / "made"));
+    EXPECT_TRUE(fs::is_symlink(temp.path() / "out" / "s_RawData.dat"));
     expect_outputs_as_alone(temp.path() / "out", "s", outputs_run_alone(sample_bytes(1)),
-                            {"_RawData.dat"});
+                            {"_RawData.dat", "_PeakData.dat"});
+}
+
+// A small file system mounted at a directory and filled to its last page, so that no
+// file on it can grow. Mounting needs the rights to; where they are missing, nothing
+// is mounted and `mounted()` says so.
+class FullFileSystem {
+  public:
+    explicit FullFileSystem(const fs::path& directory) : directory_(directory) {
+        fs::create_directories(directory);
+        mounted_ = ::mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=256k,mode=0777") == 0;
+    }
+    ~FullFileSystem() {
+        if (mounted_) {
+            ::umount2(directory_.c_str(), MNT_DETACH);
+        }
+    }
+    FullFileSystem(const FullFileSystem&) = delete;
+    FullFileSystem& operator=(const FullFileSystem&) = delete;
+    bool mounted() const { return mounted_; }
+    // Fills what is left; call it once the files the test needs there are in place.
+    void fill() const {
+        int fd = ::open((directory_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string block(4096, 'f');
+        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    }
+
+  private:
+    fs::path directory_;
+    bool mounted_ = false;
+};
+
+std::string incomplete_outputs(const std::string& directory, const std::string& base,
+                               const SampleOutputs& alone) {
+    std::string lines;
+    for (const std::string& suffix : kOutputSuffixes) {
+        if (!alone.at(suffix).empty()) {
+            lines += "Error writing " + directory + base + suffix + " file.\n";
+        }
+    }
+    return lines;
+}
+
+// Every write that does not reach a full disk is told: an output file's in the run
+// log, the trace file's and the run log's own on standard output, and a run log that
+// lost lines fails the run.
+TEST(HostileEnvironment, AFullFileSystemIsReportedAndARunLogThatLostLinesFailsTheRun) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;  // before the directories
+        bool working_directory_full;       // else only the output folder is
+        std::string out;                   // without the time stamps
+        int status;
+    };
+    const std::string log_lost = "Error writing ./log.txt file.\n";
+    const Case cases[] = {
+        {"the output folder", {"-batch"}, false, "", 0},
+        {"the working directory, without a trace file",
+         {"-batch", "-traceoff"},
+         true,
+         announcement("out/") + log_lost,
+         1},
+        {"the working directory, with the trace file",
+         {"-batch"},
+         true,
+         announcement("out/") + "Error writing ./trace.txt file.\n" + log_lost,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir temp;
+        put_sample(temp.path() / "in" / "s.fsa", 1);
+        FullFileSystem full(temp.path() / "full");
+        if (!full.mounted()) {
+            GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+        }
+        fs::path working_directory = c.working_directory_full ? temp.path() / "full" : temp.path();
+        std::string odpath = c.working_directory_full ? "out" : "full/out";
+        if (!c.working_directory_full) {
+            fs::create_directories(temp.path() / odpath);
+        }
+        full.fill();
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"-idpath", (temp.path() / "in").string(), "-odpath", odpath});
+
+        auto result = run_capsift(args, working_directory);
+
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(without_time_stamps(result.out), c.out);
+        std::string log = read_file(working_directory / "log.txt");
+        SampleOutputs alone = outputs_run_alone(sample_bytes(1));
+        EXPECT_EQ(without_time_stamps(log),
+                  c.working_directory_full ? "" : incomplete_outputs(odpath + "/", "s", alone));
+        for (const std::string& suffix : kOutputSuffixes) {
+            EXPECT_EQ(read_file(working_directory / odpath / ("s" + suffix)), "") << suffix;
+        }
+    }
+}
+
+// The run log on a device that takes no byte: the samples are extracted in full, and
+// the lost run log is told on standard output and fails the run, in every mode.
+TEST(HostileEnvironment, ARunLogOnAFullDeviceFailsTheRunAndTheOutputsAreComplete) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no full device on this system";
+    }
+    const std::vector<std::string> runs[] = {
+        {"-batch", "-idpath", "in", "-odpath", "out"},
+        {"-iABI", "s.fsa", "-idpath", "in", "-odpath", "out"},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        SCOPED_TRACE(args[0]);
+        TempDir temp;
+        put_sample(temp.path() / "in" / "s.fsa", 1);
+        fs::create_directories(temp.path() / "out");
+        fs::create_symlink("/dev/full", temp.path() / "log.txt");
+
+        auto result = run_capsift(args, temp.path());
+
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(without_time_stamps(result.out), "Error writing ./log.txt file.\n");
+        expect_outputs_as_alone(temp.path() / "out", "s", outputs_run_alone(sample_bytes(1)));
+    }
 }
 
 TEST(HostileEnvironment, ATraceFileThatCannotBeOpenedEndsTheRunBeforeAnythingIsTouched) {

@@ -47,7 +47,8 @@ TEST(RecursiveMode, WalksPreOrderPrintingSubdirectoryNamesAfterTheDirectorysSamp
     for (const std::string& name : in_listing_order(in, {"x.fsa", unwritable})) {
         trace_order.push_back(name);
     }
-    std::string expected_out = announcement("out/") + too_long("in/" + unwritable);
+    std::string expected_out =
+        announcement("out/") + too_long("out/" + std::string(241, 'p') + "_ScanData.dat");
     for (const std::string& sub : in_listing_order(in, {"s1", "s2"})) {
         expected_out += sub + "\n";
     }

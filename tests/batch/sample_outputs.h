@@ -34,7 +34,7 @@ inline SampleOutputs outputs_run_alone(const std::vector<uint8_t>& bytes) {
 }
 
 // The files of the sample with base name `base` in `directory` equal `alone`, except
-// those named in `missing`, which must not be files.
+// those named in `missing`, which must not be files (a link is none).
 inline void expect_outputs_as_alone(const fs::path& directory, const std::string& base,
                                     const SampleOutputs& alone,
                                     const std::vector<std::string>& missing = {}) {
@@ -42,7 +42,7 @@ inline void expect_outputs_as_alone(const fs::path& directory, const std::string
     for (const auto& [suffix, content] : alone) {
         fs::path file = directory / (base + suffix);
         if (std::find(missing.begin(), missing.end(), suffix) != missing.end()) {
-            EXPECT_FALSE(fs::is_regular_file(file)) << file;
+            EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(file))) << file;
         } else {
             EXPECT_TRUE(capsift_test::read_file(file) == content)
                 << file << " differs from its run alone";

@@ -190,7 +190,7 @@ TEST(TrancheMode, ATrancheDirectoryWhosePathWouldNotFitIsReportedAndItsSamplesSk
 
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(without_time_stamps(result.out),
-              announcement(out + "/") + too_long(out + "/TRNdirData1/") + too_long("in/s.fsa"));
+              announcement(out + "/") + too_long(out + "/TRNdirData1/"));
     EXPECT_EQ(read_file(temp.path() / "trace.txt"), expected_trace({"s.fsa"}));
     EXPECT_EQ(listing_order(temp.path() / out), std::vector<std::string>{});
 }

@@ -37,11 +37,10 @@ class TextOutputTest : public testing::Test {
     // Writes through a TextOutput and returns the bytes of the file.
     template <class Fill>
     std::string written(Fill fill) {
-        TextOutput* out = new TextOutput;
-        EXPECT_EQ(open_text_output(*out, path.c_str()), 0);
-        fill(*out);
-        close_text_output(*out);
-        delete out;
+        TextOutput out;
+        EXPECT_EQ(open_text_output(out, path.c_str()), 0);
+        fill(out);
+        close_text_output(out);
         return capsift_test::read_file(path);
     }
     capsift_test::TempDir dir;

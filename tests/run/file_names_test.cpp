@@ -62,12 +62,32 @@ TEST(FileNamesTest, NumberedNamesOfTrancheMode) {
     EXPECT_STREQ(names.Dye_data_filename, "./TRNdirData1/F12_-3_DyeData.dat");
 }
 
-TEST(FileNamesTest, NamesThatDoNotFitAreRefused) {
-    FilenamesInfo names = defaults();
-    std::string sample(240, 's');  // fits as an input path, not with a suffix
-    EXPECT_EQ(create_filenames(names, (sample + ".fsa").c_str()), 1);
-    EXPECT_EQ(create_filenames(names, std::string(253, 'y').c_str()), 1);
-    EXPECT_EQ(create_filenames(names, "x.fsa"), 0);
+// The message names the path that does not fit: the input path, or the first output
+// name that does not.
+TEST(FileNamesTest, NamesThatDoNotFitAreRefusedAndNamedInFull) {
+    const std::string s(240, 's');  // fits as an input path, not with a suffix
+    const std::string z(255, 'z');  // does not fit as an input path
+    struct Case {
+        bool numbered;
+        std::string sample;
+        std::string named;
+    };
+    const Case cases[] = {
+        {false, s + ".fsa", "./" + s + "_ScanData.dat"},
+        {false, z, "./" + z},
+        {true, s + ".fsa", "./TRNdirData1/" + s + "_1_ScanData.dat"},
+    };
+    for (const Case& c : cases) {
+        FilenamesInfo names = defaults();
+        std::strcpy(names.trn_output_dir_fullpath, "./TRNdirData1/");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.numbered ? create_filenames_numbered(names, c.sample.c_str())
+                             : create_filenames(names, c.sample.c_str()),
+                  1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "The path is too long, skipped: " + c.named + "\n");
+        EXPECT_EQ(create_filenames(names, "x.fsa"), 0);
+    }
 }
 
 TEST(FileNamesTest, ExtensionTest) {
