@@ -389,6 +389,90 @@ TEST(HostileEnvironment, ARunLogThatCannotBeCreatedIsReportedAfterTheTraceFileWa
     }
 }
 
+// What a file is at one moment: its bytes and its times of change. An emptying leaves
+// the change times behind even on an empty file.
+struct FileState {
+    explicit FileState(const fs::path& file) : content(read_file(file)) {
+        struct stat status {};
+        ::stat(file.c_str(), &status);
+        modified = status.st_mtim;
+        changed = status.st_ctim;
+    }
+    bool operator==(const FileState& other) const {
+        return content == other.content && same(modified, other.modified) &&
+               same(changed, other.changed);
+    }
+    static bool same(const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    }
+    std::string content;
+    timespec modified{};
+    timespec changed{};
+};
+
+// A second run started in a working directory while a first one works there (held at
+// a sample that is a named pipe, after a sample it has finished) says so and ends,
+// whatever its mode and trace file, and the first run's files are as if it ran alone.
+TEST(HostileEnvironment, ASecondRunInTheSameWorkingDirectoryRefusesToStartAndTouchesNothing) {
+    const std::vector<std::string> second_runs[] = {
+        {"-batch", "-idpath", "in2", "-odpath", "other"},
+        {"-traceoff", "-iABI", "s.fsa", "-idpath", "in2", "-odpath", "other"},
+        {"-trn", "-otrace", "other.txt", "-idpath", "in2", "-odpath", "other"},
+    };
+    for (const std::vector<std::string>& second : second_runs) {
+        SCOPED_TRACE(second[0]);
+        TempDir temp;
+        const fs::path log = temp.path() / "log.txt";
+        const fs::path trace = temp.path() / "trace.txt";
+        put_sample(temp.path() / "in" / "s_PPLUSLADDER.fsa", 1);
+        put_sample(temp.path() / "in2" / "s.fsa", 2);
+        capsift_test::ProgramResult refused;
+        {
+            PipeSample pipe(
+                temp.path() / "in" / "wait.fsa",
+                [&] {
+                    FileState log_before(log);
+                    FileState trace_before(trace);
+                    // Past the coarse clock of the file times, so that a change shows.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    refused = run_capsift(second, temp.path());
+                    EXPECT_TRUE(FileState(log) == log_before);
+                    EXPECT_TRUE(FileState(trace) == trace_before);
+                },
+                "not a sample");
+
+            auto first = run_capsift({"-batch", "-idpath", "in", "-odpath", "out"}, temp.path());
+
+            EXPECT_EQ(first.status, 0);
+        }
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.out, "Another run is using the working directory " +
+                                   fs::canonical(temp.path()).string() + ".\n");
+        EXPECT_FALSE(fs::exists(temp.path() / "other"));
+        EXPECT_FALSE(fs::exists(temp.path() / "other.txt"));
+        EXPECT_EQ(log_without_time_stamps(temp.path()), "Couldn't find the ABIF tag.\n");
+        EXPECT_EQ(read_file(trace), expected_trace({"s_PPLUSLADDER.fsa", "wait.fsa"}));
+        expect_outputs_as_alone(temp.path() / "out", "s_PPLUSLADDER",
+                                outputs_run_alone(sample_bytes(1)));
+    }
+}
+
+// The writers' text block is no burden to a small stack.
+TEST(HostileEnvironment, ARunNeedsNoLargeStack) {
+    TempDir temp;
+    put_sample(temp.path() / "in" / "s.fsa", 1);
+
+    auto result =
+        capsift_test::run_program("/bin/sh",
+                                  {"-c", "ulimit -s 64 && exec \"$0\" \"$@\"", CAPSIFT_BINARY,
+                                   "-batch", "-idpath", "in", "-odpath", "out"},
+                                  temp.path());
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(log_without_time_stamps(temp.path()), "");
+    expect_outputs_as_alone(temp.path() / "out", "s", outputs_run_alone(sample_bytes(1)));
+}
+
 TEST(HostileEnvironment, OddBytesInFileAndFolderNamesAreTakenAsTheyStand) {
     const std::string folder = "run 1 [a] 'q' \"d\" \xC3\xA9\xFF\n2";
     const std::vector<std::string> names = {"s 1 (x) [y] {z}.fsa", "it's \"quoted\".fsa",
