@@ -14,8 +14,9 @@ namespace capsift {
 
 // Builds the tranche names of a sample (its number is `trnfileaccounter`, its
 // directory `trn_output_dir_fullpath`), then runs the counter step. The number is
-// used up also when the names do not fit (1 is returned) or when there is no usable
-// tranche directory.
+// used up also when the names do not fit (1 is returned, the name that does not fit
+// named) or when there is no usable tranche directory (1 is returned without a word:
+// the directory's own message named the path that did not fit).
 int create_filenames_tranche(FilenamesInfo& names, const char* sample_name);
 
 // The counter step: the next sample number, and the next tranche directory (made

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // capsift in a hostile environment, end to end: output places that cannot be written,
-// trace files and run logs that cannot be opened, file and folder names made of odd
-// bytes, symbolic-link loops, and a folder that goes away during a walk. Each gives
-// its message and nothing else of the run is lost.
+// links planted in place of output files, full file systems, trace files and run logs
+// that cannot be opened or written, a second run in the same working directory, a
+// small stack, file and folder names made of odd bytes, symbolic-link loops, and a
+// folder that goes away during a walk. Each gives its message and nothing else of the
+// run is lost.
 //
 // The tests run as root on some machines, and permission bits do not stop root; the
 // cases that rest on them are skipped there, and most cases use something that stops
 // root as well: a plain file where a directory is expected, or a directory where a
-// file is. A folder is removed during a walk at a known moment: while capsift waits
-// on a sample that is a named pipe, which is fed only after the removal.
+// file is. A folder is removed during a walk, or a second run started, at a known
+// moment: while capsift waits on a sample that is a named pipe, which is fed only
+// afterwards. A full file system is a small tmpfs, where the tests may mount one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
