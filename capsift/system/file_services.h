@@ -63,8 +63,8 @@ std::FILE* open_for_writing(const char* path, WriteMode mode);
 // advisory, exclusive lock on the run log's file, taken without emptying the file and
 // kept until released (or until the process ends, however it ends). Holding it must
 // not hinder this process's own writes to the file, nor its emptying through
-// open_for_writing; where the platform's locks are mandatory, lock a range past any
-// byte the run log can reach.
+// open_for_writing: open it shared for reading, writing and removal, and where the
+// platform's locks are mandatory, lock a range past any byte the run log can reach.
 struct RunLock {
     std::intptr_t handle = -1;   // the platform's descriptor or handle; -1 while none is held
     const char* path = nullptr;  // the locked file; the caller keeps the text
@@ -73,7 +73,7 @@ struct RunLock {
 
 enum class RunLockState {
     taken,
-    held_by_another_run,  // nothing was changed
+    held_by_another_run,  // nothing was changed; no lock is held
     // The file cannot be opened or the platform cannot lock it (a working directory
     // without write permission, a file system without locks): no lock is held, and the
     // run goes on as it would without one.
@@ -84,8 +84,9 @@ enum class RunLockState {
 // and takes the lock without waiting.
 RunLockState take_run_lock(RunLock& lock, const char* path);
 
-// Lets the lock go. With remove_if_created, a file that take_run_lock created is removed
-// first, so a run that ends before the run log is opened leaves no file behind.
+// Lets the lock go; nothing when none is held. With remove_if_created, a file that
+// take_run_lock created is removed as well, so a run that ends before the run log is
+// opened leaves no file behind.
 void release_run_lock(RunLock& lock, bool remove_if_created);
 
 // The working directory's path, for messages; false when it cannot be told or does not
