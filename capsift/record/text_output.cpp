@@ -30,14 +30,16 @@ void flush_text_output(TextOutput& out) {
     out.used = 0;
 }
 
-void close_text_output(TextOutput& out) {
+int close_text_output(TextOutput& out) {
     flush_text_output(out);
     bool failed = std::ferror(out.file) != 0;
     failed = std::fclose(out.file) != 0 || failed;
     out.file = nullptr;
     if (failed) {
         log_message(writeerrormsg[0], out.path);
+        return 1;
     }
+    return 0;
 }
 
 void put_text(TextOutput& out, const char* text, std::size_t n) {

@@ -164,6 +164,11 @@ inline constexpr const char* writeerrormsg[] = {
     "Error writing %s file.\n",
 };
 
+// The answer to "-version": the program's name and version.
+inline constexpr const char* versionmsg[] = {
+    "capsift %s\n",
+};
+
 // References to nine of the tables, in their fixed order.
 struct Messages {
     const char* const* tags;
