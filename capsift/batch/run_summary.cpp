@@ -178,6 +178,26 @@ void put_status(TextOutput& out, const char* status) {
     put_text(out, status, std::strlen(status));
 }
 
+// The start of the line of something the run could not take in: no number, its path
+// (parent, name and tail) in `input`, no output, the status and no content. False
+// when no table is written.
+bool start_unnumbered_line(std::string_view parent, std::string_view name, std::string_view tail,
+                           const char* status) {
+    summary.problems = true;
+    TextOutput& out = summary.table;
+    if (out.file == nullptr) {
+        return false;
+    }
+    put_char(out, '\t');
+    put_escaped(out, parent);
+    put_escaped(out, name);
+    put_escaped(out, tail);
+    put_char(out, '\t');
+    put_status(out, status);
+    put_literal(out, no_content);
+    return true;
+}
+
 }  // namespace
 
 int open_run_summary(const char* path) {
@@ -225,38 +245,18 @@ void summarise_sample(const Fsa& fsa, const char* sample_name, const SampleOutco
 }
 
 void summarise_skipped_entry(std::string_view directory, std::string_view name) {
-    TextOutput& out = summary.table;
-    summary.problems = true;
-    if (out.file == nullptr) {
-        return;
+    if (start_unnumbered_line(directory, name, "", status_name(SampleStatus::skipped))) {
+        put_closing_fields(summary.table, 0, run_log_lines());
+        end_line(summary);
     }
-    put_char(out, '\t');
-    put_escaped(out, directory);
-    put_escaped(out, name);
-    put_char(out, '\t');
-    put_status(out, status_name(SampleStatus::skipped));
-    put_literal(out, no_content);
-    put_closing_fields(out, 0, run_log_lines());
-    end_line(summary);
 }
 
 void summarise_directory(DirectoryStatus status, std::string_view parent, std::string_view name) {
-    TextOutput& out = summary.table;
-    summary.problems = true;
-    if (out.file == nullptr) {
-        return;
+    const char* status_text = status == DirectoryStatus::not_opened ? "not_opened" : "not_visited";
+    if (start_unnumbered_line(parent, name, name.empty() ? "" : "/", status_text)) {
+        put_literal(summary.table, "\t\t\t\t\n");
+        end_line(summary);
     }
-    put_char(out, '\t');
-    put_escaped(out, parent);
-    if (!name.empty()) {
-        put_escaped(out, name);
-        put_char(out, '/');
-    }
-    put_char(out, '\t');
-    put_status(out, status == DirectoryStatus::not_opened ? "not_opened" : "not_visited");
-    put_literal(out, no_content);
-    put_literal(out, "\t\t\t\t\n");
-    end_line(summary);
 }
 
 bool run_summary_saw_problems() {
