@@ -186,6 +186,57 @@ TEST(SummaryTable, EveryFieldOfEverySampleAsItsFilesAndRunLogShowIt) {
               "Cannot open in/n\nl.fsa input file.\n");
 }
 
+struct RunDateCase {
+    support::Moment start;
+    std::string expected;
+};
+
+TEST(SummaryTable, RunDateIsTheRunStartInIso8601OrEmptyWhenItIsNoDate) {
+    const RunDateCase cases[] = {
+        {{{2003, 5, 14}, {9, 12, 30, 99}}, "2003-05-14T09:12:30"},
+        {{{2004, 2, 29}, {23, 59, 59, 0}}, "2004-02-29T23:59:59"},
+        {{{2000, 2, 29}, {0, 0, 0, 0}}, "2000-02-29T00:00:00"},
+        {{{1900, 2, 29}, {1, 0, 0, 0}}, ""},
+        {{{2003, 2, 29}, {1, 0, 0, 0}}, ""},
+        {{{2003, 4, 31}, {1, 0, 0, 0}}, ""},
+        {{{2003, 13, 1}, {1, 0, 0, 0}}, ""},
+        {{{2003, 0, 1}, {1, 0, 0, 0}}, ""},
+        {{{2003, 1, 0}, {1, 0, 0, 0}}, ""},
+        {{{2003, 1, 1}, {24, 0, 0, 0}}, ""},
+        {{{2003, 1, 1}, {1, 60, 0, 0}}, ""},
+        {{{2003, 1, 1}, {1, 0, 60, 0}}, ""},
+        {{{0, 0, 0}, {0, 0, 0, 0}}, ""},
+        {{{-5, 1, 1}, {0, 0, 0, 0}}, ""},
+    };
+    for (const RunDateCase& c : cases) {
+        TempDir temp;
+        support::SampleOptions options;
+        options.scan_count = 50;
+        options.run_start = c.start;
+        write_file(temp.path() / "s.fsa", support::generate_sample(options));
+        run_capsift({"-iABI", "s.fsa", "-summary", "t.tsv"}, temp.path());
+        const std::vector<Row> rows = read_table(temp.path() / "t.tsv");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][RUN_DATE], c.expected)
+            << c.start.date.year << "-" << int{c.start.date.month} << "-" << int{c.start.date.day};
+    }
+}
+
+TEST(SummaryTable, AnAbsentRunDateIsEmpty) {
+    TempDir temp;
+    support::SampleOptions options;
+    options.scan_count = 50;
+    support::Image image = support::sample_image(options);
+    std::erase_if(image.entries,
+                  [](const support::Entry& e) { return e.name == "RUND" && e.number == 1; });
+    write_file(temp.path() / "s.fsa", support::build(image));
+    run_capsift({"-iABI", "s.fsa", "-summary", "t.tsv"}, temp.path());
+    const std::vector<Row> rows = read_table(temp.path() / "t.tsv");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][STATUS], "extracted");
+    EXPECT_EQ(rows[0][RUN_DATE], "");
+}
+
 struct ModeCase {
     const char* name;
     std::vector<std::string> args;
@@ -194,10 +245,11 @@ struct ModeCase {
 
 class SummaryModes : public testing::TestWithParam<ModeCase> {};
 
-// A tree with one sample at each depth from 0 to 4, and a subdirectory whose path does
-// not fit.
+// A tree with one sample at each depth from 0 to 4, a subdirectory whose path does not
+// fit and an entry whose path does not fit.
 void write_tree(const fs::path& root) {
     write_sample(root / "s0.fsa", 1);
+    write_file(root / std::string(252, 'F'), std::vector<uint8_t>{'x'});
     write_sample(root / "a/s1.fsa", 2);
     write_sample(root / "a/b/c/s3.fsa", 3);
     write_sample(root / "a/b/c/d/s4.fsa", 4);
@@ -205,6 +257,9 @@ void write_tree(const fs::path& root) {
 }
 
 const std::string kLong = "in/" + std::string(251, 'L') + "/";
+const std::string kLongEntry = "in/" + std::string(252, 'F');
+// A sample whose input path fits but whose output names do not.
+const std::string kLongSample = std::string(240, 'S') + ".fsa";
 
 TEST_P(SummaryModes, SamplesAndTheDirectoriesNotOpenedOrNotVisitedEachGetTheirLine) {
     TempDir temp;
@@ -233,7 +288,7 @@ TEST_P(SummaryModes, SamplesAndTheDirectoriesNotOpenedOrNotVisitedEachGetTheirLi
 
 const std::vector<std::pair<std::string, std::string>> kTreeRows = {
     {"extracted", "in/s0.fsa"},     {"extracted", "in/a/s1.fsa"}, {"extracted", "in/a/b/c/s3.fsa"},
-    {"not_visited", "in/a/b/c/d/"}, {"not_opened", kLong},
+    {"not_visited", "in/a/b/c/d/"}, {"not_opened", kLong},        {"skipped", kLongEntry},
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -243,6 +298,9 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"single_not_loaded",
                  {"-iABI", "none.fsa", "-idpath", "in"},
                  {{"not_loaded", "in/none.fsa"}}},
+        ModeCase{"single_skipped",
+                 {"-iABI", kLongSample, "-idpath", "in"},
+                 {{"skipped", "in/" + kLongSample}}},
         ModeCase{"batch", {"-batch", "-idpath", "in/a"}, {{"extracted", "in/a/s1.fsa"}}},
         ModeCase{"batch_missing", {"-batch", "-idpath", "missing"}, {{"not_opened", "missing/"}}},
         ModeCase{"batch_on_a_file", {"-batch", "-idpath", "plain"}, {{"not_opened", "plain/"}}},
