@@ -96,14 +96,14 @@ std::string log_lines(const fs::path& log, const Row& row) {
     return joined;
 }
 
-const Row* find_row(const std::vector<Row>& rows, const std::string& input) {
+Row find_row(const std::vector<Row>& rows, const std::string& input) {
     for (const Row& row : rows) {
         if (row[INPUT] == input) {
-            return &row;
+            return row;
         }
     }
     ADD_FAILURE() << "no line for " << input;
-    return nullptr;
+    return Row(COLUMNS);
 }
 
 // Every run-log line between the stamps belongs to exactly one sample, in run order.
@@ -146,7 +146,7 @@ TEST(SummaryTable, EveryFieldOfEverySampleAsItsFilesAndRunLogShowIt) {
     }
     expect_log_joined(rows, temp.path() / "log.txt");
 
-    const Row& good = *find_row(rows, "in/good.fsa");
+    const Row good = find_row(rows, "in/good.fsa");
     EXPECT_EQ(good[OUTPUT], "out/good_RawData.dat");
     EXPECT_EQ(good[STATUS], "extracted");
     EXPECT_EQ(good[MODEL], "3100");
@@ -164,13 +164,13 @@ TEST(SummaryTable, EveryFieldOfEverySampleAsItsFilesAndRunLogShowIt) {
     EXPECT_EQ(good[LOG_LINES], "0");
     EXPECT_EQ(good[LOG_FIRST] + good[LOG_LAST], "");
 
-    const Row& clash = *find_row(rows, "in/clash.fsa");
+    const Row clash = find_row(rows, "in/clash.fsa");
     EXPECT_EQ(clash[STATUS], "incomplete");
     EXPECT_EQ(clash[FILES_WRITTEN], "6");
     EXPECT_EQ(log_lines(temp.path() / "log.txt", clash),
               "Cannot open out/clash_StatData.dat output file.\n");
 
-    const Row& text = *find_row(rows, "in/text.fsa");
+    const Row text = find_row(rows, "in/text.fsa");
     EXPECT_EQ(text[STATUS], "not_loaded");
     EXPECT_EQ(text[OUTPUT], "out/text_RawData.dat");
     EXPECT_EQ(text[FILES_WRITTEN], "0");
@@ -179,8 +179,8 @@ TEST(SummaryTable, EveryFieldOfEverySampleAsItsFilesAndRunLogShowIt) {
     }
     EXPECT_EQ(log_lines(temp.path() / "log.txt", text), "Couldn't find the ABIF tag.\n");
 
-    EXPECT_EQ(find_row(rows, "in/t\\tb\\\\q\\x22c\\x01.fsa")[0][STATUS], "not_loaded");
-    const Row& two_lines = *find_row(rows, "in/n\\nl.fsa");
+    EXPECT_EQ(find_row(rows, "in/t\\tb\\\\q\\x22c\\x01.fsa")[STATUS], "not_loaded");
+    const Row two_lines = find_row(rows, "in/n\\nl.fsa");
     EXPECT_EQ(two_lines[LOG_LINES], "2");
     EXPECT_EQ(log_lines(temp.path() / "log.txt", two_lines),
               "Cannot open in/n\nl.fsa input file.\n");
