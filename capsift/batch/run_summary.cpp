@@ -58,13 +58,6 @@ void put_escaped(TextOutput& out, std::string_view text) {
     }
 }
 
-// A text field of the record, up to its terminator and never past its width.
-std::string_view field_text(const char* text, std::size_t width) {
-    const void* end = std::memchr(text, '\0', width);
-    return {text, end == nullptr ? width
-                                 : static_cast<std::size_t>(static_cast<const char*>(end) - text)};
-}
-
 void put_field(TextOutput& out, int64_t value) {
     put_char(out, '\t');
     put_signed(out, value);

@@ -52,12 +52,16 @@ void put_text(TextOutput& out, const char* text, std::size_t n) {
     out.used += n;
 }
 
-void put_field_text(TextOutput& out, const char* text, std::size_t width) {
+std::string_view field_text(const char* text, std::size_t width) {
     const void* terminator = std::memchr(text, '\0', width);
-    std::size_t n = terminator == nullptr
-                        ? width
-                        : static_cast<std::size_t>(static_cast<const char*>(terminator) - text);
-    put_text(out, text, n);
+    return {text, terminator == nullptr
+                      ? width
+                      : static_cast<std::size_t>(static_cast<const char*>(terminator) - text)};
+}
+
+void put_field_text(TextOutput& out, const char* text, std::size_t width) {
+    const std::string_view field = field_text(text, width);
+    put_text(out, field.data(), field.size());
 }
 
 void put_fixed(TextOutput& out, float value) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "record/decimal_digits.h"
 
@@ -58,8 +59,11 @@ void put_literal(TextOutput& out, const char (&text)[N]) {
     put_text(out, text, N - 1);
 }
 
-// A text of the record: written up to its terminator, and never past the `width`
-// bytes of its field, so a field that a decoder filled to the brim cannot run on.
+// A text of the record: up to its terminator, and never past the `width` bytes of its
+// field, so a field that a decoder filled to the brim cannot run on.
+std::string_view field_text(const char* text, std::size_t width);
+
+// A text of the record, written as `field_text` bounds it.
 void put_field_text(TextOutput& out, const char* text, std::size_t width);
 
 // "%d" / "%ld" of any signed value up to 64 bits wide.
