@@ -4,9 +4,10 @@
 
 Usage: summary_table_check.py CAPSIFT_BINARY REAL_SAMPLES_FOLDER MAKE_EXAMPLE_RUN
 
-The real sample files are extracted in batch mode (each folder, and the ".ab1" files
-of one folder, some of which do not load), recursive mode and
-tranche mode (three samples per tranche directory) with "-summary" and "-strict". Each
+The real sample files are extracted in batch mode (each folder, and the ".ab1" files of
+one folder, some of which do not load), recursive mode and tranche mode (three samples
+per tranche directory), and the example run in batch mode, all with "-summary" and
+"-strict"; a missing input folder is tried too. Each
 table is read with csv.reader and csv.DictReader, tab-separated and with the readers'
 default quoting, as a spreadsheet or a data-frame reader would read it, and checked:
 every line holds all the columns; the samples are numbered as the trace file numbers
@@ -149,6 +150,13 @@ def run_mode(capsift, label, args):
         print(f"ok {label}: {len(records)} lines, statuses {', '.join(statuses)}")
 
 
+def check_example_run(capsift, make_example_run):
+    with tempfile.TemporaryDirectory() as folder:
+        example = os.path.join(folder, "input")
+        subprocess.run([make_example_run, example], stdout=subprocess.DEVNULL, check=True)
+        run_mode(capsift, "example run", ["-batch", "-idpath", example])
+
+
 def check_killed_run(capsift, make_example_run):
     with tempfile.TemporaryDirectory() as work:
         subprocess.run([make_example_run, os.path.join(work, "in"), "--samples", "400"],
@@ -191,6 +199,7 @@ def main():
     run_mode(capsift, "recursive", ["-r", "-idpath", samples])
     run_mode(capsift, "tranche", ["-trn", "-trnn", "3", "-idpath", samples])
     run_mode(capsift, "missing folder", ["-batch", "-idpath", os.path.join(samples, "missing")])
+    check_example_run(capsift, make_example_run)
     check_killed_run(capsift, make_example_run)
     return 1 if failures else 0
 
