@@ -7,9 +7,9 @@ Usage: summary_table_check.py CAPSIFT_BINARY REAL_SAMPLES_FOLDER MAKE_EXAMPLE_RU
 The real sample files are extracted in batch mode (each folder, and the ".ab1" files of
 one folder, some of which do not load), recursive mode and tranche mode (three samples
 per tranche directory), and the example run in batch mode, all with "-summary" and
-"-strict"; a missing input folder is tried too. Each
-table is read with csv.reader and csv.DictReader, tab-separated and with the readers'
-default quoting, as a spreadsheet or a data-frame reader would read it, and checked:
+"-strict"; a missing input folder is tried too. Each table is read with csv.reader and
+csv.DictReader, tab-separated and with the readers' default quoting, as a spreadsheet
+or a data-frame reader would read it, and checked:
 every line holds all the columns; the samples are numbered as the trace file numbers
 them and name the same files; every status is one of the defined ones; an extracted
 sample has all seven files, and its scan count is the line count of its raw-data file;
