@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "record/decimal_digits.h"
 
@@ -22,8 +23,9 @@ inline constexpr std::size_t TEXT_OUTPUT_VALUE_ROOM = 64;
 static_assert(TEXT_OUTPUT_VALUE_ROOM >= DECIMAL_DIGITS_ROOM);
 
 // One writer's file. The writers run one after the other, so one block of static
-// storage serves them all: the block is neither on the stack (a 64 KB stack could
-// not hold it) nor allocated per sample. Only one TextOutput is open at a time.
+// storage, which open_text_output hands out, serves them all: the block is neither on
+// the stack (a 64 KB stack could not hold it) nor allocated per sample. A TextOutput
+// that stays open while the writers run brings a block of its own.
 struct TextOutput {
     std::FILE* file;
     const char* path;  // named in the messages; the caller keeps it
@@ -39,8 +41,8 @@ int open_text_output(TextOutput& out, const char* path);
 
 // Hands what is left in the block to the file and closes it. When any of the file's
 // bytes could not be written, "Error writing %s file." with the path goes to the run
-// log.
-void close_text_output(TextOutput& out);
+// log and 1 is returned; 0 when the file was written in full.
+int close_text_output(TextOutput& out);
 
 void flush_text_output(TextOutput& out);
 
@@ -63,8 +65,11 @@ void put_literal(TextOutput& out, const char (&text)[N]) {
     put_text(out, text, N - 1);
 }
 
-// A text of the record: written up to its terminator, and never past the `width`
-// bytes of its field, so a field that a decoder filled to the brim cannot run on.
+// A text of the record: up to its terminator, and never past the `width` bytes of its
+// field, so a field that a decoder filled to the brim cannot run on.
+std::string_view field_text(const char* text, std::size_t width);
+
+// A text of the record, written as `field_text` bounds it.
 void put_field_text(TextOutput& out, const char* text, std::size_t width);
 
 // "%d" / "%ld" of any signed value up to 64 bits wide.

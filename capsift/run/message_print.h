@@ -3,6 +3,7 @@
 // run log. The format is always a text of the catalogue; names go in as arguments.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 namespace capsift {
@@ -16,6 +17,10 @@ void print_message(std::FILE* stream, const char* catalogue_text, ...);
 
 // Writes a catalogue text with its arguments to the run log.
 void log_message(const char* catalogue_text, ...);
+
+// The number of line ends written to the run log so far in this run: the number of
+// the last complete line, by which a line of the run log can be found again.
+int64_t run_log_lines();
 
 // Hands the run log's lines to the file, at the end of every sample, so that a full
 // disk shows while the run goes on and no more than one sample's lines wait in memory.

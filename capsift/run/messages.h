@@ -169,6 +169,11 @@ inline constexpr const char* runlockerrormsg[] = {
     "Another run is using the working directory %s.\n",
 };
 
+// The answer to "-version": the program's name and version.
+inline constexpr const char* versionmsg[] = {
+    "capsift %s\n",
+};
+
 // References to nine of the tables, in their fixed order.
 struct Messages {
     const char* const* tags;

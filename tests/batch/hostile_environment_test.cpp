@@ -418,7 +418,7 @@ struct FileState {
 // whatever its mode and trace file, and the first run's files are as if it ran alone.
 TEST(HostileEnvironment, ASecondRunInTheSameWorkingDirectoryRefusesToStartAndTouchesNothing) {
     const std::vector<std::string> second_runs[] = {
-        {"-batch", "-idpath", "in2", "-odpath", "other"},
+        {"-batch", "-summary", "other.tsv", "-idpath", "in2", "-odpath", "other"},
         {"-traceoff", "-iABI", "s.fsa", "-idpath", "in2", "-odpath", "other"},
         {"-trn", "-otrace", "other.txt", "-idpath", "in2", "-odpath", "other"},
     };
@@ -453,6 +453,7 @@ TEST(HostileEnvironment, ASecondRunInTheSameWorkingDirectoryRefusesToStartAndTou
                                    fs::canonical(temp.path()).string() + ".\n");
         EXPECT_FALSE(fs::exists(temp.path() / "other"));
         EXPECT_FALSE(fs::exists(temp.path() / "other.txt"));
+        EXPECT_FALSE(fs::exists(temp.path() / "other.tsv"));
         EXPECT_EQ(log_without_time_stamps(temp.path()), "Couldn't find the ABIF tag.\n");
         EXPECT_EQ(read_file(trace), expected_trace({"s_PPLUSLADDER.fsa", "wait.fsa"}));
         expect_outputs_as_alone(temp.path() / "out", "s_PPLUSLADDER",
