@@ -33,9 +33,6 @@ void run_pipeline(Fsa& fsa, const char* sample_name, NameBuilder build_names) {
         write_out_ABI_information(fsa);
     }
     inic_filled_Fsa(fsa);
-    // A sample's files must not depend on the sample before it: a member that its
-    // decoder leaves alone is written empty, as in a run of that sample alone.
-    inic_decoded_counts_Fsa(fsa);
 }
 
 void write_machine_data(const Fsa& fsa) {

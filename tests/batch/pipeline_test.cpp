@@ -18,6 +18,7 @@
 #include "batch_fixtures.h"
 #include "run/message_print.h"
 #include "run/run_context.h"
+#include "sample_outputs.h"
 
 namespace batch_test {
 namespace {
@@ -360,6 +361,29 @@ TEST_F(PipelineReset, RecordIsEmptiedAfterLoadedAndRefusedSamples) {
     fs::remove(temp.path() / "x_RawData.dat");
     capsift::process_a_sample_file(context, "x.fsa");
     EXPECT_EQ(read_file(temp.path() / "x_RawData.dat"), golden("_RawData"));
+}
+
+// After a sample with every entry, of five dyes, a sample lacking every optional
+// entry and one lacking only Dye# come out as in runs of their own: nothing of the
+// first, its dye count included, reaches them.
+TEST_F(PipelineReset, SamplesAfterACompleteOneComeOutAsAlone) {
+    support::SampleOptions options;
+    options.scan_count = 300;
+    support::Image complete = support::sample_image(options);
+    support::Image bare;
+    bare.entries.push_back(support::short_value("Dye#", 1, 4));
+    support::Image no_dye_count = complete;
+    no_dye_count.entries.erase(
+        no_dye_count.entries.begin() +
+        (support::find_entry(complete, "Dye#", 1) - complete.entries.data()));
+    for (const support::Image& image : {bare, no_dye_count}) {
+        support::write_file(temp.path() / "x.fsa", support::build(complete));
+        capsift::process_a_sample_file(context, "x.fsa");
+        const std::vector<uint8_t> bytes = support::build(image);
+        support::write_file(temp.path() / "b.fsa", bytes);
+        capsift::process_a_sample_file(context, "b.fsa");
+        expect_outputs_as_alone(temp.path(), "b", outputs_run_alone(bytes));
+    }
 }
 
 }  // namespace
