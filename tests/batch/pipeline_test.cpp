@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,47 @@ TEST(SingleFileMode, ReplacesSelectedFilesAndLeavesTheOthers) {
     }
     for (const char* suffix : {"_ScanData", "_PeakData", "_MtoData"}) {
         EXPECT_EQ(read_file(output_file(run.out(), suffix)), earlier) << suffix;
+    }
+}
+
+// An entry of an element type that the format leaves unassigned holds encoded data:
+// every decoder refuses it where it would report a missing entry, and the sample is
+// written as without that entry.
+TEST(SingleFileMode, EncodedEntriesAreRefusedAndWrittenAsMissingOnes) {
+    auto encoded = [](support::Image image, bool dye_count) {
+        for (support::Entry& entry : image.entries) {
+            if ((entry.name == "Dye#") == dye_count) {
+                entry.element_type = 28;
+            }
+        }
+        return image;
+    };
+    support::Image all = support::sample_image({});
+    support::Image dye_count_only;
+    dye_count_only.entries.push_back(*support::find_entry(all, "Dye#", 1));
+    support::Image without_dye_count = all;
+    without_dye_count.entries.erase(without_dye_count.entries.begin() +
+                                    (support::find_entry(all, "Dye#", 1) - all.entries.data()));
+    const std::pair<support::Image, support::Image> cases[] = {
+        {encoded(all, false), dye_count_only},
+        {encoded(all, true), without_dye_count},
+    };
+    const std::regex not_found("Couldn't find the (\\S+) tag\\.");
+    for (const auto& [sample, as_missing] : cases) {
+        SingleFileRun run;
+        run.write_sample(support::build(sample));
+        run.run();
+        SingleFileRun reference;
+        reference.write_sample(support::build(as_missing));
+        reference.run();
+        EXPECT_EQ(run.run_log(), std::regex_replace(reference.run_log(), not_found,
+                                                    "The data of $1 tag is in a form that "
+                                                    "cannot be read."));
+        for (const char* suffix : OUTPUT_SUFFIXES) {
+            EXPECT_EQ(read_file(output_file(run.out(), suffix)),
+                      read_file(output_file(reference.out(), suffix)))
+                << suffix;
+        }
     }
 }
 
