@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -308,6 +308,29 @@ TEST(SingleFileMode, ReplacesSelectedFilesAndLeavesTheOthers) {
     }
 }
 
+support::Image without_entry(support::Image image, const char* name, int32_t number) {
+    const support::Entry* entry = support::find_entry(image, name, number);
+    image.entries.erase(image.entries.begin() + (entry - image.entries.data()));
+    return image;
+}
+
+// The run log with every missing entry reported as one of unreadable data instead.
+std::string missing_as_unreadable(const std::string& log) {
+    const std::string head = "Couldn't find the ";
+    const std::string tail = " tag.";
+    std::istringstream lines(log);
+    std::string changed;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(head) && line.ends_with(tail)) {
+            line = "The data of " +
+                   line.substr(head.size(), line.size() - head.size() - tail.size()) +
+                   " tag is in a form that cannot be read.";
+        }
+        changed += line + "\n";
+    }
+    return changed;
+}
+
 // An entry of an element type that the format leaves unassigned holds encoded data:
 // every decoder refuses it where it would report a missing entry, and the sample is
 // written as without that entry.
@@ -323,14 +346,10 @@ TEST(SingleFileMode, EncodedEntriesAreRefusedAndWrittenAsMissingOnes) {
     support::Image all = support::sample_image({});
     support::Image dye_count_only;
     dye_count_only.entries.push_back(*support::find_entry(all, "Dye#", 1));
-    support::Image without_dye_count = all;
-    without_dye_count.entries.erase(without_dye_count.entries.begin() +
-                                    (support::find_entry(all, "Dye#", 1) - all.entries.data()));
     const std::pair<support::Image, support::Image> cases[] = {
         {encoded(all, false), dye_count_only},
-        {encoded(all, true), without_dye_count},
+        {encoded(all, true), without_entry(all, "Dye#", 1)},
     };
-    const std::regex not_found("Couldn't find the (\\S+) tag\\.");
     for (const auto& [sample, as_missing] : cases) {
         SingleFileRun run;
         run.write_sample(support::build(sample));
@@ -338,9 +357,7 @@ TEST(SingleFileMode, EncodedEntriesAreRefusedAndWrittenAsMissingOnes) {
         SingleFileRun reference;
         reference.write_sample(support::build(as_missing));
         reference.run();
-        EXPECT_EQ(run.run_log(), std::regex_replace(reference.run_log(), not_found,
-                                                    "The data of $1 tag is in a form that "
-                                                    "cannot be read."));
+        EXPECT_EQ(run.run_log(), missing_as_unreadable(reference.run_log()));
         for (const char* suffix : OUTPUT_SUFFIXES) {
             EXPECT_EQ(read_file(output_file(run.out(), suffix)),
                       read_file(output_file(reference.out(), suffix)))
@@ -414,11 +431,7 @@ TEST_F(PipelineReset, SamplesAfterACompleteOneComeOutAsAlone) {
     support::Image complete = support::sample_image(options);
     support::Image bare;
     bare.entries.push_back(support::short_value("Dye#", 1, 4));
-    support::Image no_dye_count = complete;
-    no_dye_count.entries.erase(
-        no_dye_count.entries.begin() +
-        (support::find_entry(complete, "Dye#", 1) - complete.entries.data()));
-    for (const support::Image& image : {bare, no_dye_count}) {
+    for (const support::Image& image : {bare, without_entry(complete, "Dye#", 1)}) {
         support::write_file(temp.path() / "x.fsa", support::build(complete));
         capsift::process_a_sample_file(context, "x.fsa");
         const std::vector<uint8_t> bytes = support::build(image);
