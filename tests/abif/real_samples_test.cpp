@@ -5,8 +5,6 @@
 // directory shows, under the reader's limits (a trace of 30000 values or more, a text
 // too long for its field, or an entry of an encoded element type is refused and leaves
 // its member empty). The run log names an encoded entry only in a file that has one.
-#include "support/real_samples.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include "abif/read_sequence.h"
 #include "abif/reader_fixture.h"
 #include "abif/search_keys.h"
+#include "support/real_sample_files.h"
 #include "support_tests/image_reading.h"
 
 namespace {

@@ -338,7 +338,7 @@ TEST(SingleFileMode, EncodedEntriesAreRefusedAndWrittenAsMissingOnes) {
     auto encoded = [](support::Image image, bool dye_count) {
         for (support::Entry& entry : image.entries) {
             if ((entry.name == "Dye#") == dye_count) {
-                entry.element_type = 28;
+                entry.element_type = 28;  // as 3500 HID files store their traces
             }
         }
         return image;

@@ -11,7 +11,7 @@
 
 #include "batch_fixtures.h"
 #include "sample_outputs.h"
-#include "support/real_samples.h"
+#include "support/real_sample_files.h"
 
 namespace batch_test {
 namespace {
