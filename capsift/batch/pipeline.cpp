@@ -53,9 +53,6 @@ void run_pipeline(Fsa& fsa, const char* sample_name, NameBuilder build_names) {
     }
     summarise_sample(fsa, sample_name, outcome);
     inic_filled_Fsa(fsa);
-    // A sample's files must not depend on the sample before it: a member that its
-    // decoder leaves alone is written empty, as in a run of that sample alone.
-    inic_decoded_counts_Fsa(fsa);
 }
 
 int write_machine_data(const Fsa& fsa) {
