@@ -41,20 +41,17 @@ void run_pipeline(Fsa& fsa, const char* sample_name, NameBuilder build_names) {
     SampleOutcome outcome{SampleStatus::skipped, 0, run_log_lines()};
     // A name that does not fit has been reported by the name builder; the sample is
     // skipped.
-    if (build_names(fsa.filenames, sample_name) != 0) {
-    } else if (read_sample(fsa) == 0) {
-        outcome.files_written = write_out_ABI_information(fsa);
-        outcome.status = outcome.files_written == selected_output_files(fsa.parameters)
-                             ? SampleStatus::extracted
-                             : SampleStatus::incomplete;
-    } else {
+    if (build_names(fsa.filenames, sample_name) == 0) {
         outcome.status = SampleStatus::not_loaded;
+        if (read_sample(fsa) == 0) {
+            outcome.files_written = write_out_ABI_information(fsa);
+            outcome.status = outcome.files_written == selected_output_files(fsa.parameters)
+                                 ? SampleStatus::extracted
+                                 : SampleStatus::incomplete;
+        }
     }
     summarise_sample(fsa, sample_name, outcome);
     inic_filled_Fsa(fsa);
-    // A sample's files must not depend on the sample before it: a member that its
-    // decoder leaves alone is written empty, as in a run of that sample alone.
-    inic_decoded_counts_Fsa(fsa);
     flush_run_log();
 }
 
