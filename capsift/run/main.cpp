@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Entry of capsift: create the run context, read the options, frame the run with the
-// trace file, the run log and the two time stamps, and dispatch to one run mode.
+// trace file, the run log and the two time stamps, and dispatch to one run mode. The
+// platform's own entry (system/program_entry_*.cpp) calls it.
 #include <cstdio>
 
 #include "batch/run_modes.h"
@@ -10,8 +11,9 @@
 #include "run/run_context.h"
 #include "run/time_stamp.h"
 #include "system/file_services.h"
+#include "system/program_entry.h"
 
-using namespace capsift;
+namespace capsift {
 
 namespace {
 
@@ -46,7 +48,7 @@ int run_one_mode(const RunSwitches& switches) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run_capsift(int argc, char** argv) {
     if (make_CollectedS(context) != 0) {
         print_message(stdout, limiterrormsg[2]);
         free_CollectedS(context);
@@ -88,3 +90,5 @@ int main(int argc, char** argv) {
     outlog = nullptr;
     return status;
 }
+
+}  // namespace capsift

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: MIT
+// The file services on Windows, through the wide-character API: capsift's paths are UTF-8
+// byte strings, converted to UTF-16 at every call, so names outside the ANSI code page are
+// read and written like any other. Listing uses FindFirstFileW / FindNextFileW in the order
+// the file system returns; the kind of an entry comes from its attributes, and a reparse
+// point (a symbolic link, a junction) counts as a link, never followed. Files are opened in
+// binary mode, so no line end is translated and no byte ends a file early.
+#include <windows.h>
+
+#include <cstdio>
+#include <new>
+
+#include "system/file_services.h"
+
+namespace capsift {
+
+namespace {
+
+// Every path capsift builds fits its 255-byte buffers; a UTF-16 text never has more units
+// than its UTF-8 form has bytes, and the listing pattern adds two.
+constexpr int kWidePathCapacity = 1024;
+// A listed name has at most MAX_PATH units, each at most three UTF-8 bytes.
+constexpr int kNameCapacity = 3 * MAX_PATH + 1;
+constexpr DWORD kReadChunk = 1u << 20;
+
+struct WidePath {
+    wchar_t text[kWidePathCapacity];
+};
+
+// The UTF-16 form of a UTF-8 path, followed by suffix; false when the path is no valid
+// UTF-8 or does not fit.
+bool to_wide(const char* path, WidePath& wide, const wchar_t* suffix = L"") {
+    int units =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.text, kWidePathCapacity);
+    if (units <= 0) {
+        return false;
+    }
+    for (int at = units - 1; *suffix != L'\0'; ++at, ++suffix) {
+        if (at + 1 >= kWidePathCapacity) {
+            return false;
+        }
+        wide.text[at] = *suffix;
+        wide.text[at + 1] = L'\0';
+    }
+    return true;
+}
+
+bool ends_in_separator(const char* path) {
+    const char* last = nullptr;
+    for (const char* c = path; *c != '\0'; ++c) {
+        last = c;
+    }
+    return last != nullptr && (*last == '/' || *last == '\\');
+}
+
+struct Listing {
+    HANDLE find;
+    WIN32_FIND_DATAW found;
+    bool found_pending;  // the entry FindFirstFileW returned is not handed out yet
+    char name[kNameCapacity];
+};
+
+Listing* listing_of(const DirectoryListing& listing) {
+    return static_cast<Listing*>(listing.handle);
+}
+
+bool is_directory(const WidePath& wide) {
+    DWORD attributes = GetFileAttributesW(wide.text);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A name that is no valid UTF-16 (a lone surrogate) keeps a replacement character, so that
+// opening it fails with a message naming it instead of the entry going unseen.
+const char* utf8_name(Listing& open) {
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, open.found.cFileName, -1, open.name, kNameCapacity,
+                                    nullptr, nullptr);
+    return bytes > 0 ? open.name : nullptr;
+}
+
+HANDLE open_for_reading(const WidePath& wide) {
+    return CreateFileW(wide.text, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+// Reads until capacity bytes are in or the file ends.
+int64_t read_until_end(HANDLE file, uint8_t* buffer, int64_t capacity) {
+    int64_t total = 0;
+    while (total < capacity) {
+        int64_t left = capacity - total;
+        DWORD asked = left < kReadChunk ? static_cast<DWORD>(left) : kReadChunk;
+        DWORD got = 0;
+        if (!ReadFile(file, buffer + total, asked, &got, nullptr)) {
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        total += got;
+    }
+    return total;
+}
+
+}  // namespace
+
+bool open_directory_listing(DirectoryListing& listing, const char* path) {
+    WidePath pattern;
+    if (!to_wide(path, pattern, ends_in_separator(path) ? L"*" : L"/*")) {
+        return false;
+    }
+    Listing* open = new (std::nothrow) Listing{};
+    if (open == nullptr) {
+        return false;
+    }
+    open->find = FindFirstFileW(pattern.text, &open->found);
+    open->found_pending = open->find != INVALID_HANDLE_VALUE;
+    WidePath directory;
+    // A directory without even "." and ".." (a drive's root) lists nothing at all.
+    if (!open->found_pending && !(GetLastError() == ERROR_FILE_NOT_FOUND &&
+                                  to_wide(path, directory) && is_directory(directory))) {
+        delete open;
+        return false;
+    }
+    listing.handle = open;
+    return true;
+}
+
+const char* next_directory_entry(DirectoryListing& listing) {
+    Listing& open = *listing_of(listing);
+    if (open.find == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    if (!open.found_pending && !FindNextFileW(open.find, &open.found)) {
+        return nullptr;
+    }
+    open.found_pending = false;
+    return utf8_name(open);
+}
+
+void close_directory_listing(DirectoryListing& listing) {
+    Listing* open = listing_of(listing);
+    if (open != nullptr) {
+        if (open->find != INVALID_HANDLE_VALUE) {
+            FindClose(open->find);
+        }
+        delete open;
+        listing.handle = nullptr;
+    }
+}
+
+bool query_entry_kind(const char* path, EntryKind& kind) {
+    WidePath wide;
+    if (!to_wide(path, wide)) {
+        return false;
+    }
+    DWORD attributes = GetFileAttributesW(wide.text);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return false;
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        kind = EntryKind::link;
+    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        kind = EntryKind::directory;
+    } else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+        kind = EntryKind::other;
+    } else {
+        kind = EntryKind::regular_file;
+    }
+    return true;
+}
+
+int make_directory(const char* path) {
+    WidePath wide;
+    return to_wide(path, wide) && CreateDirectoryW(wide.text, nullptr) ? 0 : 1;
+}
+
+int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity) {
+    WidePath wide;
+    if (!to_wide(path, wide)) {
+        return -1;
+    }
+    HANDLE file = open_for_reading(wide);
+    if (file == INVALID_HANDLE_VALUE) {
+        return -1;
+    }
+    int64_t got = read_until_end(file, buffer, capacity);
+    CloseHandle(file);
+    return got;
+}
+
+std::FILE* open_for_writing(const char* path, WriteMode mode) {
+    WidePath wide;
+    if (!to_wide(path, wide)) {
+        return nullptr;
+    }
+    return _wfopen(wide.text, mode == WriteMode::append ? L"ab" : L"wb");
+}
+
+bool read_local_time(std::tm& local) {
+    std::time_t now = std::time(nullptr);
+    return now != static_cast<std::time_t>(-1) && localtime_s(&local, &now) == 0;
+}
+
+}  // namespace capsift
