@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "system/file_services.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr int kWidePathCapacity = 1024;
 // A listed name has at most MAX_PATH units, each at most three UTF-8 bytes.
 constexpr int kNameCapacity = 3 * MAX_PATH + 1;
-constexpr DWORD kReadChunk = 1u << 20;
 
 struct WidePath {
     wchar_t text[kWidePathCapacity];
@@ -46,11 +46,8 @@ bool to_wide(const char* path, WidePath& wide, const wchar_t* suffix = L"") {
 }
 
 bool ends_in_separator(const char* path) {
-    const char* last = nullptr;
-    for (const char* c = path; *c != '\0'; ++c) {
-        last = c;
-    }
-    return last != nullptr && (*last == '/' || *last == '\\');
+    std::size_t length = std::strlen(path);
+    return length > 0 && (path[length - 1] == '/' || path[length - 1] == '\\');
 }
 
 struct Listing {
@@ -75,29 +72,6 @@ const char* utf8_name(Listing& open) {
     int bytes = WideCharToMultiByte(CP_UTF8, 0, open.found.cFileName, -1, open.name, kNameCapacity,
                                     nullptr, nullptr);
     return bytes > 0 ? open.name : nullptr;
-}
-
-HANDLE open_for_reading(const WidePath& wide) {
-    return CreateFileW(wide.text, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-}
-
-// Reads until capacity bytes are in or the file ends.
-int64_t read_until_end(HANDLE file, uint8_t* buffer, int64_t capacity) {
-    int64_t total = 0;
-    while (total < capacity) {
-        int64_t left = capacity - total;
-        DWORD asked = left < kReadChunk ? static_cast<DWORD>(left) : kReadChunk;
-        DWORD got = 0;
-        if (!ReadFile(file, buffer + total, asked, &got, nullptr)) {
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        total += got;
-    }
-    return total;
 }
 
 }  // namespace
@@ -175,16 +149,15 @@ int make_directory(const char* path) {
 
 int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity) {
     WidePath wide;
-    if (!to_wide(path, wide)) {
+    std::FILE* file = to_wide(path, wide) ? _wfopen(wide.text, L"rb") : nullptr;
+    if (file == nullptr) {
         return -1;
     }
-    HANDLE file = open_for_reading(wide);
-    if (file == INVALID_HANDLE_VALUE) {
-        return -1;
-    }
-    int64_t got = read_until_end(file, buffer, capacity);
-    CloseHandle(file);
-    return got;
+    // fread goes on until capacity bytes are in or the file ends.
+    std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(capacity), file);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? -1 : static_cast<int64_t>(got);
 }
 
 std::FILE* open_for_writing(const char* path, WriteMode mode) {
