@@ -4,8 +4,9 @@
 // writing the same output bytes (a copy of capsift's own output folder into a fresh
 // folder). The run folder is generated here: 3100-style samples, half of them 5-dye,
 // of 5,000 to 14,999 scans with peak tables, statistics and every entry the reader
-// decodes. Each round times one capsift run and one floor pass, each into a fresh
-// folder; the medians of the rounds are compared.
+// decodes. Each round times one capsift run, one capsift run that also writes the
+// summary table, and one floor pass, each into a fresh folder; the medians of the
+// rounds are compared.
 //
 //   batch_bench <capsift> <peak_rss> <work-directory> [--samples N] [--runs R]
 //
@@ -118,8 +119,14 @@ int run(const std::vector<std::string>& args, const char* output = "/dev/null") 
     return WEXITSTATUS(status);
 }
 
-std::vector<std::string> capsift_batch(const Settings& settings, const char* output) {
-    return {settings.capsift, "-batch", "-traceoff", "-idpath", kInput, "-odpath", output};
+std::vector<std::string> capsift_batch(const Settings& settings, const char* output,
+                                       bool summary = false) {
+    std::vector<std::string> args{settings.capsift, "-batch",  "-traceoff", "-idpath",
+                                  kInput,           "-odpath", output};
+    if (summary) {
+        args.insert(args.end(), {"-summary", "summary.tsv"});
+    }
+    return args;
 }
 
 // The whole file into `block`; the number of bytes read, or -1.
@@ -236,6 +243,7 @@ int benchmark(const Settings& settings) {
     }
     std::vector<char> block(4 << 20);
     std::vector<double> capsift_times;
+    std::vector<double> summary_times;
     std::vector<double> floor_times;
     bool ok = true;
     for (int round = 0; round < settings.runs; ++round) {
@@ -243,6 +251,9 @@ int benchmark(const Settings& settings) {
         remove_folder(kFloorOut);
         capsift_times.push_back(
             seconds([&] { return run(capsift_batch(settings, kCapsiftOut)) == 0; }, ok));
+        remove_folder(kCapsiftOut);
+        summary_times.push_back(
+            seconds([&] { return run(capsift_batch(settings, kCapsiftOut, true)) == 0; }, ok));
         floor_times.push_back(seconds([&] { return floor_pass(input, reference, block); }, ok));
     }
     const long peak_kib = capsift_peak_kib(settings);
@@ -251,6 +262,7 @@ int benchmark(const Settings& settings) {
         return 1;
     }
     const double capsift = median(capsift_times);
+    const double with_summary = median(summary_times);
     const double floor = median(floor_times);
     const double files = static_cast<double>(input.files.size());
     std::printf("input:       %.1f MB;  output: %zu files, %.1f MB\n", input.bytes / kMegabyte,
@@ -258,9 +270,12 @@ int benchmark(const Settings& settings) {
     std::printf("medians of %d runs:\n", settings.runs);
     std::printf("  capsift -batch -traceoff  %8.3f s  %7.0f files/s  %7.1f MB/s input\n", capsift,
                 files / capsift, input.bytes / kMegabyte / capsift);
+    std::printf("  ... with -summary         %8.3f s  %7.0f files/s  %7.1f MB/s input\n",
+                with_summary, files / with_summary, input.bytes / kMegabyte / with_summary);
     std::printf("  floor (read + copy)       %8.3f s  %7.0f files/s  %7.1f MB/s input\n", floor,
                 files / floor, input.bytes / kMegabyte / floor);
     std::printf("ratio capsift / floor:      %.2f  (target at most 2.0)\n", capsift / floor);
+    std::printf("ratio with / without -summary: %.3f\n", with_summary / capsift);
     std::printf("peak resident memory:       %ld KiB (capsift, one batch run)\n", peak_kib);
     return 0;
 }
