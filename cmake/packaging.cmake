@@ -24,4 +24,12 @@ one run folder or a whole tree, and writes plain text files of the raw and
 analysed traces, peak table, statistics, run conditions and dye data.
 waitexec waits for its calling process to end and then runs a program.")
 
+# The Windows download: `cpack -G ZIP` in the Windows build directory packs both programs
+# (bin/) with the README and the licence into capsift-<version>-windows-x86_64.zip.
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /)
+  set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-windows-x86_64)
+endif()
+
 include(CPack)

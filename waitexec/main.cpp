@@ -14,10 +14,24 @@ namespace {
 constexpr const char* USAGE_MESSAGE =
     "This program requires a timeout parameter and a path to execute parameter";
 constexpr const char* TIMED_OUT_MESSAGE = "Timed out.";
-constexpr const char* PATH_REFUSED_MESSAGE =
+constexpr const char* DOUBLE_QUOTE_MESSAGE =
     "The path to execute contains a double quote, which no file name can hold.";
+constexpr const char* PERCENT_SIGN_MESSAGE =
+    "The path to execute contains a percent sign, which the command interpreter would expand.";
 constexpr const char* NO_PARENT_MESSAGE =
     "This process is not in the process list, so there is no parent to wait for.";
+
+const char* refusal_message(PathRefusal refusal) {
+    switch (refusal) {
+        case PathRefusal::double_quote:
+            return DOUBLE_QUOTE_MESSAGE;
+        case PathRefusal::percent_sign:
+            return PERCENT_SIGN_MESSAGE;
+        case PathRefusal::none:
+            break;
+    }
+    return nullptr;
+}
 
 int launch(int argc, ArgChar** argv) {
     if (argc < 3) {
@@ -26,8 +40,8 @@ int launch(int argc, ArgChar** argv) {
     }
     const std::int32_t timeout_ms = decimal_to_int32(argv[1]);
     const ArgChar* path = argv[2];
-    if (!program_path_acceptable(path)) {
-        std::fputs(PATH_REFUSED_MESSAGE, stdout);
+    if (const char* refusal = refusal_message(program_path_refusal(path))) {
+        std::fputs(refusal, stdout);
         return 1;
     }
     const OwnParent parent = find_own_parent();

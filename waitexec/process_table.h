@@ -40,8 +40,14 @@ void sleep_milliseconds(std::int32_t milliseconds);
 // not a number gives 0 and values beyond the 32-bit range are clamped to it.
 std::int32_t decimal_to_int32(const ArgChar* text);
 
-// Whether the platform can run this path exactly as given.
-bool program_path_acceptable(const ArgChar* path);
+// Why the platform could not run a path exactly as given.
+enum class PathRefusal {
+    none,          // it can
+    double_quote,  // would end the quoting of the command early
+    percent_sign,  // the command interpreter would expand %NAME% inside the quotes
+};
+
+PathRefusal program_path_refusal(const ArgChar* path);
 // Runs the program at path, with no arguments, and waits for it to end. Returns 0 when it was
 // started, a positive code (after printing the reason) when it could not be.
 int run_program(const ArgChar* path);

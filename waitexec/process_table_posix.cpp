@@ -136,8 +136,8 @@ std::int32_t decimal_to_int32(const ArgChar* text) {
     return static_cast<std::int32_t>(value);
 }
 
-bool program_path_acceptable(const ArgChar*) {
-    return true;
+PathRefusal program_path_refusal(const ArgChar*) {
+    return PathRefusal::none;
 }
 
 int run_program(const ArgChar* path) {

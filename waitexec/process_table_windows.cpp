@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The process table on Windows, from Toolhelp process snapshots. The program is run through the
-// command interpreter as one double-quoted command, the path unchanged inside the quotes. A path
-// holding a double quote itself would close the quotes early and let the rest run as further
-// commands; no Windows file name can hold one, so such a path is refused before anything is run.
+// command interpreter as one double-quoted command, the path unchanged inside the quotes, and the
+// whole quoted once more. "cmd /c" keeps the quotes of its text only when they are its only two
+// and enclose none of &<>()@^| (which "Program Files (x86)" holds); otherwise it removes the first
+// and the last quote. With the quotes doubled it always removes the outer pair alone, and the
+// inner pair keeps the path one command.
+// Two characters are refused before anything is run: a double quote, which no Windows file name
+// can hold and which would end the quoting early, and a percent sign, since the interpreter
+// expands %NAME% even inside quotes.
 #include <windows.h>
 // tlhelp32.h needs the declarations of windows.h first.
 #include <tlhelp32.h>
@@ -78,21 +83,29 @@ std::int32_t decimal_to_int32(const ArgChar* text) {
     return _wtoi(text);
 }
 
-bool program_path_acceptable(const ArgChar* path) {
-    return std::wcschr(path, L'"') == nullptr;
+PathRefusal program_path_refusal(const ArgChar* path) {
+    if (std::wcschr(path, L'"') != nullptr) {
+        return PathRefusal::double_quote;
+    }
+    if (std::wcschr(path, L'%') != nullptr) {
+        return PathRefusal::percent_sign;
+    }
+    return PathRefusal::none;
 }
 
 int run_program(const ArgChar* path) {
+    constexpr wchar_t QUOTES[] = L"\"\"";
+    constexpr std::size_t QUOTES_LENGTH = 2;
     const std::size_t length = std::wcslen(path);
-    wchar_t* command = new (std::nothrow) wchar_t[length + 3];
+    wchar_t* command = new (std::nothrow) wchar_t[length + 2 * QUOTES_LENGTH + 1];
     if (command == nullptr) {
         std::fputs("Not enough memory for the command line.", stdout);
         return 1;
     }
-    command[0] = L'"';
-    std::wmemcpy(command + 1, path, length);
-    command[length + 1] = L'"';
-    command[length + 2] = L'\0';
+    std::wmemcpy(command, QUOTES, QUOTES_LENGTH);
+    std::wmemcpy(command + QUOTES_LENGTH, path, length);
+    std::wmemcpy(command + QUOTES_LENGTH + length, QUOTES, QUOTES_LENGTH);
+    command[length + 2 * QUOTES_LENGTH] = L'\0';
     _wsystem(command);
     delete[] command;
     return 0;

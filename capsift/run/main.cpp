@@ -2,6 +2,7 @@
 // Entry of capsift: create the run context, read the options, frame the run with the
 // working directory's run lock, the trace file, the summary table, the run log and the
 // two time stamps, and dispatch to one run mode. Only here is the exit status decided.
+// The platform's own entry (system/program_entry_*.cpp) calls it.
 #include <cstdio>
 
 #include "batch/run_modes.h"
@@ -12,8 +13,9 @@
 #include "run/run_context.h"
 #include "run/time_stamp.h"
 #include "system/file_services.h"
+#include "system/program_entry.h"
 
-using namespace capsift;
+namespace capsift {
 
 namespace {
 
@@ -127,7 +129,7 @@ int run_between_stamps(const RunSwitches& switches, const char* log_filename) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run_capsift(int argc, char** argv) {
     if (make_CollectedS(context) != 0) {
         print_message(stdout, limiterrormsg[2]);
         free_CollectedS(context);
@@ -162,3 +164,5 @@ int main(int argc, char** argv) {
     release_run_lock(lock, false);
     return status;
 }
+
+}  // namespace capsift
