@@ -7,9 +7,10 @@
 // The corpora: a generated run folder (3100-style samples, half of them 5-dye, of
 // 5,000 to 14,999 scans with peak tables, statistics and every entry the reader
 // decodes) and, when a folder of real sample files is named, four copies of each of
-// its files. The single-file call is capsift on the first generated sample against
-// /bin/true. Every timed run starts in a fresh working directory, made beforehand;
-// the rounds interleave all the commands, and the medians of the rounds are compared.
+// its files. On the generated folder a third run also writes the summary table. The
+// single-file call is capsift on the first generated sample against /bin/true. Every timed run
+// starts in a fresh working directory, made beforehand; the rounds interleave all the commands, and
+// the medians of the rounds are compared.
 //
 //   batch_bench <capsift> <peak_rss> <work-directory> [--samples N] [--runs R]
 //               [--real DIRECTORY]
@@ -68,11 +69,12 @@ struct OutputFile {
 
 // What is timed: a capsift command over its sample files, the output of a reference
 // run of it, and the times of capsift and of the floor (and of /bin/true, for the
-// single-file call).
+// single-file call, and of the command with the summary table, when it has one).
 struct Corpus {
     std::string name;
     fs::path directory;  // holds reference/ and the timed working directories
     std::vector<std::string> command;
+    std::vector<std::string> summary_command;
     std::vector<fs::path> inputs;
     uint64_t input_bytes = 0;
     std::vector<OutputFile> outputs;
@@ -80,6 +82,7 @@ struct Corpus {
     std::vector<double> capsift_times;
     std::vector<double> floor_times;
     std::vector<double> true_times;
+    std::vector<double> summary_times;
 };
 
 Corpus corpus_of(std::string name, fs::path directory, std::vector<std::string> command,
@@ -148,9 +151,14 @@ int run_in(const fs::path& directory, const std::vector<std::string>& args,
     return WEXITSTATUS(status);
 }
 
-std::vector<std::string> capsift_batch(const Settings& settings, const fs::path& input) {
-    return {settings.capsift,     "-batch",  "-traceoff", "-idpath",
-            input.string() + "/", "-odpath", kOutput};
+std::vector<std::string> capsift_batch(const Settings& settings, const fs::path& input,
+                                       bool summary = false) {
+    std::vector<std::string> args{settings.capsift,     "-batch",  "-traceoff", "-idpath",
+                                  input.string() + "/", "-odpath", kOutput};
+    if (summary) {
+        args.insert(args.end(), {"-summary", "summary.tsv"});
+    }
+    return args;
 }
 
 // An empty working directory at `path`, whatever was there before.
@@ -312,6 +320,12 @@ bool time_corpus(Corpus& corpus, std::vector<char>& block, bool with_true) {
         corpus.true_times.push_back(
             seconds([&] { return run_in(floor_run, {"/bin/true"}) == 0; }, ok));
     }
+    if (!corpus.summary_command.empty()) {
+        const fs::path summary_run = corpus.directory / "runs" / ("summary-" + timing);
+        ok = fresh_directory(summary_run / kOutput) && ok;
+        corpus.summary_times.push_back(
+            seconds([&] { return run_in(summary_run, corpus.summary_command) == 0; }, ok));
+    }
     return ok;
 }
 
@@ -353,6 +367,11 @@ void print_corpus(const Corpus& corpus) {
         return;
     }
     std::printf("  ratio capsift / floor:     %.2f\n", capsift / floor);
+    if (!corpus.summary_times.empty()) {
+        const double with_summary = median(corpus.summary_times);
+        std::printf("  ... with -summary          %9.4f s, ratio with / without: %.3f\n",
+                    with_summary, with_summary / capsift);
+    }
 }
 
 // The generated corpus, the real one when its folder is there, and the single-file
@@ -363,6 +382,7 @@ bool make_corpora(const Settings& settings, std::vector<Corpus>& corpora) {
     corpora.push_back(corpus_of("generated run folder, -batch -traceoff",
                                 settings.work / "generated", capsift_batch(settings, generated),
                                 files_in(generated)));
+    corpora[0].summary_command = capsift_batch(settings, generated, true);
     if (!settings.real.empty() && fs::is_directory(settings.real)) {
         const fs::path real = settings.work / "real" / "input";
         ok = copy_real_inputs(settings.real, real) && ok;

@@ -39,6 +39,7 @@ bool names_intact(const capsift::FilenamesInfo& n) {
            terminated(n.Stat_data_filename) && terminated(n.Capillary_data_filename) &&
            terminated(n.MachTracOffSscan_data_filename) && terminated(n.Dye_data_filename) &&
            terminated(n.input_file_extension) && terminated(n.output_file_extension) &&
+           terminated(n.summary_filename) &&
            n.input_file_extension_length ==
                static_cast<int32_t>(std::strlen(n.input_file_extension));
 }

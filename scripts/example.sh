@@ -15,9 +15,10 @@ rm -rf "$example"
 mkdir -p "$example"
 "$build/example/make_example_run" "$example/input"
 cd "$example"
-"../capsift/capsift" -batch -idpath input -odpath output
+"../capsift/capsift" -batch -idpath input -odpath output -summary summary.tsv
 echo
 echo "Input samples:  $example/input"
 echo "Output files:   $example/output"
 echo "Run log:        $example/log.txt"
 echo "Trace file:     $example/trace.txt"
+echo "Summary table:  $example/summary.tsv"

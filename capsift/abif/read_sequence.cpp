@@ -24,13 +24,17 @@ namespace capsift {
 
 namespace {
 
-// Stores the Dye# value in `colorn`; 1 when it is missing or outside 0..maximum.
+// Stores the Dye# value in `colorn`; 1 when it is missing, unreadable or outside
+// 0..maximum.
 template <std::endian order>
 int16_t get_dyeCnt(int32_t count, const char* key, int32_t value_offset, int32_t& colorn,
                    int32_t maximum) {
     int64_t entry = 0;
     if (get_position_reverse_order(count, key, DYECNT_KEY_LENGTH, entry) != 0) {
         log_message(tagerrormsg[0], tags[TAG_DYECNT]);
+        return 1;
+    }
+    if (check_type(entry, count, TAG_DYECNT) != 0) {
         return 1;
     }
     colorn = host_i16<order>(entry + value_offset, count);

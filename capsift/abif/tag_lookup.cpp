@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The backward search for a directory entry and the range checks of the entry
-// readers. A key found in an entry's data counts as much as one in the directory,
-// and the one nearest the end of the file wins; the directory itself is never read.
+// The backward search for a directory entry, the test of its element type and the
+// range checks of the entry readers. A key found in an entry's data counts as much as
+// one in the directory, and the one nearest the end of the file wins; the directory
+// itself is never read.
 #include "abif/tag_lookup.h"
 
 #include "abif/backward_scan.h"
@@ -48,6 +49,15 @@ void use_reference_lookup(bool on) {
 int16_t search_entry(int32_t count, const SearchKey& key, int16_t tag_index, int64_t& position) {
     if (get_position_reverse_order(count, key.text, KEY_LENGTH, position) != 0) {
         log_message(tagerrormsg[0], tags[tag_index]);
+        return 1;
+    }
+    return check_type(position, count, tag_index);
+}
+
+int16_t check_type(int64_t entry, int32_t count, int16_t tag_index) {
+    uint16_t type = input_be16(entry + ENTRY_ELEMENT_TYPE, count);
+    if (type >= FIRST_UNASSIGNED_TYPE && type <= LAST_UNASSIGNED_TYPE) {
+        log_message(typeerrormsg[0], tags[tag_index]);
         return 1;
     }
     return 0;

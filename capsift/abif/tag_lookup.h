@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Finding a directory entry and reading its extent. An entry is found by searching
 // the loaded bytes for its search key from the end of the file; the match that
-// starts highest wins, and a match at byte 0 counts as absent. The entry readers then
-// read the element count, data size and data offset in this order, storing each
-// field at once and checking it against the file size and the decoder's limit; the
-// first check that fails ends the reader, and its texts in the run log are the
-// report. These checks are the only test that a match is a real entry.
+// starts highest wins, and a match at byte 0 counts as absent. An entry whose element
+// type says its data is encoded is refused as soon as it is found, once per entry. The
+// entry readers then read the element count, data size and data offset in this order,
+// storing each field at once and checking it against the file size and the decoder's
+// limit; the first check that fails ends the reader, and its texts in the run log are
+// the report. These checks are the only test that a match is a real entry.
 #pragma once
 
 #include <bit>
@@ -18,11 +19,13 @@
 namespace capsift {
 
 // Offsets of the fields within a directory entry.
+inline constexpr int64_t ENTRY_ELEMENT_TYPE = 8;
 inline constexpr int64_t ENTRY_ELEMENT_COUNT = 12;
 inline constexpr int64_t ENTRY_DATA_SIZE = 16;
 inline constexpr int64_t ENTRY_DATA_FIELD = 20;  // data offset, or the data itself
 inline constexpr int32_t INLINE_DATA_SIZE = 4;   // data of this size or less is in the entry
 inline constexpr int32_t PEAK_RECORD_SIZE = 96;
+inline constexpr int32_t TRACE_ELEMENT_BYTES = 2;  // raw, analysed and capillary traces
 
 // The fields that an entry reader has read, in reading order; fields after a failed
 // check keep the values the caller gave them.
@@ -50,8 +53,20 @@ int16_t reference_position_reverse_order(int32_t count, const char* key, int key
 // against it; off at start.
 void use_reference_lookup(bool on);
 
-// Searches a key; when it is missing, reports it with the name `tags`[tag_index].
-// 0 and the entry position when found, else 1.
+// The element types that the ABIF format leaves unassigned. Instruments store encoded
+// data under them (traces, dye names and model of the 3500's HID files), in a form
+// that no decoder reads; the user types from 1024 on are plain records.
+inline constexpr uint16_t FIRST_UNASSIGNED_TYPE = 20;
+inline constexpr uint16_t LAST_UNASSIGNED_TYPE = 1023;
+
+// An entry of an unassigned element type is reported with the name `tags`[tag_index]
+// and refused: 1; any other entry 0. The type is the same big-endian field on every
+// host.
+int16_t check_type(int64_t entry, int32_t count, int16_t tag_index);
+
+// Searches a key; when it is missing, reports it with the name `tags`[tag_index], and
+// refuses the entry found when its data is of an unassigned type. 0 and the entry
+// position when found and readable, else 1.
 int16_t search_entry(int32_t count, const SearchKey& key, int16_t tag_index, int64_t& position);
 
 // A value at or above `limit` is too big; one below 0 or above `count` is not a
@@ -67,16 +82,16 @@ int32_t entry_field(int64_t entry, int64_t field, int32_t count) {
     return host_i32<order>(entry + field, count);
 }
 
-// The element count and the data size, each checked against the limit.
+// The element count checked against `limit`, then the data size against `size_limit`.
 template <std::endian order>
 int16_t get_bounded_count_and_size(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
-                                   int16_t tag_index) {
+                                   int32_t size_limit, int16_t tag_index) {
     f.element_count = entry_field<order>(entry, ENTRY_ELEMENT_COUNT, count);
     if (check_pos(f.element_count, count, limit, tag_index) != 0) {
         return 1;
     }
     f.data_size = entry_field<order>(entry, ENTRY_DATA_SIZE, count);
-    return check_pos(f.data_size, count, limit, tag_index);
+    return check_pos(f.data_size, count, size_limit, tag_index);
 }
 
 template <std::endian order>
@@ -90,22 +105,37 @@ inline int16_t get_data_end(EntryFields& f, int32_t count, int16_t tag_index) {
     return check_size(f.data_end, count, tag_index);
 }
 
-// Count, size and offset bounded; the data end within the file.
+// Count and size bounded by their limits, offset and data end within the file.
 template <std::endian order>
-int16_t get_positions(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
-                      int16_t tag_index) {
-    if (get_bounded_count_and_size<order>(f, entry, count, limit, tag_index) != 0 ||
+int16_t get_extent(EntryFields& f, int64_t entry, int32_t count, int32_t limit, int32_t size_limit,
+                   int16_t tag_index) {
+    if (get_bounded_count_and_size<order>(f, entry, count, limit, size_limit, tag_index) != 0 ||
         get_data_offset<order>(f, entry, count, tag_index) != 0) {
         return 1;
     }
     return get_data_end(f, count, tag_index);
 }
 
+// Count, size and offset bounded by one limit; the data end within the file.
+template <std::endian order>
+int16_t get_positions(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
+                      int16_t tag_index) {
+    return get_extent<order>(f, entry, count, limit, limit, tag_index);
+}
+
+// For the traces of 16-bit values the limit counts values: it bounds the element
+// count, and the data size as the bytes that a row of that many values takes.
+template <std::endian order>
+int16_t get_trace_positions(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
+                            int16_t tag_index) {
+    return get_extent<order>(f, entry, count, limit, limit * TRACE_ELEMENT_BYTES, tag_index);
+}
+
 // Count, size and offset bounded; the data end is not looked at.
 template <std::endian order>
 int16_t get_simple_positions(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
                              int16_t tag_index) {
-    if (get_bounded_count_and_size<order>(f, entry, count, limit, tag_index) != 0) {
+    if (get_bounded_count_and_size<order>(f, entry, count, limit, limit, tag_index) != 0) {
         return 1;
     }
     return get_data_offset<order>(f, entry, count, tag_index);
@@ -134,7 +164,7 @@ int16_t get_peak_positions(EntryFields& f, int64_t entry, int32_t count, int32_t
 template <std::endian order>
 int16_t get_dye_positions(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
                           int16_t tag_index) {
-    if (get_bounded_count_and_size<order>(f, entry, count, limit, tag_index) != 0) {
+    if (get_bounded_count_and_size<order>(f, entry, count, limit, limit, tag_index) != 0) {
         return 1;
     }
     if (f.data_size <= INLINE_DATA_SIZE) {

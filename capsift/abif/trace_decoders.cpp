@@ -69,7 +69,7 @@ int16_t get_trace_rows(int32_t count, int32_t colorn, const SearchKey* keys, int
     for (int32_t d = 0; d < dyes; ++d) {
         int64_t entry = 0;
         if (search_entry(count, keys[d], tag_index, entry) != 0 ||
-            get_positions<order>(f, entry, count, MAX_DATA_LENGTH, tag_index) != 0) {
+            get_trace_positions<order>(f, entry, count, MAX_DATA_LENGTH, tag_index) != 0) {
             return 1;
         }
         note_written(m, d, copy_trace<order>(f, count, m.data[d], m.maxcolsize));
@@ -99,7 +99,8 @@ void get_ABI_MachOpCond(int32_t count, ClosedMatrix<int16_t>& capillary) {
         int64_t entry = 0;
         EntryFields f;
         if (search_entry(count, datamachopcondpattern[c], TAG_MACHOPCOND, entry) != 0 ||
-            get_positions<order>(f, entry, count, CAPILLARY_DATA_LENGTH, TAG_MACHOPCOND) != 0) {
+            get_trace_positions<order>(f, entry, count, CAPILLARY_DATA_LENGTH, TAG_MACHOPCOND) !=
+                0) {
             continue;
         }
         note_written(capillary, c,

@@ -10,6 +10,7 @@
 #include "batch/output_directory.h"
 #include "batch/path_limits.h"
 #include "batch/pipeline.h"
+#include "batch/run_summary.h"
 #include "batch/trace_file.h"
 #include "run/file_names.h"
 #include "run/message_print.h"
@@ -34,6 +35,7 @@ void take_entry(FilenamesInfo& names, const char* name, ClosedFilenames& groups,
                 ClosedDirnames* subdirectories) {
     if (join_path_and_filename(names.input_filename, names.input_dir_fullpath, name) != 0) {
         report_path_too_long(names.input_dir_fullpath, name);
+        summarise_skipped_entry(names.input_dir_fullpath, name);
         return;
     }
     EntryKind kind;
@@ -80,6 +82,7 @@ void list_sample_files(FilenamesInfo& names, ClosedFilenames& groups,
     DirectoryListing listing;
     if (!open_directory_listing(listing, names.input_dir_fullpath)) {
         print_message(stdout, ioerrormsg[3], names.input_dir_fullpath);
+        summarise_directory(DirectoryStatus::not_opened, names.input_dir_fullpath, "");
         return;
     }
     if (make_output_directory) {

@@ -21,7 +21,8 @@ using SampleStep = void (*)(CollectedS& context, const char* sample_name);
 // `make_output_directory` the output directory is created (when missing) once the
 // listing is open. Every skipped entry but a subdirectory and "." and ".." is
 // reported on standard output, and so is a listing that cannot be opened (the lists
-// then stay empty and no output directory is made).
+// then stay empty and no output directory is made); the summary table gets a line for
+// that directory and for every entry whose path does not fit.
 void list_sample_files(FilenamesInfo& names, ClosedFilenames& groups,
                        ClosedDirnames* subdirectories, bool make_output_directory);
 

@@ -2,15 +2,21 @@
 // The per-sample pipeline. The two modes differ only in how the names are built, so
 // one pipeline takes the name builder as a parameter. The record is reset after every
 // sample, also one that was skipped or did not load, so that nothing of one sample can
-// reach the files of the next.
+// reach the files of the next; just before, the sample's line of the summary table is
+// made from the record as the writers left it.
 #include "batch/pipeline.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include "abif/read_sequence.h"
 #include "batch/path_limits.h"
+#include "batch/run_summary.h"
 #include "batch/tranche_mode.h"
 #include "record/labelled_writers.h"
 #include "record/trace_writers.h"
 #include "run/file_names.h"
+#include "run/message_print.h"
 
 namespace capsift {
 
@@ -25,31 +31,42 @@ int16_t read_sample(Fsa& fsa) {
     return read_information_from_ABI_file_LITTLE_ENDIAN(fsa);
 }
 
+int32_t selected_output_files(const Parameters& flags) {
+    const int16_t selected[] = {flags.abistatout, flags.abipeaksout, flags.abianalout,
+                                flags.abirawout,  flags.abicapout,   flags.abimtosout,
+                                flags.abidyeout};
+    return static_cast<int32_t>(std::count(std::begin(selected), std::end(selected), 1));
+}
+
 void run_pipeline(Fsa& fsa, const char* sample_name, NameBuilder build_names) {
     FilenamesInfo& names = fsa.filenames;
+    SampleOutcome outcome{SampleStatus::skipped, 0, run_log_lines()};
     if (build_names(names, sample_name) != 0) {
         report_path_too_long(names.input_dir_fullpath, sample_name);
     } else if (read_sample(fsa) == 0) {
-        write_out_ABI_information(fsa);
+        outcome.files_written = write_out_ABI_information(fsa);
+        outcome.status = outcome.files_written == selected_output_files(fsa.parameters)
+                             ? SampleStatus::extracted
+                             : SampleStatus::incomplete;
+    } else {
+        outcome.status = SampleStatus::not_loaded;
     }
+    summarise_sample(fsa, sample_name, outcome);
     inic_filled_Fsa(fsa);
-    // A sample's files must not depend on the sample before it: a member that its
-    // decoder leaves alone is written empty, as in a run of that sample alone.
-    inic_decoded_counts_Fsa(fsa);
 }
 
-void write_machine_data(const Fsa& fsa) {
-    write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(
+int write_machine_data(const Fsa& fsa) {
+    return write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(
         fsa.filenames.MachTracOffSscan_data_filename, fsa.machspec, fsa.tracking, fsa.offscale.data,
         fsa.scanrate.data, fsa.colorn, fsa.scanrate.size, fsa.offscale.colsize);
 }
 
-void write_dye_data(const Fsa& fsa) {
-    write_out_ABI_Dye_data(fsa.filenames.Dye_data_filename, fsa.dye_aoff.data, fsa.dye_ccdf.data,
-                           fsa.dye_pk.data, fsa.dye_sdok.data, fsa.dye_sdnm.data, fsa.dye_sdsm.data,
-                           fsa.dye_dyen.data, fsa.dye_dyes.data, fsa.dye_dyez.data,
-                           fsa.dye_smpl.data, fsa.dye_sdic.data, fsa.dye_sdcs.data,
-                           fsa.dye_sdic.colsize, fsa.dye_sdcs.colsize, fsa.colorn);
+int write_dye_data(const Fsa& fsa) {
+    return write_out_ABI_Dye_data(
+        fsa.filenames.Dye_data_filename, fsa.dye_aoff.data, fsa.dye_ccdf.data, fsa.dye_pk.data,
+        fsa.dye_sdok.data, fsa.dye_sdnm.data, fsa.dye_sdsm.data, fsa.dye_dyen.data,
+        fsa.dye_dyes.data, fsa.dye_dyez.data, fsa.dye_smpl.data, fsa.dye_sdic.data,
+        fsa.dye_sdcs.data, fsa.dye_sdic.colsize, fsa.dye_sdcs.colsize, fsa.colorn);
 }
 
 }  // namespace
@@ -62,34 +79,38 @@ void process_a_sample_file_tranche(CollectedS& context, const char* sample_name)
     run_pipeline(context.fsa, sample_name, create_filenames_tranche);
 }
 
-void write_out_ABI_information(const Fsa& fsa) {
+int32_t write_out_ABI_information(const Fsa& fsa) {
     const FilenamesInfo& names = fsa.filenames;
     const Parameters& flags = fsa.parameters;
+    int32_t written = 0;
     if (flags.abistatout == 1) {
-        write_out_ABI_stat(names.Stat_data_filename, fsa.stat.data, fsa.stat.size);
+        written += write_out_ABI_stat(names.Stat_data_filename, fsa.stat.data, fsa.stat.size) == 0;
     }
     if (flags.abipeaksout == 1) {
-        write_out_ABI_peaks(names.Peak_data_filename, fsa.abi_peaks.data, fsa.abi_peaks.sizes,
-                            fsa.abi_peaks.colorn);
+        written += write_out_ABI_peaks(names.Peak_data_filename, fsa.abi_peaks.data,
+                                       fsa.abi_peaks.sizes, fsa.abi_peaks.colorn) == 0;
     }
     if (flags.abianalout == 1) {
-        write_out_analyzed_data(names.Analyzed_data_filename, fsa.analysed_data.data,
-                                fsa.analysed_data.colsize, fsa.analysed_data.rowsize);
+        written +=
+            write_out_analyzed_data(names.Analyzed_data_filename, fsa.analysed_data.data,
+                                    fsa.analysed_data.colsize, fsa.analysed_data.rowsize) == 0;
     }
     if (flags.abirawout == 1) {
-        write_out_raw_data(names.Raw_data_filename, fsa.raw_data.data, fsa.raw_data.colsize,
-                           fsa.raw_data.rowsize);
+        written += write_out_raw_data(names.Raw_data_filename, fsa.raw_data.data,
+                                      fsa.raw_data.colsize, fsa.raw_data.rowsize) == 0;
     }
     if (flags.abicapout == 1) {
-        write_out_ABI_capillary_data(names.Capillary_data_filename, fsa.capillary_data.data,
-                                     fsa.capillary_data.colsize, fsa.capillary_data.rowsize);
+        written += write_out_ABI_capillary_data(names.Capillary_data_filename,
+                                                fsa.capillary_data.data, fsa.capillary_data.colsize,
+                                                fsa.capillary_data.rowsize) == 0;
     }
     if (flags.abimtosout == 1) {
-        write_machine_data(fsa);
+        written += write_machine_data(fsa) == 0;
     }
     if (flags.abidyeout == 1) {
-        write_dye_data(fsa);
+        written += write_dye_data(fsa) == 0;
     }
+    return written;
 }
 
 }  // namespace capsift

@@ -4,6 +4,8 @@
 // output files when it loaded, and reset the record for the next sample.
 #pragma once
 
+#include <cstdint>
+
 #include "record/fsa.h"
 #include "run/run_context.h"
 
@@ -19,7 +21,8 @@ void process_a_sample_file(CollectedS& context, const char* sample_name);
 void process_a_sample_file_tranche(CollectedS& context, const char* sample_name);
 
 // Writes the output files whose flags are 1, in the fixed order statistics, peaks,
-// analysed data, raw data, capillary data, machine data, dye data.
-void write_out_ABI_information(const Fsa& fsa);
+// analysed data, raw data, capillary data, machine data, dye data. Returns the number
+// of files written in full.
+int32_t write_out_ABI_information(const Fsa& fsa);
 
 }  // namespace capsift

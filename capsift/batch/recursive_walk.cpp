@@ -13,6 +13,7 @@
 #include "batch/directory_scan.h"
 #include "batch/path_limits.h"
 #include "batch/pipeline.h"
+#include "batch/run_summary.h"
 #include "batch/sample_groups.h"
 #include "run/file_names.h"
 
@@ -55,7 +56,9 @@ int process_every_directory_in_a_level(Walk& walk, const ClosedDirnames& list, i
     std::size_t input_length = std::strlen(names.input_dir_fullpath);
     std::size_t output_length = std::strlen(names.output_dir_fullpath);
     for (int32_t i = 0; i < list.dirnames.count; ++i) {
-        if (!descend(names, list.dirnames.names[i], walk.mode.mirror_output, input_length)) {
+        const char* name = list.dirnames.names[i];
+        if (!descend(names, name, walk.mode.mirror_output, input_length)) {
+            summarise_directory(DirectoryStatus::not_opened, names.input_dir_fullpath, name);
             continue;
         }
         int status = visit_directory(walk, depth);
@@ -79,6 +82,10 @@ int visit_directory(Walk& walk, int16_t depth) {
     }
     write_out_ClosedDirnames(subdirectories);
     if (depth >= MAX_WALK_DEPTH) {
+        for (int32_t i = 0; i < subdirectories.dirnames.count; ++i) {
+            summarise_directory(DirectoryStatus::not_visited, names.input_dir_fullpath,
+                                subdirectories.dirnames.names[i]);
+        }
         return 0;
     }
     return process_every_directory_in_a_level(walk, subdirectories,

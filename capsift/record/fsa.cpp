@@ -70,6 +70,19 @@ struct UsedPartClear {
     }
 };
 
+// Empties the used counts; for after the cells they covered have been cleared.
+struct CountsClear {
+    template <class T>
+    void operator()(ClosedVector<T>& cv) const {
+        cv.size = 0;
+    }
+    template <class T>
+    void operator()(ClosedMatrix<T>& cm) const {
+        cm.rowsize = 0;
+        cm.colsize = 0;
+    }
+};
+
 struct Release {
     template <class T>
     void operator()(ClosedVector<T>& cv) const {
@@ -143,18 +156,12 @@ void inic_filled_Fsa(Fsa& f) {
     inic_filled_closed_matrix_whole(f.offscale);
     inic_filled_closed_vector(f.scanrate);
     inic_filled_ABI_peaks_2D_global_structure(f.abi_peaks);
-}
-
-void inic_decoded_counts_Fsa(Fsa& f) {
-    // Called after inic_filled_Fsa, which has already cleared every cell these counts
-    // covered, so only the counts themselves go back to 0.
-    f.raw_data.colsize = 0;
-    f.analysed_data.colsize = 0;
-    f.capillary_data.colsize = 0;
-    f.offscale.colsize = 0;
-    f.dye_sdic.colsize = 0;
-    f.dye_sdcs.colsize = 0;
-    f.scanrate.size = 0;
+    // The clears above read the counts; only now do they go back to 0.
+    for_each_dye_container(f, CountsClear{});
+    CountsClear{}(f.stat);
+    CountsClear{}(f.offscale);
+    CountsClear{}(f.scanrate);
+    f.colorn = 0;
 }
 
 void free_Fsa(Fsa& f) {

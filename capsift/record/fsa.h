@@ -48,11 +48,11 @@ struct Fsa {
 // been printed).
 int make_Fsa(Fsa& f);
 void inic_Fsa(Fsa& f);
+// The reset after every sample: clears what the sample filled and sets every used
+// count and the dye count back to 0, leaving the record as a fresh run sees it, so
+// that a member its decoder leaves alone is written empty, as in a run of that
+// sample alone.
 void inic_filled_Fsa(Fsa& f);
-// Sets the counts that the decoders set themselves (trace, capillary, off-scale and
-// SdIC/SdCs columns, scan-rate records) back to 0, so that a decoder that finds
-// nothing usable leaves its member empty rather than sized by the sample before.
-void inic_decoded_counts_Fsa(Fsa& f);
 void free_Fsa(Fsa& f);
 
 void inic_MatchSpec(MatchSpec& m);

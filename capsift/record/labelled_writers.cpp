@@ -199,26 +199,26 @@ void put_ccdf_block(TextOutput& out, int16_t* const* rows, int32_t ndye) {
 
 }  // namespace
 
-void write_out_ABI_stat(const char* path, const StatData* stats, int32_t n) {
+int write_out_ABI_stat(const char* path, const StatData* stats, int32_t n) {
     TextOutput out;
     if (open_text_output(out, path) != 0) {
-        return;
+        return 1;
     }
     const int32_t dyes = std::min(n, MAX_COLOR_NUMBER);
     for (int32_t i = 0; i < dyes; ++i) {
         put_stat(out, stats[i]);
     }
-    close_text_output(out);
+    return close_text_output(out);
 }
 
-void write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(const char* path, const MatchSpec& machspec,
-                                                       const Tracking& tracking,
-                                                       OffsScale* const* offscale_rows,
-                                                       const ScanRate* scanrates, int32_t ndye,
-                                                       int32_t nscanrate, int32_t noffscale) {
+int write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(const char* path, const MatchSpec& machspec,
+                                                      const Tracking& tracking,
+                                                      OffsScale* const* offscale_rows,
+                                                      const ScanRate* scanrates, int32_t ndye,
+                                                      int32_t nscanrate, int32_t noffscale) {
     TextOutput out;
     if (open_text_output(out, path) != 0) {
-        return;
+        return 1;
     }
     put_machine_speciality(out, machspec);
     put_separator(out);
@@ -228,17 +228,17 @@ void write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(const char* path, const M
     put_separator(out);
     put_scanrates(out, scanrates, nscanrate);
     put_separator(out);
-    close_text_output(out);
+    return close_text_output(out);
 }
 
-void write_out_ABI_Dye_data(const char* path, const int32_t* aoff, int16_t* const* ccdf,
-                            const int16_t* pk, const int16_t* sdok, const int16_t* sdnm,
-                            char* const* sdsm, char* const* dyen, char* const* dyes,
-                            char* const* dyez, char* const* smpl, uint8_t* const* sdic,
-                            uint8_t* const* sdcs, int32_t nsdic, int32_t nsdcs, int32_t ndye) {
+int write_out_ABI_Dye_data(const char* path, const int32_t* aoff, int16_t* const* ccdf,
+                           const int16_t* pk, const int16_t* sdok, const int16_t* sdnm,
+                           char* const* sdsm, char* const* dyen, char* const* dyes,
+                           char* const* dyez, char* const* smpl, uint8_t* const* sdic,
+                           uint8_t* const* sdcs, int32_t nsdic, int32_t nsdcs, int32_t ndye) {
     TextOutput out;
     if (open_text_output(out, path) != 0) {
-        return;
+        return 1;
     }
     const int32_t n = std::min(ndye, MAX_COLOR_NUMBER);
     put_value_block(out, "AOFF:\n", aoff, n);
@@ -253,7 +253,7 @@ void write_out_ABI_Dye_data(const char* path, const int32_t* aoff, int16_t* cons
     put_text_block(out, "SMPL:\n", smpl, n, DYE_TEXT_SIZE);
     put_byte_block(out, "SDIC:\n", sdic, n, std::min(nsdic, SDIC_DATA_LENGTH));
     put_byte_block(out, "SDCS:\n", sdcs, n, std::min(nsdcs, SDCS_DATA_LENGTH));
-    close_text_output(out);
+    return close_text_output(out);
 }
 
 }  // namespace capsift

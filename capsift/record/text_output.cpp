@@ -30,14 +30,16 @@ void flush_text_output(TextOutput& out) {
     out.used = 0;
 }
 
-void close_text_output(TextOutput& out) {
+int close_text_output(TextOutput& out) {
     flush_text_output(out);
     bool failed = std::ferror(out.file) != 0;
     failed = std::fclose(out.file) != 0 || failed;
     out.file = nullptr;
     if (failed) {
         log_message(writeerrormsg[0], out.path);
+        return 1;
     }
+    return 0;
 }
 
 void put_text(TextOutput& out, const char* text, std::size_t n) {
@@ -50,12 +52,16 @@ void put_text(TextOutput& out, const char* text, std::size_t n) {
     out.used += n;
 }
 
-void put_field_text(TextOutput& out, const char* text, std::size_t width) {
+std::string_view field_text(const char* text, std::size_t width) {
     const void* terminator = std::memchr(text, '\0', width);
-    std::size_t n = terminator == nullptr
-                        ? width
-                        : static_cast<std::size_t>(static_cast<const char*>(terminator) - text);
-    put_text(out, text, n);
+    return {text, terminator == nullptr
+                      ? width
+                      : static_cast<std::size_t>(static_cast<const char*>(terminator) - text)};
+}
+
+void put_field_text(TextOutput& out, const char* text, std::size_t width) {
+    const std::string_view field = field_text(text, width);
+    put_text(out, field.data(), field.size());
 }
 
 void put_fixed(TextOutput& out, float value) {

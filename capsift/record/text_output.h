@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "record/decimal_digits.h"
 
@@ -34,8 +35,8 @@ int open_text_output(TextOutput& out, const char* path);
 
 // Hands what is left in the block to the file and closes it. When any of the file's
 // bytes could not be written, "Error writing %s file." with the path goes to the run
-// log.
-void close_text_output(TextOutput& out);
+// log and 1 is returned; 0 when the file was written in full.
+int close_text_output(TextOutput& out);
 
 void flush_text_output(TextOutput& out);
 
@@ -58,8 +59,11 @@ void put_literal(TextOutput& out, const char (&text)[N]) {
     put_text(out, text, N - 1);
 }
 
-// A text of the record: written up to its terminator, and never past the `width`
-// bytes of its field, so a field that a decoder filled to the brim cannot run on.
+// A text of the record: up to its terminator, and never past the `width` bytes of its
+// field, so a field that a decoder filled to the brim cannot run on.
+std::string_view field_text(const char* text, std::size_t width);
+
+// A text of the record, written as `field_text` bounds it.
 void put_field_text(TextOutput& out, const char* text, std::size_t width);
 
 // "%d" / "%ld" of any signed value up to 64 bits wide.

@@ -52,14 +52,14 @@ void put_indexed_columns(TextOutput& out, T* const* rows, int32_t nline, int32_t
 }
 
 // The dye 0 column is written even for a dye count below 1.
-void write_trace(const char* path, int32_t* const* rows, int32_t nscan, int32_t ndye) {
+int write_trace(const char* path, int32_t* const* rows, int32_t nscan, int32_t ndye) {
     TextOutput out;
     if (open_text_output(out, path) != 0) {
-        return;
+        return 1;
     }
     put_indexed_columns(out, rows, std::min(nscan, MAX_DATA_LENGTH),
                         std::clamp(ndye, 1, MAX_COLOR_NUMBER));
-    close_text_output(out);
+    return close_text_output(out);
 }
 
 void put_peak_line(TextOutput& out, int32_t dye, int32_t index, const ABIPeakUnit& peak) {
@@ -79,31 +79,31 @@ void put_peak_line(TextOutput& out, int32_t dye, int32_t index, const ABIPeakUni
 
 }  // namespace
 
-void write_out_raw_data(const char* path, int32_t* const* rows, int32_t nscan, int32_t ndye) {
-    write_trace(path, rows, nscan, ndye);
+int write_out_raw_data(const char* path, int32_t* const* rows, int32_t nscan, int32_t ndye) {
+    return write_trace(path, rows, nscan, ndye);
 }
 
-void write_out_analyzed_data(const char* path, int32_t* const* rows, int32_t nscan, int32_t ndye) {
-    write_trace(path, rows, nscan, ndye);
+int write_out_analyzed_data(const char* path, int32_t* const* rows, int32_t nscan, int32_t ndye) {
+    return write_trace(path, rows, nscan, ndye);
 }
 
-void write_out_ABI_capillary_data(const char* path, int16_t* const* rows, int32_t npoint,
-                                  int32_t nchannel) {
+int write_out_ABI_capillary_data(const char* path, int16_t* const* rows, int32_t npoint,
+                                 int32_t nchannel) {
     TextOutput out;
     if (open_text_output(out, path) != 0) {
-        return;
+        return 1;
     }
     put_literal(out, "index\tvolts\tmAmps\twatts\tcelsius\n");
     put_indexed_columns(out, rows, std::min(npoint, CAPILLARY_DATA_LENGTH),
                         std::min(nchannel, CAPILLARY_CHANNELS));
-    close_text_output(out);
+    return close_text_output(out);
 }
 
-void write_out_ABI_peaks(const char* path, ABIPeakUnit* const* peaks, const int32_t* sizes,
-                         int32_t ndye) {
+int write_out_ABI_peaks(const char* path, ABIPeakUnit* const* peaks, const int32_t* sizes,
+                        int32_t ndye) {
     TextOutput out;
     if (open_text_output(out, path) != 0) {
-        return;
+        return 1;
     }
     put_literal(out,
                 "dyeCnt index position height beginPos endPos beginHI endHI area volume fragSize "
@@ -115,7 +115,7 @@ void write_out_ABI_peaks(const char* path, ABIPeakUnit* const* peaks, const int3
             put_peak_line(out, d, k, peaks[d][k]);
         }
     }
-    close_text_output(out);
+    return close_text_output(out);
 }
 
 }  // namespace capsift

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Writers of the four bulk-number files of a sample: raw trace, analysed trace,
 // capillary run conditions and the instrument's peak table. Each opens, writes and
-// closes its own file; a file that cannot be opened is reported in the run log.
+// closes its own file; a file that cannot be opened or written in full is reported in
+// the run log, and the writer returns 1 for it (0 for a file written in full).
 #pragma once
 
 #include <cstdint>
@@ -10,11 +11,11 @@
 
 namespace capsift {
 
-void write_out_raw_data(const char* path, int32_t* const* rows, int32_t nscan, int32_t ndye);
-void write_out_analyzed_data(const char* path, int32_t* const* rows, int32_t nscan, int32_t ndye);
-void write_out_ABI_capillary_data(const char* path, int16_t* const* rows, int32_t npoint,
-                                  int32_t nchannel);
-void write_out_ABI_peaks(const char* path, ABIPeakUnit* const* peaks, const int32_t* sizes,
-                         int32_t ndye);
+int write_out_raw_data(const char* path, int32_t* const* rows, int32_t nscan, int32_t ndye);
+int write_out_analyzed_data(const char* path, int32_t* const* rows, int32_t nscan, int32_t ndye);
+int write_out_ABI_capillary_data(const char* path, int16_t* const* rows, int32_t npoint,
+                                 int32_t nchannel);
+int write_out_ABI_peaks(const char* path, ABIPeakUnit* const* peaks, const int32_t* sizes,
+                        int32_t ndye);
 
 }  // namespace capsift

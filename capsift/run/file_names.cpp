@@ -60,7 +60,7 @@ void inic_FilenamesInfo(FilenamesInfo& names) {
         &names.Stat_data_filename,      &names.CompPeaks2D_data_filename,
         &names.Capillary_data_filename, &names.MachTracOffSscan_data_filename,
         &names.Dye_data_filename,       &names.computed_genotype_filename,
-        &names.ABI_genotype_filename,
+        &names.ABI_genotype_filename,   &names.summary_filename,
     };
     for (NameBuffer* buffer : emptied) {
         (*buffer)[0] = '\0';

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Entry of capsift: create the run context, read the options, frame the run with the
-// trace file, the run log and the two time stamps, and dispatch to one run mode.
+// trace file, the summary table, the run log and the two time stamps, and dispatch to
+// one run mode. Only here is the exit status decided.
 #include <cstdio>
 
 #include "batch/run_modes.h"
+#include "batch/run_summary.h"
 #include "run/message_print.h"
 #include "run/messages.h"
 #include "run/options.h"
@@ -28,6 +30,37 @@ int empty_trace_file(const char* trace_filename) {
     }
     std::fclose(trace);
     return 0;
+}
+
+// What the options ask before anything is touched: -1 to go on with the run, else the
+// exit status of a run that ends here (the usage text or the version was printed, or
+// "-strict" refuses an unrecognized argument).
+int answer_without_running(const RunSwitches& switches, const char* program_name) {
+    if (switches.strictflag && switches.unrecognized > 0) {
+        return 1;
+    }
+    if (switches.versionflag) {
+        print_message(stdout, versionmsg[0], CAPSIFT_VERSION);
+        return 0;
+    }
+    if (switches.helpflag) {
+        get_help_msg_info(program_name, help_msg_info);
+        return 0;
+    }
+    return -1;
+}
+
+// The exit status once the run mode has ended with `status`: 1 when the summary table
+// could not be written in full; with "-strict", 2 for a run in which something was
+// not extracted, opened or visited.
+int final_status(int status, const RunSwitches& switches) {
+    if (close_run_summary() != 0) {
+        return 1;
+    }
+    if (status == 0 && switches.strictflag && run_summary_saw_problems()) {
+        return 2;
+    }
+    return status;
 }
 
 int run_one_mode(const RunSwitches& switches) {
@@ -62,19 +95,20 @@ int main(int argc, char** argv) {
         free_CollectedS(context);
         return 1;
     }
-    if (switches.helpflag) {
-        // A program started with an empty argument vector has no name to show.
-        get_help_msg_info(argc > 0 ? argv[0] : "", help_msg_info);
+    // A program started with an empty argument vector has no name to show.
+    if (int answer = answer_without_running(switches, argc > 0 ? argv[0] : ""); answer >= 0) {
         free_CollectedS(context);
-        return 0;
+        return answer;
     }
-    if (context.fsa.parameters.traceoff == 1 && empty_trace_file(names.trace_filename) != 0) {
+    if ((context.fsa.parameters.traceoff == 1 && empty_trace_file(names.trace_filename) != 0) ||
+        (names.summary_filename[0] != '\0' && open_run_summary(names.summary_filename) != 0)) {
         free_CollectedS(context);
         return 1;
     }
     outlog = open_for_writing(names.log_filename, WriteMode::truncate);
     if (outlog == nullptr) {
         print_message(stdout, ioerrormsg[2], names.log_filename);
+        close_run_summary();
         free_CollectedS(context);
         return 1;
     }
@@ -83,6 +117,7 @@ int main(int argc, char** argv) {
     if (status == 0) {
         write_time_stamp();
     }
+    status = final_status(status, switches);
     free_CollectedS(context);
     std::fclose(outlog);
     outlog = nullptr;

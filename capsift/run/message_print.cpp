@@ -3,11 +3,22 @@
 // so a name holding "%" is printed as it stands.
 #include "run/message_print.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 namespace capsift {
 
 std::FILE* outlog = nullptr;
+
+namespace {
+
+// Room for one run-log message: the longest catalogue text with two names of a full
+// path buffer each needs well under a kilobyte.
+constexpr std::size_t LOG_MESSAGE_ROOM = 4096;
+
+int64_t line_ends_logged = 0;
+
+}  // namespace
 
 void print_message(std::FILE* stream, const char* catalogue_text, ...) {
     std::va_list args;
@@ -20,10 +31,24 @@ void log_message(const char* catalogue_text, ...) {
     if (outlog == nullptr) {
         return;
     }
+    // Formatted in memory first, so that the line ends that reach the run log are
+    // counted, also those of a name that holds one. A catalogue text with its few
+    // names and numbers stays far below this room.
+    char text[LOG_MESSAGE_ROOM];
     std::va_list args;
     va_start(args, catalogue_text);
-    std::vfprintf(outlog, catalogue_text, args);
+    int length = std::vsnprintf(text, sizeof text, catalogue_text, args);
     va_end(args);
+    if (length < 0) {
+        return;
+    }
+    std::size_t size = std::min(static_cast<std::size_t>(length), sizeof text - 1);
+    std::fwrite(text, 1, size, outlog);
+    line_ends_logged += std::count(text, text + size, '\n');
+}
+
+int64_t run_log_lines() {
+    return line_ends_logged;
 }
 
 }  // namespace capsift

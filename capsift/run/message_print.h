@@ -3,6 +3,7 @@
 // run log. The format is always a text of the catalogue; names go in as arguments.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 namespace capsift {
@@ -16,5 +17,9 @@ void print_message(std::FILE* stream, const char* catalogue_text, ...);
 
 // Writes a catalogue text with its arguments to the run log.
 void log_message(const char* catalogue_text, ...);
+
+// The number of line ends written to the run log so far in this run: the number of
+// the last complete line, by which a line of the run log can be found again.
+int64_t run_log_lines();
 
 }  // namespace capsift

@@ -68,6 +68,11 @@ inline constexpr const char* tagerrormsg[] = {
     "The pointer is probably invalid in %s.\n",
 };
 
+// A directory entry whose data is in an encoded form that no decoder reads.
+inline constexpr const char* typeerrormsg[] = {
+    "The data of %s tag is in a form that cannot be read.\n",
+};
+
 // Files, directories and arguments.
 inline constexpr const char* ioerrormsg[] = {
     "Cannot open %s input file.\n",
@@ -162,6 +167,11 @@ inline constexpr const char* limiterrormsg[] = {
 // named is incomplete.
 inline constexpr const char* writeerrormsg[] = {
     "Error writing %s file.\n",
+};
+
+// The answer to "-version": the program's name and version.
+inline constexpr const char* versionmsg[] = {
+    "capsift %s\n",
 };
 
 // References to nine of the tables, in their fixed order.

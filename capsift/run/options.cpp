@@ -33,6 +33,11 @@ enum OptionNumber : int32_t {
     BATCH,
     HELP,
     H,
+    SUMMARY,
+    STRICT,
+    VERSION,
+    VERSION_LONG,
+    HELP_LONG,
 };
 
 // Stores the value as text, or refuses it: when it is an option word (missing
@@ -92,6 +97,21 @@ void read_directory(char (&directory)[TEXT_BUFFER_SIZE], const char* value,
     standardize_dir_path(directory);
 }
 
+// An empty name would stand for no summary at all, so it is refused like a missing
+// value instead of being taken silently.
+void read_summary_filename(char (&destination)[TEXT_BUFFER_SIZE], const char* value,
+                           const char* option_word) {
+    if (value[0] == '\0') {
+        print_message(stdout, ioerrormsg[4], option_word);
+        return;
+    }
+    get_c_string(destination, TEXT_BUFFER_SIZE, 0, value, option_word, input_tokens);
+}
+
+bool takes_value(int32_t option) {
+    return (option >= IABI && option <= TRNN) || option == SUMMARY;
+}
+
 // Acts on an option that takes a value. Returns 1 when "-files" must end the run.
 int read_value_option(int32_t option, const char* value, FilenamesInfo& names,
                       Parameters& settings) {
@@ -122,8 +142,11 @@ int read_value_option(int32_t option, const char* value, FilenamesInfo& names,
         case FILES:
             get_c_string(settings.filespar, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
             return get_files_parameters(settings);
-        default:
+        case TRNN:
             get_long(names.maxtrnnumber, value, word, input_tokens);
+            return 0;
+        default:
+            read_summary_filename(names.summary_filename, value, word);
             return 0;
     }
 }
@@ -141,6 +164,13 @@ void read_switch_option(int32_t option, Parameters& settings, RunSwitches& switc
             break;
         case BATCH:
             switches.batchflag = true;
+            break;
+        case STRICT:
+            switches.strictflag = true;
+            break;
+        case VERSION:
+        case VERSION_LONG:
+            switches.versionflag = true;
             break;
         default:
             switches.helpflag = true;
@@ -175,7 +205,7 @@ int read_arguments(int argc, const char* const* argv, FilenamesInfo& names, Para
     int i = 1;
     while (i < argc) {
         int32_t option = get_valid_token(argv[i], input_tokens);
-        if (option >= IABI && option <= TRNN) {
+        if (takes_value(option)) {
             if (i + 1 >= argc) {
                 print_message(stdout, ioerrormsg[4], input_tokens[option]);
             } else if (read_value_option(option, argv[i + 1], names, settings) != 0) {
@@ -187,6 +217,7 @@ int read_arguments(int argc, const char* const* argv, FilenamesInfo& names, Para
             i += 1;
         } else {
             print_message(stdout, ioerrormsg[5], argv[i]);
+            ++switches.unrecognized;
             i += 1;
         }
     }

@@ -10,10 +10,12 @@
 
 namespace capsift {
 
-// The option words; the position of a word is its option number.
+// The option words; the position of a word is its option number. The words after "-h"
+// came later; the usage text does not list them, the manual page does.
 inline constexpr const char* input_tokens[] = {
-    "-iABI",     "-idpath", "-odpath", "-otrace", "-ifext", "-ofext", "-files", "-trnn",
-    "-traceoff", "-trn",    "-r",      "-batch",  "-help",  "-h",     "",
+    "-iABI",    "-idpath",   "-odpath",  "-otrace",   "-ifext", "-ofext", "-files",
+    "-trnn",    "-traceoff", "-trn",     "-r",        "-batch", "-help",  "-h",
+    "-summary", "-strict",   "-version", "--version", "--help", "",
 };
 
 // The usage text; line 0 takes the program name.
@@ -38,12 +40,16 @@ inline constexpr const char* help_msg_info[] = {
     "",
 };
 
-// The four run switches of main, all off at start.
+// The run switches of main, all off at start, and what main needs to know of the
+// arguments that were not recognised.
 struct RunSwitches {
     bool helpflag = false;
     bool batchflag = false;
     bool recursiveflag = false;
     bool trancheflag = false;
+    bool strictflag = false;   // problems of the run show in the exit status
+    bool versionflag = false;  // print the version instead of running
+    int32_t unrecognized = 0;  // arguments reported as unrecognized
 };
 
 // Position of the first table word equal to the argument, or -1; the table ends

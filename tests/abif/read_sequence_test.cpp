@@ -155,26 +155,23 @@ TEST(ReadInformationFromAbiFile, DyeCountRules) {
     struct Case {
         const char* what;
         std::optional<int16_t> dye_count;
-        int32_t previous;  // the dye count of the sample before
-        int32_t colorn;    // after the sequence; also every per-dye count
-        bool reported;     // the count is refused in the run log
+        int32_t colorn;  // after the sequence; also every per-dye count
+        bool reported;   // the count is refused in the run log
     };
     const Case cases[] = {
-        {"five dyes", 5, 0, 5, false},
-        {"no dyes", 0, 3, 0, false},
+        {"five dyes", 5, 5, false},
+        {"no dyes", 0, 0, false},
         // Reported, then the first five dyes are decoded rather than thrown away.
-        {"six dyes", 6, 0, 5, true},
-        {"largest count", INT16_MAX, 0, 5, true},
+        {"six dyes", 6, 5, true},
+        {"largest count", INT16_MAX, 5, true},
         // Reported, and no per-dye entry is read.
-        {"negative count", -1, 3, -1, true},
-        {"no Dye# entry", std::nullopt, 3, 3, false},
-        {"no Dye# entry in the first sample", std::nullopt, 0, 0, false},
+        {"negative count", -1, -1, true},
+        {"no Dye# entry", std::nullopt, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         capsift_test::TempDir dir;
         auto f = reader_test::make_record();
-        f->colorn = c.previous;
         LogCapture log;
         ASSERT_EQ(read_sample(*f, dir, five_dye_entries(c.dye_count)), 0);
         const std::string text = log.text();
@@ -274,11 +271,11 @@ TEST(ReadInformationFromAbiFile, ASecondSampleShowsNothingOfTheFirst) {
     ASSERT_EQ(read_sample(*f, dir, second), 0);
     EXPECT_EQ(f->raw_data.colsize, 2);
     EXPECT_EQ(f->raw_data.data[0][1], -2);
-    // Counts that no entry sets carry over; the cells they cover are empty.
-    EXPECT_EQ(f->analysed_data.colsize, 3);
-    EXPECT_EQ(f->capillary_data.colsize, 2);
-    EXPECT_EQ(f->scanrate.size, 1);
-    EXPECT_EQ(f->offscale.colsize, 2);
+    // Counts that no entry of the second sample sets are 0, as in a run of its own.
+    EXPECT_EQ(f->analysed_data.colsize, 0);
+    EXPECT_EQ(f->capillary_data.colsize, 0);
+    EXPECT_EQ(f->scanrate.size, 0);
+    EXPECT_EQ(f->offscale.colsize, 0);
     for (int c = 2; c < 8; ++c) {
         EXPECT_EQ(f->raw_data.data[0][c], 0) << c;
         EXPECT_EQ(f->analysed_data.data[0][c], 0) << c;

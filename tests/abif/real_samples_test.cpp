@@ -2,8 +2,9 @@
 // The reader on real sample files written by genetic analysers, found below the
 // folder named by CAPSIFT_REAL_SAMPLES. Each file must load without a fault and give
 // the dye count, trace lengths, trace values and texts that a plain walk of its ABIF
-// directory shows, under the reader's limits (a trace of 30000 bytes or more, or a
-// text too long for its field, is refused and leaves its member empty).
+// directory shows, under the reader's limits (a trace of 30000 values or more, a text
+// too long for its field, or an entry of an encoded element type is refused and leaves
+// its member empty). The run log names an encoded entry only in a file that has one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 
 #include "abif/read_sequence.h"
 #include "abif/reader_fixture.h"
+#include "abif/search_keys.h"
+#include "support/real_sample_files.h"
 #include "support_tests/image_reading.h"
 
 namespace {
@@ -23,29 +26,37 @@ using namespace capsift;
 using support_test::Bytes;
 using support_test::EntryView;
 
-std::vector<fs::path> real_sample_files() {
-    std::vector<fs::path> files;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(CAPSIFT_REAL_SAMPLES)) {
-        if (e.is_regular_file() && e.path().filename().string().rfind("README", 0) != 0) {
-            files.push_back(e.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 // The text before the first zero byte carries the signature.
 bool has_signature(const Bytes& bytes) {
     auto zero = std::find(bytes.begin(), bytes.end(), 0);
     return std::string(bytes.begin(), zero).find("ABIF") != std::string::npos;
 }
 
-// The entry's count and size are below the limit and its data lies within the file.
-bool fits(const EntryView& e, uint32_t limit, const Bytes& bytes) {
+// The element types that the ABIF format leaves unassigned: encoded data.
+bool encoded(const EntryView& e) {
+    return e.type >= 20 && e.type <= 1023;
+}
+
+// The entry is of a readable type, its count is below the limit, its size below the
+// size limit, and its data lies within the file.
+bool fits(const EntryView& e, uint32_t limit, uint32_t size_limit, const Bytes& bytes) {
     const uint64_t size = bytes.size();
-    bool small = e.count < limit && e.size < limit;
+    bool small = e.count < limit && e.size < size_limit;
     bool in_entry = e.size <= 4;
-    return small && (in_entry || uint64_t{e.field} + e.size <= size);
+    return !encoded(e) && small && (in_entry || uint64_t{e.field} + e.size <= size);
+}
+
+// Whether the directory holds an entry of an encoded type that the reader looks for.
+bool has_encoded_decoded_entry(const Bytes& bytes) {
+    bool found = false;
+    for (const EntryView& e : support_test::directory(bytes)) {
+        std::string key(bytes.begin() + e.at, bytes.begin() + e.at + KEY_LENGTH);
+        bool decoded = e.name == "Dye#";
+        for_each_search_key(
+            [&](const SearchKey& k) { decoded |= key == std::string(k.text, KEY_LENGTH); });
+        found |= decoded && encoded(e);
+    }
+    return found;
 }
 
 // The Dye# value as the directory holds it; nullopt without the entry.
@@ -63,7 +74,7 @@ std::vector<Bytes> directory_traces(const Bytes& bytes, const int (&numbers)[5],
     std::vector<Bytes> traces;
     for (int32_t d = 0; d < dyes; ++d) {
         std::optional<EntryView> e = support_test::find_entry(bytes, "DATA", numbers[d]);
-        if (!e || !fits(*e, MAX_DATA_LENGTH, bytes)) {
+        if (!e || !fits(*e, MAX_DATA_LENGTH, 2 * MAX_DATA_LENGTH, bytes)) {
             return {};
         }
         traces.push_back(support_test::entry_data(bytes, *e));
@@ -95,7 +106,7 @@ void expect_traces(const ClosedMatrix<int32_t>& m, const Bytes& bytes, const int
 // them; empty when the entry is missing or too long for the field.
 std::string directory_text(const Bytes& bytes, const char* name, int32_t number, uint32_t width) {
     std::optional<EntryView> e = support_test::find_entry(bytes, name, number);
-    if (!e || !fits(*e, width, bytes)) {
+    if (!e || !fits(*e, width, width, bytes)) {
         return "";
     }
     Bytes data = support_test::entry_data(bytes, *e);
@@ -104,12 +115,14 @@ std::string directory_text(const Bytes& bytes, const char* name, int32_t number,
     return text.substr(0, width - 1);
 }
 
-// The number of whole records of `record_size` bytes in the entry's data, when its
-// count and size are below the limit and its offset within the file; else 0.
+// The number of whole records of `record_size` bytes in the entry's data, when it is
+// of a readable type, its count and size are below the limit and its offset within
+// the file; else 0.
 int32_t directory_record_count(const Bytes& bytes, const char* name, int32_t number, uint32_t limit,
                                uint32_t record_size) {
     std::optional<EntryView> e = support_test::find_entry(bytes, name, number);
-    bool accepted = e && e->count < limit && e->size < limit && e->field <= bytes.size();
+    bool accepted =
+        e && !encoded(*e) && e->count < limit && e->size < limit && e->field <= bytes.size();
     return accepted ? static_cast<int32_t>(e->size / record_size) : 0;
 }
 
@@ -134,13 +147,15 @@ void expect_as_the_directory_shows(const Fsa& f, const Bytes& bytes, const std::
         regions = n > 0 ? n : regions;
     }
     EXPECT_EQ(f.offscale.colsize, regions);
+    EXPECT_EQ(log.find("is in a form that cannot be read.") != std::string::npos,
+              has_encoded_decoded_entry(bytes));
 }
 
 TEST(RealSamples, LoadAndDecodeAsTheirDirectoryShows) {
     if (!fs::is_directory(CAPSIFT_REAL_SAMPLES)) {
         GTEST_SKIP() << "no folder of real sample files at " << CAPSIFT_REAL_SAMPLES;
     }
-    std::vector<fs::path> files = real_sample_files();
+    std::vector<fs::path> files = support::real_sample_files(CAPSIFT_REAL_SAMPLES);
     if (files.empty()) {
         GTEST_SKIP() << "no real sample files below " << CAPSIFT_REAL_SAMPLES;
     }

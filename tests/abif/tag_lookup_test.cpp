@@ -112,11 +112,11 @@ TEST(Checks, ReportTheirFindingsInOrder) {
 
 // A file of `file_size` bytes with one entry at byte 8 holding the given fields.
 std::vector<uint8_t> file_with_entry(int64_t element_count, int64_t data_size, int64_t offset,
-                                     size_t file_size) {
+                                     size_t file_size, uint16_t type = support::kShortType) {
     std::vector<uint8_t> bytes = bytes_of("ABIF....");
     auto key = support::key_bytes("DATA", 1);
     bytes.insert(bytes.end(), key.begin(), key.end());
-    support::put_be16(bytes, support::kShortType);
+    support::put_be16(bytes, type);
     support::put_be16(bytes, 2);
     support::put_be32(bytes, static_cast<uint32_t>(element_count));
     support::put_be32(bytes, static_cast<uint32_t>(data_size));
@@ -274,6 +274,27 @@ TEST(SearchEntry, ReportsAMissingKeyByItsName) {
     EXPECT_EQ(entry, kEntry);
     EXPECT_EQ(search_entry(count, datarawpattern[1], TAG_RAW, entry), 1);
     EXPECT_EQ(log.text(), "Couldn't find the RAW_PATTERN tag.\n");
+}
+
+// The types that the ABIF format leaves unassigned (20 to 1023) hold encoded data:
+// refused once found, whatever the decoder; the assigned ones and the user types pass.
+TEST(SearchEntry, RefusesEntriesOfUnassignedElementTypes) {
+    const std::string unreadable =
+        "The data of RAW_PATTERN tag is in a form that cannot be read.\n";
+    struct Case {
+        uint16_t type;
+        int16_t result;
+    };
+    const Case cases[] = {{0, 0},  {1, 0},    {19, 0},   {20, 1},     {28, 1},
+                          {34, 1}, {1023, 1}, {1024, 0}, {0x8000, 0}, {0xFFFF, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        int32_t count = reader_test::load_bytes(file_with_entry(1, 2, 3, 100, c.type));
+        LogCapture log;
+        int64_t entry = -1;
+        EXPECT_EQ(search_entry(count, datarawpattern[0], TAG_RAW, entry), c.result);
+        EXPECT_EQ(log.text(), c.result != 0 ? unreadable : "");
+    }
 }
 
 }  // namespace

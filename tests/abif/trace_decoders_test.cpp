@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The trace decoders: which entries are read for how many dyes, the byte limit of a
-// trace, the stop at the first missing dye, the column count, signed values, and the
-// capillary channels that skip what is missing.
+// The trace decoders: which entries are read for how many dyes, the limits of a trace
+// in values and in bytes, the stop at the first missing dye, the column count, signed values, and
+// the capillary channels that skip what is missing.
 #include "abif/trace_decoders.h"
 
 #include <gtest/gtest.h>
@@ -58,26 +58,33 @@ TEST(GetRawData, ReadsOneEntryPerDyeAndTakesTheLastCount) {
     }
 }
 
-TEST(GetRawData, RefusesTracesOfTheLimitInBytes) {
+// The limit counts 16-bit values: it bounds the element count, and the data size as
+// the bytes of a row of that many values.
+TEST(GetRawData, AcceptsTracesUpToTheRowCapacity) {
     struct Case {
         int elements;
+        int64_t size_field;
         int16_t result;
         const char* log;
     };
     const Case cases[] = {
-        {14999, 0, ""},
-        {15000, 1, "The size of RAW_PATTERN tag is too big.\n"},
+        {15000, 30000, 0, ""},
+        {29999, 59998, 0, ""},
+        {30000, 60000, 1, "The size of RAW_PATTERN tag is too big.\n"},
+        {29999, 60000, 1, "The size of RAW_PATTERN tag is too big.\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.elements);
+        SCOPED_TRACE(c.size_field);
         auto f = reader_test::make_record();
         support::Image image;
         image.entries.push_back(short_array("DATA", 1, ramp(c.elements, 0)));
+        image.entries.back().size_field = c.size_field;
         int32_t count = reader_test::load_image(image);
         LogCapture log;
         EXPECT_EQ(get_raw_data<kOrder>(count, 1, f->raw_data), c.result);
         EXPECT_EQ(log.text(), c.log);
-        EXPECT_EQ(f->raw_data.data[0][14998], c.result == 0 ? 14998 : 0);
+        EXPECT_EQ(f->raw_data.colsize, c.result == 0 ? c.elements : 0);
+        EXPECT_EQ(f->raw_data.data[0][c.elements - 1], c.result == 0 ? c.elements - 1 : 0);
     }
 }
 
@@ -186,8 +193,8 @@ TEST(GetAnalysedData, ColumnCountComesFromTheLastDyeAlone) {
 TEST(GetAbiMachOpCond, SkipsMissingAndRefusedChannels) {
     auto f = reader_test::make_record();
     support::Image image;
-    image.entries.push_back(short_array("DATA", 5, ramp(499, 1)));
-    image.entries.push_back(short_array("DATA", 7, ramp(500, 1)));
+    image.entries.push_back(short_array("DATA", 5, ramp(999, 1)));
+    image.entries.push_back(short_array("DATA", 7, ramp(1000, 1)));
     image.entries.push_back(short_array("DATA", 8, {-5, 6}));
     image.entries.back().storage = support::Storage::at_offset;
     int32_t count = reader_test::load_image(image);
@@ -197,7 +204,7 @@ TEST(GetAbiMachOpCond, SkipsMissingAndRefusedChannels) {
     EXPECT_EQ(log.text(),
               "Couldn't find the MACHOPCOND_PATTERN tag.\n"
               "The size of MACHOPCOND_PATTERN tag is too big.\n");
-    EXPECT_EQ(f->capillary_data.data[0][498], 499);
+    EXPECT_EQ(f->capillary_data.data[0][998], 999);
     EXPECT_EQ(f->capillary_data.data[1][0], 42);
     EXPECT_EQ(f->capillary_data.data[2][0], 0);
     EXPECT_EQ(f->capillary_data.data[3][0], -5);

@@ -36,20 +36,24 @@ SKIPPED = 77
 # and honours element types.
 RULE_SIGNATURE = ("a file without the four characters ABIF before its first zero byte is "
                   "refused: one run-log message, no output file")
-RULE_NO_DYE_COUNT = ("a file without Dye# is decoded with the dye count of the sample before "
-                     "it, 0 for the first sample of a run: no per-dye entry is read")
+RULE_NO_DYE_COUNT = ("a file without a readable Dye# is decoded with 0 dyes, in a batch as "
+                     "alone: no per-dye entry is read")
 RULE_DYE_COUNT_MAX = ("a dye count above 5 is reported and the sample is decoded with its "
                       "first 5 dyes")
-RULE_TRACE_LIMIT = ("traces of 15,000 or more scans are refused (element count and data size "
-                    "below 30000)")
+RULE_TRACE_LIMIT = ("traces of 30,000 or more scans are refused (element count below 30000, "
+                    "data size below 60000 bytes)")
 RULE_TRACE_STOP = ("the trace decoders stop at the first dye whose entry is missing or "
                    "refused; the scan count then stays 0 and the trace file is empty")
-RULE_CAPILLARY_LIMIT = ("capillary channels of 500 or more points are refused (element count "
-                        "and data size below 1000); a refused channel stays zero")
+RULE_CAPILLARY_LIMIT = ("capillary channels of 1,000 or more points are refused (element "
+                        "count below 1000, data size below 2000 bytes); a refused channel stays "
+                        "zero")
 RULE_SCAN_COUNT = ("the number of scans written is the element count of the last entry read; "
                    "with 1-byte elements the rows end in zeros past the data")
-RULE_TYPE_IGNORED = ("the element type is not looked at: a trace is read as 16-bit "
-                     "big-endian numbers and a text as its bytes, whatever the type")
+RULE_ENCODED = ("an entry of an element type from 20 to 1023 (left unassigned by the format; "
+                "HID files store encoded data so) is refused with one run-log message and "
+                "nothing of it is stored, as if it were missing")
+RULE_TYPE_IGNORED = ("any other element type is not compared with the decoder's: a trace is "
+                     "read as 16-bit big-endian numbers and a text as its bytes")
 RULE_TEXT_WIDTH = ("dye and event texts of 65 or more bytes and SdSM entries of 5 or more "
                    "bytes are refused and stay empty")
 RULE_MACHINE_TEXT_WIDTH = ("MCHN entries of 16 or more bytes (15 characters after a length "
@@ -76,9 +80,12 @@ RULE_PEAK_LABEL = ("peak labels keep only the bytes from 0 to z; any other byte 
 RULE_BACKWARD_SEARCH = ("an entry is found by its 8 key bytes searched from the end of the "
                         "file: the occurrence nearest the end wins, even outside the directory")
 
-# Reader limits: a value at or above the limit is refused.
+# Reader limits: a value at or above the limit is refused. The trace limits count 16-bit
+# values; the data size is bounded by the bytes of that many.
 TRACE_LIMIT = 30000
 CAPILLARY_LIMIT = 1000
+TRACE_ELEMENT_BYTES = 2
+FIRST_UNASSIGNED_TYPE, LAST_UNASSIGNED_TYPE = 20, 1023
 DYE_TEXT_WIDTH = 65
 SDSM_WIDTH = 5
 MAX_DYES = 5
@@ -100,6 +107,7 @@ PSTRING, CSTRING = 18, 19
 MSG_NOT_FOUND = "Couldn't find the %s tag.\n"
 MSG_TOO_BIG = "The size of %s tag is too big.\n"
 MSG_POINTER = "The pointer is probably invalid in %s.\n"
+MSG_ENCODED = "The data of %s tag is in a form that cannot be read.\n"
 DYE_NAME_MESSAGES = {
     b"Bn Joda": "Vetrules: The 'Bn Joda' keyword is meaningless. It can be 'LIZ'.\n",
     b"PAT": "Vetrules: The 'PAT' should be 'PET'.\n",
@@ -161,12 +169,29 @@ class SampleFile:
     def element_type(self, position):
         return struct.unpack(">H", self.bytes_at(position + 8, 2))[0]
 
+    def encoded(self, position):
+        return FIRST_UNASSIGNED_TYPE <= self.element_type(position) <= LAST_UNASSIGNED_TYPE
+
     def has_signature(self):
         return b"ABIF" in self.data.split(b"\0", 1)[0]
 
 
 def key_of(name, number):
     return name.encode("latin-1") + struct.pack(">I", number)
+
+
+def found_entry(sample, key, tag, check, messages):
+    """Position of the entry the reader reads for a key; None when it is missing or of an
+    encoded type, and then the run-log message that says so is added to `messages`."""
+    position = sample.find(key)
+    if position is None:
+        messages.append(MSG_NOT_FOUND % tag)
+        return None
+    if sample.encoded(position):
+        check.rule(rule_name(RULE_ENCODED))
+        messages.append(MSG_ENCODED % tag)
+        return None
+    return position
 
 
 def check_pos(value, loaded, limit, tag):
@@ -182,16 +207,17 @@ def check_size(value, loaded, tag):
     return [MSG_POINTER % tag] if value < 0 or value > loaded else []
 
 
-def counted_fields(sample, position, limit, tag):
-    """Element count and data size of an entry, each checked against the limit in turn;
-    the size is None when the count is refused already."""
+def counted_fields(sample, position, limit, tag, size_limit=None):
+    """Element count and data size of an entry, checked against the limit and the size
+    limit (the limit unless given) in turn; the size is None when the count is refused
+    already."""
     loaded = len(sample.data)
     count = sample.i32(position + 12)
     refusal = check_pos(count, loaded, limit, tag)
     if refusal:
         return count, None, refusal
     size = sample.i32(position + 16)
-    return count, size, check_pos(size, loaded, limit, tag)
+    return count, size, check_pos(size, loaded, limit if size_limit is None else size_limit, tag)
 
 
 def data_offset(sample, position, size, tag):
@@ -201,9 +227,11 @@ def data_offset(sample, position, size, tag):
     return offset, check_size(offset, loaded, tag) or check_size(offset + size, loaded, tag)
 
 
-def entry_extent(sample, position, limit, tag):
-    """Element count, data size and data offset of an entry, or the messages refusing it."""
-    count, size, refusal = counted_fields(sample, position, limit, tag)
+def trace_extent(sample, position, limit, tag):
+    """Element count, data size and data offset of a trace entry, or the messages refusing
+    it."""
+    count, size, refusal = counted_fields(sample, position, limit, tag,
+                                          limit * TRACE_ELEMENT_BYTES)
     if refusal:
         return None, refusal
     offset, refusal = data_offset(sample, position, size, tag)
@@ -289,10 +317,11 @@ def expect_messages(check, outcome, tag, expected):
 
 def dye_count(sample, check):
     """The number of dyes the reader decodes, and the run-log messages naming Dye#."""
-    position = sample.find(b"Dye#")
+    messages = []
+    position = found_entry(sample, b"Dye#", "Dye#", check, messages)
     if position is None:
         check.rule(rule_name(RULE_NO_DYE_COUNT))
-        return 0, [MSG_NOT_FOUND % "Dye#"]
+        return 0, messages
     value = sample.i16(position + 20)
     if value < 0 or value > MAX_DYES:
         check.rule(rule_name(RULE_DYE_COUNT_MAX))
@@ -344,15 +373,14 @@ def expected_trace_rows(sample, bio, keys, dyes, limit, tag, check, stop_at_firs
     """Rows of values the reader stores, the scan count written and the messages."""
     rows, messages, scans = {}, [], None
     for row, number in enumerate(keys[:max(dyes, 0)]):
-        position = sample.find(key_of("DATA", number))
+        position = found_entry(sample, key_of("DATA", number), tag, check, messages)
         if position is None:
-            messages.append(MSG_NOT_FOUND % tag)
             if stop_at_first:
                 check.rule(rule_name(RULE_TRACE_STOP))
                 return rows, messages, 0
             check.rule(rule_name(RULE_MISSING))
             continue
-        extent, refusal = entry_extent(sample, position, limit, tag)
+        extent, refusal = trace_extent(sample, position, limit, tag)
         if extent is None:
             messages.extend(refusal)
             check.rule(rule_name(RULE_TRACE_LIMIT if stop_at_first else RULE_CAPILLARY_LIMIT))
@@ -458,10 +486,11 @@ def text_source(sample, position, width, tag, held_in_entry):
 def expected_text(sample, bio, name, number, width, tag, machine, check, held_in_entry=True):
     """The text the reader stores for one entry, derived from Biopython's value."""
     key = key_of(name, number)
-    position = sample.find(key)
+    missing = []
+    position = found_entry(sample, key, tag, check, missing)
     if position is None:
         check.rule(rule_name(RULE_MISSING))
-        return b"", [MSG_NOT_FOUND % tag]
+        return b"", missing
     source, messages = text_source(sample, position, width, tag, held_in_entry)
     if source is None:
         check.rule(rule_name(RULE_MACHINE_TEXT_WIDTH if machine else RULE_TEXT_WIDTH))
@@ -577,10 +606,9 @@ def check_peaks(sample, outcome, dyes):
     tag = "PEAK_PATTERN"
     lines, messages = [], []
     for dye in range(max(dyes, 0)):
-        position = sample.find(key_of("PEAK", dye + 1))
+        position = found_entry(sample, key_of("PEAK", dye + 1), tag, check, messages)
         if position is None:
             check.rule(rule_name(RULE_MISSING))
-            messages.append(MSG_NOT_FOUND % tag)
             continue
         extent, refusal = peak_extent(sample, position, tag)
         if extent is None:
@@ -640,11 +668,12 @@ def check_machine_texts(sample, bio, outcome):
 
 def expected_machine_number(sample, bio, name, width, check):
     key = key_of(name, 1)
-    position = sample.find(key)
     tag = "MACHSPEC_%s_PATTERN" % name
+    missing = []
+    position = found_entry(sample, key, tag, check, missing)
     if position is None:
         check.rule(rule_name(RULE_MISSING))
-        return 0, [MSG_NOT_FOUND % tag]
+        return 0, missing
     from_entry = sample.i32(position + 20) if width == 4 else sample.i16(position + 20)
     value = bio.get("%s1" % name)
     expected_type = 5 if width == 4 else 4
@@ -679,9 +708,8 @@ def expected_dates_times(sample, bio, name, wanted_type, separator, check):
     tag = name + "_PATTERN"
     for number in range(1, 5):
         key = key_of(name, number)
-        position = sample.find(key)
+        position = found_entry(sample, key, tag, check, messages)
         if position is None:
-            messages.append(MSG_NOT_FOUND % tag)
             check.rule(rule_name(RULE_TRACKING_CARRY))
         else:
             field = sample.bytes_at(position + 20, 4)

@@ -12,12 +12,14 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "batch_fixtures.h"
 #include "run/message_print.h"
 #include "run/run_context.h"
+#include "sample_outputs.h"
 
 namespace batch_test {
 namespace {
@@ -306,6 +308,64 @@ TEST(SingleFileMode, ReplacesSelectedFilesAndLeavesTheOthers) {
     }
 }
 
+support::Image without_entry(support::Image image, const char* name, int32_t number) {
+    const support::Entry* entry = support::find_entry(image, name, number);
+    image.entries.erase(image.entries.begin() + (entry - image.entries.data()));
+    return image;
+}
+
+// The run log with every missing entry reported as one of unreadable data instead.
+std::string missing_as_unreadable(const std::string& log) {
+    const std::string head = "Couldn't find the ";
+    const std::string tail = " tag.";
+    std::istringstream lines(log);
+    std::string changed;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(head) && line.ends_with(tail)) {
+            line = "The data of " +
+                   line.substr(head.size(), line.size() - head.size() - tail.size()) +
+                   " tag is in a form that cannot be read.";
+        }
+        changed += line + "\n";
+    }
+    return changed;
+}
+
+// An entry of an element type that the format leaves unassigned holds encoded data:
+// every decoder refuses it where it would report a missing entry, and the sample is
+// written as without that entry.
+TEST(SingleFileMode, EncodedEntriesAreRefusedAndWrittenAsMissingOnes) {
+    auto encoded = [](support::Image image, bool dye_count) {
+        for (support::Entry& entry : image.entries) {
+            if ((entry.name == "Dye#") == dye_count) {
+                entry.element_type = 28;  // as 3500 HID files store their traces
+            }
+        }
+        return image;
+    };
+    support::Image all = support::sample_image({});
+    support::Image dye_count_only;
+    dye_count_only.entries.push_back(*support::find_entry(all, "Dye#", 1));
+    const std::pair<support::Image, support::Image> cases[] = {
+        {encoded(all, false), dye_count_only},
+        {encoded(all, true), without_entry(all, "Dye#", 1)},
+    };
+    for (const auto& [sample, as_missing] : cases) {
+        SingleFileRun run;
+        run.write_sample(support::build(sample));
+        run.run();
+        SingleFileRun reference;
+        reference.write_sample(support::build(as_missing));
+        reference.run();
+        EXPECT_EQ(run.run_log(), missing_as_unreadable(reference.run_log()));
+        for (const char* suffix : OUTPUT_SUFFIXES) {
+            EXPECT_EQ(read_file(output_file(run.out(), suffix)),
+                      read_file(output_file(reference.out(), suffix)))
+                << suffix;
+        }
+    }
+}
+
 // In the process: after every sample, loaded or not, the used part of the record is
 // empty again, so nothing of one sample can reach the files of the next.
 class PipelineReset : public testing::Test {
@@ -360,6 +420,25 @@ TEST_F(PipelineReset, RecordIsEmptiedAfterLoadedAndRefusedSamples) {
     fs::remove(temp.path() / "x_RawData.dat");
     capsift::process_a_sample_file(context, "x.fsa");
     EXPECT_EQ(read_file(temp.path() / "x_RawData.dat"), golden("_RawData"));
+}
+
+// After a sample with every entry, of five dyes, a sample lacking every optional
+// entry and one lacking only Dye# come out as in runs of their own: nothing of the
+// first, its dye count included, reaches them.
+TEST_F(PipelineReset, SamplesAfterACompleteOneComeOutAsAlone) {
+    support::SampleOptions options;
+    options.scan_count = 300;
+    support::Image complete = support::sample_image(options);
+    support::Image bare;
+    bare.entries.push_back(support::short_value("Dye#", 1, 4));
+    for (const support::Image& image : {bare, without_entry(complete, "Dye#", 1)}) {
+        support::write_file(temp.path() / "x.fsa", support::build(complete));
+        capsift::process_a_sample_file(context, "x.fsa");
+        const std::vector<uint8_t> bytes = support::build(image);
+        support::write_file(temp.path() / "b.fsa", bytes);
+        capsift::process_a_sample_file(context, "b.fsa");
+        expect_outputs_as_alone(temp.path(), "b", outputs_run_alone(bytes));
+    }
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 // heap counted around every sample, and from the second sample on capsift's code
 // and the C++ library make no allocation at all, and nothing that the C library
 // allocates for a sample (the stream objects of the output, trace and input files)
-// outlives it. The run folder mixes 4- and 5-dye samples of different lengths,
-// ladders and controls, a file without the ABIF signature and a truncated sample,
-// so that the loading failures and the rule messages of the run log are counted too.
+// outlives it; the summary table's line of every sample is counted too. The run
+// folder mixes 4- and 5-dye samples of different lengths, ladders and controls, a
+// file without the ABIF signature and a truncated sample, so that the loading
+// failures and the rule messages of the run log are counted too.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,6 +17,7 @@
 
 #include "batch/directory_scan.h"
 #include "batch/pipeline.h"
+#include "batch/run_summary.h"
 #include "counting_allocator.h"
 #include "run/message_print.h"
 #include "run/options.h"
@@ -65,12 +67,15 @@ std::vector<HeapCounts> per_sample_counts(const fs::path& input, const fs::path&
     const std::string input_dir = input.string() + "/";
     const std::string output_dir = (work / "output").string() + "/";
     const std::string trace = (work / "trace.txt").string();
-    const char* argv[] = {"capsift", "-batch",           "-idpath", input_dir.c_str(),
-                          "-odpath", output_dir.c_str(), "-otrace", trace.c_str()};
+    const std::string summary = (work / "summary.tsv").string();
+    const char* argv[] = {"capsift",  "-batch",           "-idpath", input_dir.c_str(),
+                          "-odpath",  output_dir.c_str(), "-otrace", trace.c_str(),
+                          "-summary", summary.c_str()};
     capsift::RunSwitches switches;
     EXPECT_EQ(capsift::read_arguments(std::size(argv), argv, context.fsa.filenames,
                                       context.fsa.parameters, switches),
               0);
+    EXPECT_EQ(capsift::open_run_summary(context.fsa.filenames.summary_filename), 0);
     capsift::outlog = std::fopen((work / "log.txt").c_str(), "w");
     capsift::write_time_stamp();
     capsift::ClosedFilenames groups;
@@ -82,6 +87,7 @@ std::vector<HeapCounts> per_sample_counts(const fs::path& input, const fs::path&
     capsift::free_ClosedFilenames(groups);
     std::fclose(capsift::outlog);
     capsift::outlog = nullptr;
+    EXPECT_EQ(capsift::close_run_summary(), 0);
     capsift::free_CollectedS(context);
     std::vector<HeapCounts> counts;
     for (int i = 0; i < samples_started; ++i) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The counted containers and the sample record: full clear, the reset between
-// samples (used part only, counts kept; the off-scale and peak-table exceptions; the
-// written extent beyond the counts), and release.
+// samples (the used part and the written extent beyond it cleared, then every count
+// and the dye count back to 0; the off-scale and peak-table exceptions), and release.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -67,7 +67,8 @@ TEST_F(SampleRecordTest, FullClearEmptiesWhatASampleLeft) {
               0);
 }
 
-TEST_F(SampleRecordTest, ResetClearsTheUsedPartAndKeepsTheCounts) {
+TEST_F(SampleRecordTest, ResetClearsTheUsedPartAndEmptiesTheCounts) {
+    f.colorn = 4;
     f.raw_data.rowsize = 2;
     f.raw_data.colsize = 3;
     f.raw_data.data[1][2] = 7;
@@ -79,12 +80,10 @@ TEST_F(SampleRecordTest, ResetClearsTheUsedPartAndKeepsTheCounts) {
     inic_filled_Fsa(f);
     EXPECT_EQ(f.raw_data.data[1][2], 0);
     EXPECT_EQ(f.raw_data.data[2][0], 9);
-    EXPECT_EQ(f.raw_data.rowsize, 2);
-    EXPECT_EQ(f.raw_data.colsize, 3);
     EXPECT_EQ(f.dye_aoff.data[3], 0);
-    EXPECT_EQ(f.dye_aoff.size, 4);
     EXPECT_EQ(f.scanrate.data[0].scanline, 0);
-    EXPECT_EQ(f.scanrate.size, 1);
+    EXPECT_EQ(f.raw_data.rowsize + f.raw_data.colsize + f.dye_aoff.size + f.scanrate.size, 0);
+    EXPECT_EQ(f.colorn, 0);
 }
 
 TEST_F(SampleRecordTest, ResetClearsWhatDecodersWroteBeyondTheCounts) {
@@ -99,7 +98,6 @@ TEST_F(SampleRecordTest, ResetClearsWhatDecodersWroteBeyondTheCounts) {
     inic_filled_Fsa(f);
     EXPECT_STREQ(f.dye_dyen.data[0], "");
     EXPECT_EQ(f.raw_data.data[0][9], 0);
-    EXPECT_EQ(f.raw_data.colsize, 2);
 }
 
 TEST_F(SampleRecordTest, OffScaleResetCoversTheWholeCapacity) {
@@ -130,7 +128,7 @@ TEST_F(SampleRecordTest, NegativeAndZeroCountsResetNothing) {
     f.raw_data.data[0][0] = 8;
     inic_filled_Fsa(f);
     EXPECT_EQ(f.raw_data.data[0][0], 8);
-    EXPECT_EQ(f.colorn, -1);
+    EXPECT_EQ(f.colorn, 0);
     f.capillary_data.rowsize = 4;  // rows in use but no columns
     f.capillary_data.data[0][0] = 6;
     inic_filled_Fsa(f);

@@ -161,6 +161,48 @@ TEST(OptionsTest, EmptyDirectoryIsRefusedLikeAMissingValue) {
     EXPECT_STREQ(r.names.output_dir_fullpath, "./");
 }
 
+struct SummaryCase {
+    std::vector<std::string> args;
+    std::string summary_filename;
+    std::string out;
+    bool batch;
+};
+
+TEST(OptionsTest, SummaryNameIsReadAndRefusedLikeTheOtherValues) {
+    const SummaryCase cases[] = {
+        {{"-summary", "t.tsv", "-batch"}, "t.tsv", "", true},
+        {{"-summary", "a.tsv", "-summary", "b.tsv"}, "b.tsv", "", false},
+        {{"-summary", "-batch"}, "", "Value of the argument -summary is missing.\n", false},
+        {{"-iABI", "-summary", "t.tsv"},
+         "",
+         "Value of the argument -iABI is missing.\nUnrecognized t.tsv argument.\n",
+         false},
+        {{"-summary"}, "", "Value of the argument -summary is missing.\n", false},
+        {{"-summary", ""}, "", "Value of the argument -summary is missing.\n", false},
+        {{"-summary", std::string(255, 's')},
+         "",
+         "Value of the argument -summary is too long.\n",
+         false},
+    };
+    for (const SummaryCase& c : cases) {
+        Reading r = read(c.args);
+        EXPECT_EQ(r.result, 0);
+        EXPECT_EQ(r.names.summary_filename, c.summary_filename) << c.args[0] << c.args.size();
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.switches.batchflag, c.batch);
+    }
+}
+
+TEST(OptionsTest, StrictVersionAndLongHelpAreSwitchesAndUnrecognizedArgumentsAreCounted) {
+    Reading r = read({"-x", "-strict", "--version", "-y"});
+    EXPECT_TRUE(r.switches.strictflag && r.switches.versionflag);
+    EXPECT_FALSE(r.switches.helpflag);
+    EXPECT_EQ(r.switches.unrecognized, 2);
+    EXPECT_TRUE(read({"-version"}).switches.versionflag);
+    EXPECT_TRUE(read({"--help"}).switches.helpflag);
+    EXPECT_EQ(read({"-batch"}).switches.unrecognized, 0);
+}
+
 TEST(OptionsTest, TableLookups) {
     EXPECT_EQ(get_valid_token("-h", input_tokens), 13);
     EXPECT_EQ(get_valid_token("-iABI", input_tokens), 0);

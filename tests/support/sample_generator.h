@@ -28,7 +28,7 @@ int64_t run_seconds(int scan_count);
 
 struct SampleOptions {
     int dye_count = 5;      // 4 or 5 (clamped to 1..5; below 5 the 4-dye set is named)
-    int scan_count = 4000;  // the reader takes up to 14,999; larger counts are written as asked
+    int scan_count = 4000;  // the reader takes up to 29,999; larger counts are written as asked
     uint64_t seed = 1;
     std::string sample_name = "K0001-01";                // SMPL text, cut at 63 characters
     std::string well = "A01";                            // TUBE text, cut at 3 characters

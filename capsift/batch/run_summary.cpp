@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: MIT
+// Writing of the summary table. A line is formatted into one block of memory and handed
+// to the unbuffered file in one write, then the stream's state is checked, so that the
+// file only ever holds whole lines. Texts go in as they are, except the bytes that
+// would break the table's shape or its quoting in the usual readers: a tab, a line
+// end, a backslash and a double quote are written as escapes, and so is every other
+// byte below 0x20. Nothing here allocates; the block lives as long as the run.
+#include "batch/run_summary.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "batch/path_limits.h"
+#include "record/limits.h"
+#include "record/text_output.h"
+#include "run/message_print.h"
+#include "run/messages.h"
+#include "system/file_services.h"
+
+namespace capsift {
+
+namespace {
+
+struct RunSummary {
+    TextOutput table;   // the open table; `table.file` is null when none is written
+    int32_t samples;    // samples numbered so far
+    bool problems;      // a sample not extracted, a directory not opened or visited
+    bool write_failed;  // a line or the header did not reach the file in full
+};
+
+RunSummary summary;
+
+constexpr char header[] =
+    "number\tinput\toutput\tstatus\tmodel\tinstrument\tdyes\tdye_names\traw_scans\t"
+    "analysed_scans\tcapillary_points\tpeaks\trun_date\tfiles_written\tlog_first\tlog_last\t"
+    "log_lines\n";
+
+// The fields from `model` to `run_date`, empty for a sample that was not loaded.
+constexpr char no_content[] = "\t\t\t\t\t\t\t\t\t";
+
+void put_escaped(TextOutput& out, std::string_view text) {
+    constexpr char hex[] = "0123456789ABCDEF";
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '\t') {
+            put_literal(out, "\\t");
+        } else if (c == '\n') {
+            put_literal(out, "\\n");
+        } else if (c == '\\') {
+            put_literal(out, "\\\\");
+        } else if (byte < 0x20 || c == '"') {
+            const char escape[] = {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
+            put_text(out, escape, sizeof escape);
+        } else {
+            put_char(out, c);
+        }
+    }
+}
+
+void put_field(TextOutput& out, int64_t value) {
+    put_char(out, '\t');
+    put_signed(out, value);
+}
+
+// A number of `width` decimal digits, with leading zeros.
+void put_digits(TextOutput& out, int value, int width) {
+    char digits[4];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    put_text(out, digits, static_cast<std::size_t>(width));
+}
+
+bool is_leap_year(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+bool is_valid_date_time(const AbiDate& date, const AbiTime& time) {
+    constexpr int days_in_month[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (date.year < 1 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1) {
+        return false;
+    }
+    int last_day = days_in_month[date.month - 1] + (date.month == 2 && is_leap_year(date.year));
+    return date.day <= last_day && time.hour < 24 && time.minute < 60 && time.second < 60;
+}
+
+// The start of the run, "YYYY-MM-DDThh:mm:ss", or nothing when the date is absent
+// (all zero) or not a date at all.
+void put_run_date(TextOutput& out, const TrackingEvent& start) {
+    put_char(out, '\t');
+    if (!is_valid_date_time(start.date, start.time)) {
+        return;
+    }
+    put_digits(out, start.date.year, 4);
+    put_char(out, '-');
+    put_digits(out, start.date.month, 2);
+    put_char(out, '-');
+    put_digits(out, start.date.day, 2);
+    put_char(out, 'T');
+    put_digits(out, start.time.hour, 2);
+    put_char(out, ':');
+    put_digits(out, start.time.minute, 2);
+    put_char(out, ':');
+    put_digits(out, start.time.second, 2);
+}
+
+void put_content(TextOutput& out, const Fsa& fsa) {
+    const int32_t dyes = std::clamp(fsa.colorn, 0, MAX_COLOR_NUMBER);
+    put_char(out, '\t');
+    put_escaped(out, field_text(fsa.machspec.MODL, sizeof fsa.machspec.MODL));
+    put_char(out, '\t');
+    put_escaped(out, field_text(fsa.machspec.MCHN, sizeof fsa.machspec.MCHN));
+    put_field(out, dyes);
+    put_char(out, '\t');
+    for (int32_t d = 0; d < dyes; ++d) {
+        if (d > 0) {
+            put_char(out, ',');
+        }
+        put_escaped(out, field_text(fsa.dye_dyen.data[d], DYE_TEXT_SIZE));
+    }
+    put_field(out, fsa.raw_data.colsize);
+    put_field(out, fsa.analysed_data.colsize);
+    put_field(out, fsa.capillary_data.colsize);
+    int64_t peaks = 0;
+    for (int32_t d = 0; d < std::clamp(fsa.abi_peaks.colorn, 0, MAX_COLOR_NUMBER); ++d) {
+        peaks += std::clamp(fsa.abi_peaks.sizes[d], 0, PEAK_DATA_LENGTH);
+    }
+    put_field(out, peaks);
+    put_run_date(out, fsa.tracking.events[0]);
+}
+
+// `files_written`, `log_first`, `log_last` and `log_lines`, and the line end.
+void put_closing_fields(TextOutput& out, int32_t files_written, int64_t log_lines_before) {
+    put_field(out, files_written);
+    const int64_t lines = run_log_lines() - log_lines_before;
+    if (lines > 0) {
+        put_field(out, log_lines_before + 1);
+        put_field(out, log_lines_before + lines);
+    } else {
+        put_literal(out, "\t\t");
+    }
+    put_field(out, lines);
+    put_char(out, '\n');
+}
+
+// Hands the line in the block to the file, whole.
+void end_line(RunSummary& s) {
+    flush_text_output(s.table);
+    if (std::fflush(s.table.file) != 0 || std::ferror(s.table.file) != 0) {
+        s.write_failed = true;
+    }
+}
+
+constexpr const char* status_name(SampleStatus status) {
+    switch (status) {
+        case SampleStatus::extracted:
+            return "extracted";
+        case SampleStatus::incomplete:
+            return "incomplete";
+        case SampleStatus::not_loaded:
+            return "not_loaded";
+        default:
+            return "skipped";
+    }
+}
+
+void put_status(TextOutput& out, const char* status) {
+    put_char(out, '\t');
+    put_text(out, status, std::strlen(status));
+}
+
+// The start of the line of something the run could not take in: no number, its path
+// (parent, name and tail) in `input`, no output, the status and no content. False
+// when no table is written.
+bool start_unnumbered_line(std::string_view parent, std::string_view name, std::string_view tail,
+                           const char* status) {
+    summary.problems = true;
+    TextOutput& out = summary.table;
+    if (out.file == nullptr) {
+        return false;
+    }
+    put_char(out, '\t');
+    put_escaped(out, parent);
+    put_escaped(out, name);
+    put_escaped(out, tail);
+    put_char(out, '\t');
+    put_status(out, status);
+    put_literal(out, no_content);
+    return true;
+}
+
+}  // namespace
+
+int open_run_summary(const char* path) {
+    summary.samples = 0;
+    summary.problems = false;
+    summary.write_failed = false;
+    std::FILE* file = open_for_writing(path, WriteMode::truncate);
+    if (file == nullptr) {
+        print_message(stdout, ioerrormsg[2], path);
+        return 1;
+    }
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    summary.table.file = file;
+    summary.table.path = path;
+    put_literal(summary.table, header);
+    end_line(summary);
+    return 0;
+}
+
+void summarise_sample(const Fsa& fsa, const char* sample_name, const SampleOutcome& outcome) {
+    TextOutput& out = summary.table;
+    raise_counter(summary.samples);
+    summary.problems = summary.problems || outcome.status != SampleStatus::extracted;
+    if (out.file == nullptr) {
+        return;
+    }
+    const bool loaded =
+        outcome.status == SampleStatus::extracted || outcome.status == SampleStatus::incomplete;
+    put_signed(out, summary.samples);
+    put_char(out, '\t');
+    put_escaped(out, fsa.filenames.input_dir_fullpath);
+    put_escaped(out, sample_name);
+    put_char(out, '\t');
+    if (outcome.status != SampleStatus::skipped) {
+        put_escaped(out, fsa.filenames.Raw_data_filename);
+    }
+    put_status(out, status_name(outcome.status));
+    if (loaded) {
+        put_content(out, fsa);
+    } else {
+        put_literal(out, no_content);
+    }
+    put_closing_fields(out, outcome.files_written, outcome.log_lines_before);
+    end_line(summary);
+}
+
+void summarise_skipped_entry(std::string_view directory, std::string_view name) {
+    if (start_unnumbered_line(directory, name, "", status_name(SampleStatus::skipped))) {
+        put_closing_fields(summary.table, 0, run_log_lines());
+        end_line(summary);
+    }
+}
+
+void summarise_directory(DirectoryStatus status, std::string_view parent, std::string_view name) {
+    const char* status_text = status == DirectoryStatus::not_opened ? "not_opened" : "not_visited";
+    if (start_unnumbered_line(parent, name, name.empty() ? "" : "/", status_text)) {
+        put_literal(summary.table, "\t\t\t\t\n");
+        end_line(summary);
+    }
+}
+
+bool run_summary_saw_problems() {
+    return summary.problems;
+}
+
+int close_run_summary() {
+    std::FILE* file = summary.table.file;
+    if (file == nullptr) {
+        return 0;
+    }
+    summary.table.file = nullptr;
+    bool failed = std::fclose(file) != 0 || summary.write_failed;
+    if (failed) {
+        print_message(stdout, writeerrormsg[0], summary.table.path);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace capsift

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// The run's summary table ("-summary"): a header, then one tab-separated line per
+// sample in processing order, and one per directory that the run could not open or
+// did not enter, so that nothing of a run is lost without a line that says where.
+// Each line is handed to the file whole and at once when its sample is finished, so a
+// run that ends early keeps whole lines of the samples that finished. The table also
+// remembers, whether or not it is written, if anything of the run went wrong.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "record/fsa.h"
+
+namespace capsift {
+
+enum class SampleStatus {
+    extracted,   // loaded, every selected output file written in full
+    incomplete,  // loaded, but an output file could not be created or written in full
+    not_loaded,  // cannot be opened, too big, or no ABIF file
+    skipped,     // its path does not fit
+};
+
+enum class DirectoryStatus {
+    not_opened,   // the directory could not be opened (or its path does not fit)
+    not_visited,  // listed below the depth limit of a tree walk, not entered
+};
+
+struct SampleOutcome {
+    SampleStatus status;
+    int32_t files_written;     // output files written in full
+    int64_t log_lines_before;  // run-log lines written before the sample began
+};
+
+// Empties or creates the table and writes its header line. Returns 1, after "Cannot
+// open %s output file." with the path on standard output, when it cannot be opened.
+// The path must stay valid until the table is closed.
+int open_run_summary(const char* path);
+
+// Numbers the next sample of the run and writes its line from the record, which the
+// writers have just used and which is not yet reset. The input path is the input
+// directory followed by the sample name.
+void summarise_sample(const Fsa& fsa, const char* sample_name, const SampleOutcome& outcome);
+
+// The line of an entry of a directory listing whose path does not fit: it is
+// skipped before it could be looked at, so it has no number.
+void summarise_skipped_entry(std::string_view directory, std::string_view name);
+
+// The line of a directory: the parent path followed by the name and "/", or the
+// parent alone when the name is empty.
+void summarise_directory(DirectoryStatus status, std::string_view parent, std::string_view name);
+
+// Whether a sample was not extracted, or a directory not opened or not visited.
+bool run_summary_saw_problems();
+
+// Closes the table. Returns 1, after "Error writing %s file." with its path on
+// standard output, when a line or the header could not be written in full; 0 also
+// when no table is open.
+int close_run_summary();
+
+}  // namespace capsift

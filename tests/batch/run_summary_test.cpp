@@ -1,0 +1,384 @@
+// SPDX-License-Identifier: MIT
+// The summary table, "-strict" and "-version" end to end with the real binary: one line
+// per sample with every field as the sample's own output files and run-log lines show
+// it, texts escaped so that every line keeps its seventeen fields, the lines of the
+// directories a run could not open or did not enter in every run mode, the exit
+// statuses that "-strict" adds, and a table that cannot be written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch_fixtures.h"
+
+namespace batch_test {
+namespace {
+
+using capsift_test::read_file;
+using capsift_test::TempDir;
+using capsift_test::write_file;
+
+using Row = std::vector<std::string>;
+
+enum Column {
+    NUMBER,
+    INPUT,
+    OUTPUT,
+    STATUS,
+    MODEL,
+    INSTRUMENT,
+    DYES,
+    DYE_NAMES,
+    RAW_SCANS,
+    ANALYSED_SCANS,
+    CAPILLARY_POINTS,
+    PEAKS,
+    RUN_DATE,
+    FILES_WRITTEN,
+    LOG_FIRST,
+    LOG_LAST,
+    LOG_LINES,
+    COLUMNS,
+};
+
+const std::string kHeader =
+    "number\tinput\toutput\tstatus\tmodel\tinstrument\tdyes\tdye_names\traw_scans\t"
+    "analysed_scans\tcapillary_points\tpeaks\trun_date\tfiles_written\tlog_first\tlog_last\t"
+    "log_lines\n";
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream stream(text);
+    while (std::getline(stream, part, separator)) {
+        parts.push_back(part);
+    }
+    if (!text.empty() && text.back() == separator) {
+        parts.emplace_back();
+    }
+    return parts;
+}
+
+// The lines after the header, each split into its fields; every line must end in a
+// line end and hold all the columns.
+std::vector<Row> read_table(const fs::path& file) {
+    const std::string text = read_file(file);
+    EXPECT_EQ(text.substr(0, kHeader.size()), kHeader);
+    EXPECT_TRUE(text.empty() || text.back() == '\n');
+    std::vector<Row> rows;
+    for (const std::string& line : split(text.substr(kHeader.size()), '\n')) {
+        if (line.empty()) {
+            continue;
+        }
+        rows.push_back(split(line, '\t'));
+        EXPECT_EQ(rows.back().size(), static_cast<std::size_t>(COLUMNS)) << line;
+    }
+    return rows;
+}
+
+std::size_t line_count(const fs::path& file) {
+    const std::string text = read_file(file);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The run-log lines first..last (counted from 1), joined.
+std::string log_lines(const fs::path& log, const Row& row) {
+    if (row[LOG_LINES] == "0") {
+        return "";
+    }
+    const std::vector<std::string> lines = split(read_file(log), '\n');
+    std::string joined;
+    for (std::size_t n = std::stoul(row[LOG_FIRST]); n <= std::stoul(row[LOG_LAST]); ++n) {
+        joined += lines.at(n - 1) + "\n";
+    }
+    return joined;
+}
+
+Row find_row(const std::vector<Row>& rows, const std::string& input) {
+    for (const Row& row : rows) {
+        if (row[INPUT] == input) {
+            return row;
+        }
+    }
+    ADD_FAILURE() << "no line for " << input;
+    return Row(COLUMNS);
+}
+
+// Every run-log line between the stamps belongs to exactly one sample, in run order.
+void expect_log_joined(const std::vector<Row>& rows, const fs::path& log) {
+    std::size_t next = 2;  // line 1 is the start stamp
+    std::size_t total = 0;
+    for (const Row& row : rows) {
+        if (row[LOG_LINES].empty() || row[LOG_LINES] == "0") {
+            continue;
+        }
+        EXPECT_EQ(std::stoul(row[LOG_FIRST]), next) << row[INPUT];
+        next = std::stoul(row[LOG_LAST]) + 1;
+        total += std::stoul(row[LOG_LINES]);
+        EXPECT_EQ(next - std::stoul(row[LOG_FIRST]), std::stoul(row[LOG_LINES]));
+    }
+    EXPECT_EQ(total + 2, line_count(log));
+}
+
+TEST(SummaryTable, EveryFieldOfEverySampleAsItsFilesAndRunLogShowIt) {
+    TempDir temp;
+    const fs::path in = temp.path() / "in";
+    write_sample(in / "good.fsa", 3);
+    write_sample(in / "clash.fsa", 4);
+    fs::create_directories(temp.path() / "out" / "clash_StatData.dat");
+    write_file(in / "text.fsa", std::vector<uint8_t>{'n', 'o', 't', '\n'});
+    // Names that would break a line or a field, and one whose run-log message is two
+    // lines long.
+    const std::string odd = std::string("t\tb\\q\"c") + '\x01' + ".fsa";
+    write_file(in / odd, std::vector<uint8_t>{'x'});
+    fs::create_symlink("nowhere", in / "n\nl.fsa");
+
+    auto result = run_capsift(
+        {"-batch", "-idpath", "in", "-odpath", "out", "-summary", "table.tsv"}, temp.path());
+    ASSERT_EQ(result.status, 0);
+
+    const std::vector<Row> rows = read_table(temp.path() / "table.tsv");
+    ASSERT_EQ(rows.size(), 5u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i][NUMBER], std::to_string(i + 1));
+    }
+    expect_log_joined(rows, temp.path() / "log.txt");
+
+    const Row good = find_row(rows, "in/good.fsa");
+    EXPECT_EQ(good[OUTPUT], "out/good_RawData.dat");
+    EXPECT_EQ(good[STATUS], "extracted");
+    EXPECT_EQ(good[MODEL], "3100");
+    EXPECT_EQ(good[INSTRUMENT], "3100-1465-027");
+    EXPECT_EQ(good[DYES], "5");
+    EXPECT_EQ(good[DYE_NAMES], "6-FAM,VIC,NED,PET,LIZ");
+    EXPECT_EQ(good[RAW_SCANS], std::to_string(line_count(temp.path() / "out/good_RawData.dat")));
+    EXPECT_EQ(good[ANALYSED_SCANS],
+              std::to_string(line_count(temp.path() / "out/good_ScanData.dat")));
+    EXPECT_EQ(good[CAPILLARY_POINTS],
+              std::to_string(line_count(temp.path() / "out/good_CapData.dat") - 1));
+    EXPECT_EQ(good[PEAKS], std::to_string(line_count(temp.path() / "out/good_PeakData.dat") - 1));
+    EXPECT_EQ(good[RUN_DATE], "2003-05-14T09:12:30");
+    EXPECT_EQ(good[FILES_WRITTEN], "7");
+    EXPECT_EQ(good[LOG_LINES], "0");
+    EXPECT_EQ(good[LOG_FIRST] + good[LOG_LAST], "");
+
+    const Row clash = find_row(rows, "in/clash.fsa");
+    EXPECT_EQ(clash[STATUS], "incomplete");
+    EXPECT_EQ(clash[FILES_WRITTEN], "6");
+    EXPECT_EQ(log_lines(temp.path() / "log.txt", clash),
+              "Cannot open out/clash_StatData.dat output file.\n");
+
+    const Row text = find_row(rows, "in/text.fsa");
+    EXPECT_EQ(text[STATUS], "not_loaded");
+    EXPECT_EQ(text[OUTPUT], "out/text_RawData.dat");
+    EXPECT_EQ(text[FILES_WRITTEN], "0");
+    for (int column = MODEL; column <= RUN_DATE; ++column) {
+        EXPECT_EQ(text[column], "") << column;
+    }
+    EXPECT_EQ(log_lines(temp.path() / "log.txt", text), "Couldn't find the ABIF tag.\n");
+
+    EXPECT_EQ(find_row(rows, "in/t\\tb\\\\q\\x22c\\x01.fsa")[STATUS], "not_loaded");
+    const Row two_lines = find_row(rows, "in/n\\nl.fsa");
+    EXPECT_EQ(two_lines[LOG_LINES], "2");
+    EXPECT_EQ(log_lines(temp.path() / "log.txt", two_lines),
+              "Cannot open in/n\nl.fsa input file.\n");
+}
+
+struct RunDateCase {
+    support::Moment start;
+    std::string expected;
+};
+
+TEST(SummaryTable, RunDateIsTheRunStartInIso8601OrEmptyWhenItIsNoDate) {
+    const RunDateCase cases[] = {
+        {{{2003, 5, 14}, {9, 12, 30, 99}}, "2003-05-14T09:12:30"},
+        {{{2004, 2, 29}, {23, 59, 59, 0}}, "2004-02-29T23:59:59"},
+        {{{2000, 2, 29}, {0, 0, 0, 0}}, "2000-02-29T00:00:00"},
+        {{{1900, 2, 29}, {1, 0, 0, 0}}, ""},
+        {{{2003, 2, 29}, {1, 0, 0, 0}}, ""},
+        {{{2003, 4, 31}, {1, 0, 0, 0}}, ""},
+        {{{2003, 13, 1}, {1, 0, 0, 0}}, ""},
+        {{{2003, 0, 1}, {1, 0, 0, 0}}, ""},
+        {{{2003, 1, 0}, {1, 0, 0, 0}}, ""},
+        {{{2003, 1, 1}, {24, 0, 0, 0}}, ""},
+        {{{2003, 1, 1}, {1, 60, 0, 0}}, ""},
+        {{{2003, 1, 1}, {1, 0, 60, 0}}, ""},
+        {{{0, 0, 0}, {0, 0, 0, 0}}, ""},
+        {{{-5, 1, 1}, {0, 0, 0, 0}}, ""},
+    };
+    for (const RunDateCase& c : cases) {
+        TempDir temp;
+        support::SampleOptions options;
+        options.scan_count = 50;
+        options.run_start = c.start;
+        write_file(temp.path() / "s.fsa", support::generate_sample(options));
+        run_capsift({"-iABI", "s.fsa", "-summary", "t.tsv"}, temp.path());
+        const std::vector<Row> rows = read_table(temp.path() / "t.tsv");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][RUN_DATE], c.expected)
+            << c.start.date.year << "-" << int{c.start.date.month} << "-" << int{c.start.date.day};
+    }
+}
+
+TEST(SummaryTable, AnAbsentRunDateIsEmpty) {
+    TempDir temp;
+    support::SampleOptions options;
+    options.scan_count = 50;
+    support::Image image = support::sample_image(options);
+    std::erase_if(image.entries,
+                  [](const support::Entry& e) { return e.name == "RUND" && e.number == 1; });
+    write_file(temp.path() / "s.fsa", support::build(image));
+    run_capsift({"-iABI", "s.fsa", "-summary", "t.tsv"}, temp.path());
+    const std::vector<Row> rows = read_table(temp.path() / "t.tsv");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][STATUS], "extracted");
+    EXPECT_EQ(rows[0][RUN_DATE], "");
+}
+
+struct ModeCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> rows;  // status and input of each line
+};
+
+class SummaryModes : public testing::TestWithParam<ModeCase> {};
+
+// A tree with one sample at each depth from 0 to 4, a subdirectory whose path does not
+// fit and an entry whose path does not fit.
+void write_tree(const fs::path& root) {
+    write_sample(root / "s0.fsa", 1);
+    write_file(root / std::string(252, 'F'), std::vector<uint8_t>{'x'});
+    write_sample(root / "a/s1.fsa", 2);
+    write_sample(root / "a/b/c/s3.fsa", 3);
+    write_sample(root / "a/b/c/d/s4.fsa", 4);
+    fs::create_directories(root / std::string(251, 'L'));
+}
+
+const std::string kLong = "in/" + std::string(251, 'L') + "/";
+const std::string kLongEntry = "in/" + std::string(252, 'F');
+// A sample whose input path fits but whose output names do not.
+const std::string kLongSample = std::string(240, 'S') + ".fsa";
+
+TEST_P(SummaryModes, SamplesAndTheDirectoriesNotOpenedOrNotVisitedEachGetTheirLine) {
+    TempDir temp;
+    write_tree(temp.path() / "in");
+    write_file(temp.path() / "plain", std::vector<uint8_t>{'x'});
+    fs::create_directories(temp.path() / "out");  // single-file mode makes none
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.end(), {"-odpath", "out", "-summary", "t.tsv", "-strict"});
+
+    auto result = run_capsift(args, temp.path());
+
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const Row& row : read_table(temp.path() / "t.tsv")) {
+        got.emplace_back(row[STATUS], row[INPUT]);
+    }
+    // The directory lines need the listing order of the tree; compare as sets of lines
+    // where a level holds more than one subdirectory.
+    std::sort(got.begin(), got.end());
+    std::vector<std::pair<std::string, std::string>> expected = GetParam().rows;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+    const bool all_extracted = std::all_of(
+        expected.begin(), expected.end(), [](const auto& row) { return row.first == "extracted"; });
+    EXPECT_EQ(result.status, all_extracted ? 0 : 2);
+}
+
+const std::vector<std::pair<std::string, std::string>> kTreeRows = {
+    {"extracted", "in/s0.fsa"},     {"extracted", "in/a/s1.fsa"}, {"extracted", "in/a/b/c/s3.fsa"},
+    {"not_visited", "in/a/b/c/d/"}, {"not_opened", kLong},        {"skipped", kLongEntry},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SummaryModes,
+    testing::Values(
+        ModeCase{"single", {"-iABI", "s0.fsa", "-idpath", "in"}, {{"extracted", "in/s0.fsa"}}},
+        ModeCase{"single_not_loaded",
+                 {"-iABI", "none.fsa", "-idpath", "in"},
+                 {{"not_loaded", "in/none.fsa"}}},
+        ModeCase{"single_skipped",
+                 {"-iABI", kLongSample, "-idpath", "in"},
+                 {{"skipped", "in/" + kLongSample}}},
+        ModeCase{"batch", {"-batch", "-idpath", "in/a"}, {{"extracted", "in/a/s1.fsa"}}},
+        ModeCase{"batch_missing", {"-batch", "-idpath", "missing"}, {{"not_opened", "missing/"}}},
+        ModeCase{"batch_on_a_file", {"-batch", "-idpath", "plain"}, {{"not_opened", "plain/"}}},
+        ModeCase{"recursive", {"-r", "-idpath", "in"}, kTreeRows},
+        ModeCase{"tranche", {"-trn", "-idpath", "in"}, kTreeRows},
+        ModeCase{"tranche_missing", {"-trn", "-idpath", "missing"}, {{"not_opened", "missing/"}}}),
+    [](const testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
+
+struct StatusCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    bool run;  // whether the run log was written
+};
+
+class StrictAndVersion : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(StrictAndVersion, ExitStatusAndWhetherTheRunTookPlace) {
+    TempDir temp;
+    write_sample(temp.path() / "in" / "s.fsa");
+    auto result = run_capsift(GetParam().args, temp.path());
+    EXPECT_EQ(result.status, GetParam().status);
+    EXPECT_EQ(fs::exists(temp.path() / "log.txt"), GetParam().run);
+    EXPECT_EQ(fs::exists(temp.path() / "trace.txt"), GetParam().run);
+    const bool version = std::any_of(GetParam().args.begin(), GetParam().args.end(),
+                                     [](const std::string& a) { return a.ends_with("-version"); });
+    EXPECT_EQ(result.out.ends_with("capsift " CAPSIFT_VERSION "\n"),
+              version && GetParam().status == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StrictAndVersion,
+    testing::Values(
+        StatusCase{"unrecognized_ends_strict_run", {"-batch", "-idpth", "in", "-strict"}, 1, false},
+        StatusCase{"unrecognized_without_strict", {"-batch", "-idpth", "in"}, 0, true},
+        StatusCase{"all_extracted", {"-strict", "-batch", "-idpath", "in"}, 0, true},
+        StatusCase{"not_loaded", {"-iABI", "x.fsa", "-strict"}, 2, true},
+        StatusCase{"not_loaded_without_strict", {"-iABI", "x.fsa"}, 0, true},
+        StatusCase{"missing_directory", {"-batch", "-idpath", "gone", "-strict"}, 2, true},
+        StatusCase{"missing_directory_without_strict", {"-batch", "-idpath", "gone"}, 0, true},
+        StatusCase{"version", {"-version"}, 0, false},
+        StatusCase{"long_version_after_a_mode", {"-batch", "--version"}, 0, false},
+        StatusCase{"version_after_unrecognized", {"-x", "-version"}, 0, false},
+        StatusCase{"strict_refuses_before_the_version", {"-x", "-version", "-strict"}, 1, false},
+        StatusCase{"long_help", {"--help", "-batch"}, 0, false}),
+    [](const testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
+
+TEST(StrictAndVersion, LongHelpPrintsTheUsageTextOfHelp) {
+    TempDir temp;
+    auto help = run_capsift({"-help"}, temp.path());
+    auto long_help = run_capsift({"-x", "--help"}, temp.path());
+    EXPECT_EQ(long_help.err, help.err);
+    EXPECT_EQ(long_help.out, "Unrecognized -x argument.\n");
+}
+
+TEST(SummaryTable, ATableThatCannotBeWrittenEndsTheRunWithStatusOneAfterItsSamples) {
+    TempDir temp;
+    write_sample(temp.path() / "in" / "s.fsa");
+    auto result = run_capsift(
+        {"-batch", "-idpath", "in", "-odpath", "out", "-summary", "/dev/full", "-strict"},
+        temp.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(without_time_stamps(result.out),
+              announcement("out/") + "Error writing /dev/full file.\n");
+    EXPECT_TRUE(result.out.ends_with("Error writing /dev/full file.\n"));
+    EXPECT_EQ(line_count(temp.path() / "log.txt"), 2u);
+    EXPECT_NE(read_file(temp.path() / "out" / "s_RawData.dat"), "");
+}
+
+TEST(SummaryTable, ATableThatCannotBeOpenedEndsTheRunBeforeAnySample) {
+    TempDir temp;
+    write_sample(temp.path() / "in" / "s.fsa");
+    auto result =
+        run_capsift({"-batch", "-idpath", "in", "-summary", "no/such/t.tsv"}, temp.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "Cannot open no/such/t.tsv output file.\n");
+    EXPECT_FALSE(fs::exists(temp.path() / "log.txt"));
+}
+
+}  // namespace
+}  // namespace batch_test
