@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The batch benchmark: builds capsift and the benchmark in a release build directory
-# of their own, generates a run folder of 200 samples below it and prints the medians
-# of capsift -batch -traceoff against the floor of reading the same input and
-# writing the same output, with files per second, input MB/s, the ratio and the peak
-# resident memory. With --profile it then counts where capsift spends its
-# instructions (valgrind's callgrind, over a folder of 20 samples) and prints the
-# top functions.
+# of their own, generates a run folder of 200 samples below it, copies the real sample
+# files of ../shared/real-samples four times each when that folder is there, and
+# prints the medians of capsift -batch -traceoff on each corpus against the floor of
+# reading the same input and then writing the same output bytes from memory, the
+# ratios, a single-file call against /bin/true and the peak resident memory. With
+# --profile it then counts where capsift spends its instructions (valgrind's
+# callgrind, over a folder of 20 samples) and prints the top functions.
 # Usage: scripts/bench.sh [--profile] [--runs R] [--samples N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,13 +29,17 @@ capsift=$build_path/capsift/capsift
 work=$build_path/batch-bench-run
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+real=../shared/real-samples
+if [ -d "$real" ]; then
+    options+=(--real "$real")
+fi
 "$build/bench/batch_bench" "$capsift" "$build/tests/peak_rss" "$work" "${options[@]}"
 
 if [ "$profile" = 1 ]; then
     profile_work=$work-profile
     "$build/bench/batch_bench" "$capsift" "$build/tests/peak_rss" "$profile_work" \
         --samples 20 --runs 1 >/dev/null
-    cd "$profile_work"
+    cd "$profile_work/generated"
     valgrind --tool=callgrind --callgrind-out-file=callgrind.out \
         "$capsift" -batch -traceoff -idpath input/ -odpath profile-out/ \
         >/dev/null 2>&1

@@ -32,6 +32,14 @@ inline bool within_loaded(int64_t offset, int32_t count) {
     return offset >= 0 && offset < count && offset < MAX_INPUT_BYTE_NUMBER;
 }
 
+// The `n` loaded bytes from `offset` on, for a decoder that reads a whole array at
+// once; null unless every one of them lies within the first `count` loaded bytes.
+inline const uint8_t* loaded_bytes(int64_t offset, int64_t n, int32_t count) {
+    const bool inside =
+        n >= 0 && offset >= 0 && offset <= count - n && offset <= MAX_INPUT_BYTE_NUMBER - n;
+    return inside ? buf + offset : nullptr;
+}
+
 inline uint8_t input_byte(int64_t offset, int32_t count) {
     return within_loaded(offset, count) ? buf[offset] : 0;
 }
@@ -62,13 +70,19 @@ inline constexpr uint32_t swap_bytes(uint32_t v) {
            swap_bytes(static_cast<uint16_t>(v >> 16));
 }
 
+// A big-endian 16-bit value of the file as a decoder built for hosts of order
+// `host_order` sees it (see below).
+template <std::endian host_order>
+constexpr uint16_t as_host_order(uint16_t big_endian) {
+    return host_order == std::endian::native ? big_endian : swap_bytes(big_endian);
+}
+
 // The file's bytes as seen by a decoder built for hosts of order `host_order`: the
 // big-endian value when this host has that order, the byte-swapped value otherwise
 // (exactly what copying the bytes in that variant's order gives here).
 template <std::endian host_order>
 uint16_t host_u16(int64_t offset, int32_t count) {
-    uint16_t value = input_be16(offset, count);
-    return host_order == std::endian::native ? value : swap_bytes(value);
+    return as_host_order<host_order>(input_be16(offset, count));
 }
 
 template <std::endian host_order>

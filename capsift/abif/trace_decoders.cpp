@@ -5,6 +5,9 @@
 // value's low byte from the byte after the data, which reads as zero past the file.
 #include "abif/trace_decoders.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "abif/search_keys.h"
 #include "abif/tag_lookup.h"
 #include "record/limits.h"
@@ -13,15 +16,49 @@ namespace capsift {
 
 namespace {
 
+// One whole value at `two`, as the variant of `order` reads it, widened.
+template <std::endian order, class T>
+T widened(const uint8_t* two) {
+    const auto big_endian = static_cast<uint16_t>(two[0] << 8 | two[1]);
+    return static_cast<T>(static_cast<int16_t>(as_host_order<order>(big_endian)));
+}
+
+// Values widened a block at a time: the block's bytes go through a local copy, so that
+// the compiler knows the row does not overlap them and turns the block into a few
+// vector byte swaps and sign extensions.
+constexpr int64_t WIDEN_BLOCK = 16;
+
+template <std::endian order, class T>
+void widen_block(const uint8_t* from, T* row) {
+    uint8_t bytes[2 * WIDEN_BLOCK];
+    std::memcpy(bytes, from, sizeof bytes);
+    for (int64_t k = 0; k < WIDEN_BLOCK; ++k) {
+        row[k] = widened<order, T>(bytes + 2 * k);
+    }
+}
+
 // Copies the trace of a checked entry into `row`; returns the number of values
-// stored, never more than `capacity`.
+// stored, never more than `capacity`. The whole values are checked to lie within the
+// loaded bytes once and then copied plainly; only an odd last value, and every value
+// of data that is not all loaded, takes the bounded reads.
 template <std::endian order, class T>
 int32_t copy_trace(const EntryFields& f, int32_t count, T* row, int32_t capacity) {
-    int32_t stored = 0;
-    for (int64_t p = f.data_offset; p < f.data_end && stored < capacity; p += 2) {
-        row[stored++] = static_cast<T>(host_i16<order>(p, count));
+    const int64_t size = std::max<int64_t>(f.data_end - f.data_offset, 0);
+    const int64_t values = std::min<int64_t>((size + 1) / 2, capacity);
+    int64_t whole = std::min(size / 2, values);
+    const uint8_t* bytes = loaded_bytes(f.data_offset, 2 * whole, count);
+    whole = bytes == nullptr ? 0 : whole;
+    int64_t k = 0;
+    for (; k + WIDEN_BLOCK <= whole; k += WIDEN_BLOCK) {
+        widen_block<order>(bytes + 2 * k, row + k);
     }
-    return stored;
+    for (; k < whole; ++k) {
+        row[k] = widened<order, T>(bytes + 2 * k);
+    }
+    for (; k < values; ++k) {
+        row[k] = static_cast<T>(host_i16<order>(f.data_offset + 2 * k, count));
+    }
+    return static_cast<int32_t>(values);
 }
 
 template <std::endian order>

@@ -17,10 +17,6 @@ ABI_peaks_data_2D make_ABI_peaks_data_2D(int32_t ndye, int32_t npeak) {
     return make_matrix<ABIPeakUnit>(ndye, npeak);
 }
 
-void inic_ABI_peaks_data_2D(ABI_peaks_data_2D rows, int32_t ndye, int32_t npeak) {
-    inic_matrix(rows, ndye, npeak);
-}
-
 void free_ABI_peaks_data_2D(ABI_peaks_data_2D rows, int32_t ndye) {
     free_matrix(rows, ndye);
 }
@@ -43,12 +39,6 @@ int make_ABI_peaks_2D_global_structure(ABI_peaks_2D_global_structure& a, int32_t
     return 0;
 }
 
-void inic_ABI_peaks_2D_global_structure(ABI_peaks_2D_global_structure& a) {
-    inic_vector(a.sizes, a.maxcolorn);
-    inic_ABI_peaks_data_2D(a.data, a.maxcolorn, a.maxsize);
-    a.colorn = 0;
-}
-
 void inic_filled_ABI_peaks_2D_global_structure(ABI_peaks_2D_global_structure& a) {
     int32_t dyes = within(a.colorn, a.maxcolorn);
     for (int32_t d = 0; d < dyes; ++d) {
@@ -56,6 +46,12 @@ void inic_filled_ABI_peaks_2D_global_structure(ABI_peaks_2D_global_structure& a)
     }
     inic_vector(a.sizes, dyes);
     a.colorn = 0;
+}
+
+// The peaks and counts of dyes past the dye count were never written, so the reset
+// by the counts is the full clear.
+void inic_ABI_peaks_2D_global_structure(ABI_peaks_2D_global_structure& a) {
+    inic_filled_ABI_peaks_2D_global_structure(a);
 }
 
 void free_ABI_peaks_2D_global_structure(ABI_peaks_2D_global_structure& a) {

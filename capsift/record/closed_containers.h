@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Counted containers of fixed capacity: plain vectors and matrices (a row-pointer
-// array, each row its own block) and the closed vector and closed matrix that carry
+// array over rows that lie side by side in one block) and the closed vector and
+// closed matrix that carry
 // them with their capacity and used counts. Everything is allocated once at start
 // and reused for every sample; the reset between samples clears only what the
 // previous sample filled.
+//
+// Storage comes zeroed from the allocator, and a decoder writes only within the used
+// counts or notes what it writes beyond them; so the cells outside the counts and
+// the noted extent are zero, and the full clear clears just the inside. At start it
+// touches nothing, and a capacity's pages are only mapped once a sample fills them.
 //
 // Element types are plain records (integers, characters, StatData, OffsScale,
 // ScanRate); their zero value is the value-initialised record, every byte zero.
@@ -45,7 +51,7 @@ struct ClosedMatrix {
 template <class T>
 T* make_vector(int32_t n) {
     static_assert(std::is_trivially_copyable_v<T>);
-    T* v = n < 0 ? nullptr : static_cast<T*>(std::malloc(sizeof(T) * (n > 0 ? n : 1)));
+    T* v = n < 0 ? nullptr : static_cast<T*>(std::calloc(n > 0 ? n : 1, sizeof(T)));
     if (v == nullptr) {
         print_message(stdout, mallocerrormsg[0], mallocstructtag[0]);
     }
@@ -64,7 +70,10 @@ void free_vector(T* v) {
     std::free(v);
 }
 
-// A failed row-pointer array gives null; a failed row leaves its pointer null.
+// A failed row-pointer array gives null; when the block of the rows fails, every row
+// pointer is null and each failed row is reported. The rows share one block because
+// a block the size of a whole matrix comes freshly mapped from the system, zero
+// without being written, where the allocator clears smaller ones by hand.
 template <class T>
 T** make_matrix(int32_t nrow, int32_t ncol) {
     T** m = nrow < 0 ? nullptr : static_cast<T**>(std::calloc(nrow > 0 ? nrow : 1, sizeof(T*)));
@@ -72,8 +81,12 @@ T** make_matrix(int32_t nrow, int32_t ncol) {
         print_message(stdout, mallocerrormsg[0], mallocstructtag[1]);
         return nullptr;
     }
+    const std::size_t cells = static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol);
+    T* rows = nrow == 0 || ncol < 0
+                  ? nullptr
+                  : static_cast<T*>(std::calloc(cells > 0 ? cells : 1, sizeof(T)));
     for (int32_t r = 0; r < nrow; ++r) {
-        m[r] = ncol < 0 ? nullptr : static_cast<T*>(std::malloc(sizeof(T) * (ncol > 0 ? ncol : 1)));
+        m[r] = rows == nullptr ? nullptr : rows + static_cast<std::size_t>(r) * ncol;
         if (m[r] == nullptr) {
             print_message(stdout, mallocerrormsg[0], mallocstructtag[1]);
         }
@@ -88,13 +101,14 @@ void inic_matrix(T** m, int32_t nrow, int32_t ncol) {
     }
 }
 
+// The block of the rows starts at the first row.
 template <class T>
 void free_matrix(T** m, int32_t nrow) {
     if (m == nullptr) {
         return;
     }
-    for (int32_t r = 0; r < nrow; ++r) {
-        std::free(m[r]);
+    if (nrow > 0) {
+        std::free(m[0]);
     }
     std::free(m);
 }
@@ -108,16 +122,16 @@ void make_closed_vector(ClosedVector<T>& cv, int32_t n) {
     cv.size = 0;
 }
 
-template <class T>
-void inic_closed_vector(ClosedVector<T>& cv) {
-    inic_vector(cv.data, cv.maxsize);
-    cv.size = 0;
-}
-
 // Clears the used part; the count keeps its value for the next decoder to overwrite.
 template <class T>
 void inic_filled_closed_vector(ClosedVector<T>& cv) {
     inic_vector(cv.data, cv.size < cv.maxsize ? cv.size : cv.maxsize);
+}
+
+template <class T>
+void inic_closed_vector(ClosedVector<T>& cv) {
+    inic_filled_closed_vector(cv);
+    cv.size = 0;
 }
 
 template <class T>
@@ -134,15 +148,6 @@ void make_closed_matrix(ClosedMatrix<T>& cm, int32_t nrow, int32_t ncol) {
     cm.maxrowsize = nrow;
     cm.rowsize = 0;
     cm.maxcolsize = ncol;
-    cm.colsize = 0;
-    cm.written_rows = 0;
-    cm.written_cols = 0;
-}
-
-template <class T>
-void inic_closed_matrix(ClosedMatrix<T>& cm) {
-    inic_matrix(cm.data, cm.maxrowsize, cm.maxcolsize);
-    cm.rowsize = 0;
     cm.colsize = 0;
     cm.written_rows = 0;
     cm.written_cols = 0;
@@ -172,6 +177,13 @@ void inic_filled_closed_matrix(ClosedMatrix<T>& cm) {
     }
     cm.written_rows = 0;
     cm.written_cols = 0;
+}
+
+template <class T>
+void inic_closed_matrix(ClosedMatrix<T>& cm) {
+    inic_filled_closed_matrix(cm);
+    cm.rowsize = 0;
+    cm.colsize = 0;
 }
 
 // Clears the whole capacity, keeping both counts: for the small off-scale matrix.

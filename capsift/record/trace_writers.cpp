@@ -10,30 +10,44 @@
 #include <algorithm>
 
 #include "record/limits.h"
+#include "record/sixteen_bit_fields.h"
 #include "record/text_output.h"
 
 namespace capsift {
 
 namespace {
 
-// "%d" of a value and the tab or line end after it, with one look at the room left:
-// these files are nearly all numbers.
-inline void put_value_then(TextOutput& out, int64_t value, char separator) {
-    make_room(out, DECIMAL_DIGITS_ROOM + 1);
-    char* end = put_decimal(out.block + out.used, value);
-    *end = separator;
-    out.used = static_cast<std::size_t>(end + 1 - out.block);
+// Room for one value and its tab: a 16-bit value's table entry, or "%d" of a wider
+// value with the tab after it.
+constexpr std::size_t FIELD_ROOM = DECIMAL_DIGITS_ROOM + 1;
+static_assert(FIELD_ROOM >= SIXTEEN_BIT_FIELD_SIZE);
+
+// "%d" of a value and a tab; a value of 16 bits, as nearly all of these are, from the
+// table.
+inline char* put_field(char* at, int64_t value) {
+    if (fits_sixteen_bits(value)) {
+        return put_sixteen_bit_field(at, static_cast<int16_t>(value));
+    }
+    at = put_decimal(at, value);
+    *at = '\t';
+    return at + 1;
 }
 
 // One line per index: the index, then the value of each row at that index, each
-// after a tab.
+// after a tab. The room of a whole line is checked once, and the line's last tab
+// becomes its line end.
 template <class T>
 void put_indexed_columns(TextOutput& out, T* const* rows, int32_t nline, int32_t ncolumn) {
+    const int32_t columns = std::max(ncolumn, 0);
+    const std::size_t line_room = (static_cast<std::size_t>(columns) + 1) * FIELD_ROOM;
     for (int32_t i = 0; i < nline; ++i) {
-        put_value_then(out, i, ncolumn > 0 ? '\t' : '\n');
-        for (int32_t r = 0; r < ncolumn; ++r) {
-            put_value_then(out, rows[r][i], r + 1 < ncolumn ? '\t' : '\n');
+        make_room(out, line_room);
+        char* at = put_field(out.block + out.used, i);
+        for (int32_t r = 0; r < columns; ++r) {
+            at = put_field(at, rows[r][i]);
         }
+        at[-1] = '\n';
+        out.used = static_cast<std::size_t>(at - out.block);
     }
 }
 

@@ -137,6 +137,46 @@ TEST(GetAnalysedData, WidensSignedValuesAndReadsAnOddLastByte) {
     EXPECT_EQ(log.text(), "");
 }
 
+// An entry field as the decoders of the host-order variant `order` read it back.
+template <std::endian order>
+int64_t field_for(uint32_t value) {
+    return order == std::endian::native ? value : swap_bytes(value);
+}
+
+// A trace of `size` bytes appended to the file, then `after` bytes; each decoded
+// value must be what the bounded reads give, whatever the length and the order.
+template <std::endian order>
+void expect_trace_read_as_bounded_reads(int32_t size, const std::vector<uint8_t>& after) {
+    support::Image image;
+    const auto values = static_cast<uint32_t>((size + 1) / 2);
+    image.entries.push_back(support::raw_entry("DATA", 9, support::kShortType, 2, 0, {}));
+    const auto offset = static_cast<uint32_t>(support::build(image).size());
+    image.entries.back().count_field = field_for<order>(values);
+    image.entries.back().size_field = field_for<order>(static_cast<uint32_t>(size));
+    image.entries.back().offset_field = field_for<order>(offset);
+    for (int32_t i = 0; i < size; ++i) {
+        image.trailer.push_back(static_cast<uint8_t>(i * 151 + 7));
+    }
+    image.trailer.insert(image.trailer.end(), after.begin(), after.end());
+    auto f = reader_test::make_record();
+    int32_t count = reader_test::load_image(image);
+    ASSERT_EQ(get_analysed_data<order>(count, 1, f->analysed_data), 0);
+    EXPECT_EQ(f->analysed_data.written_cols, static_cast<int32_t>(values));
+    for (uint32_t k = 0; k < values; ++k) {
+        ASSERT_EQ(f->analysed_data.data[0][k], host_i16<order>(offset + 2 * k, count)) << k;
+    }
+}
+
+TEST(GetAnalysedData, EveryLengthReadsAsTheBoundedReadsInBothOrders) {
+    for (int32_t size = 0; size <= 70; ++size) {
+        for (const std::vector<uint8_t>& after : {std::vector<uint8_t>{}, {0xA5}}) {
+            SCOPED_TRACE(testing::Message() << size << " bytes, then " << after.size());
+            expect_trace_read_as_bounded_reads<std::endian::little>(size, after);
+            expect_trace_read_as_bounded_reads<std::endian::big>(size, after);
+        }
+    }
+}
+
 TEST(GetAnalysedData, ColumnCountComesFromTheLastDyeAlone) {
     auto f = reader_test::make_record();
     support::Image image;

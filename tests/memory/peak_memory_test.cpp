@@ -16,8 +16,12 @@ namespace memory_test {
 namespace {
 
 constexpr long kLimitKib = 16 * 1024;
-// Page-sized differences of the heap and the stack, well below one sample file.
-constexpr long kGrowthToleranceKib = 256;
+// The record's storage is mapped as samples first write into it, and the pages of
+// the 16-bit value texts as values first need them, so a longer run may hold some
+// more pages than a short one; and the kernel's resident count is itself only
+// exact to a few hundred KiB. Both stay far below what keeping one trace row per
+// sample (120 KB each, 4.5 MB over the 38 more samples) would add.
+constexpr long kGrowthToleranceKib = 1024;
 
 long batch_peak_kib(int sample_count) {
     capsift_test::TempDir work;

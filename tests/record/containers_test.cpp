@@ -39,6 +39,34 @@ TEST_F(SampleRecordTest, EmptyAfterMakeAndFullClear) {
     EXPECT_EQ(f.parameters.abidyeout, 1);
 }
 
+// The full clear empties what a sample left, the used parts and the noted extent,
+// and sets the counts to 0.
+TEST_F(SampleRecordTest, FullClearEmptiesWhatASampleLeft) {
+    f.raw_data.rowsize = 2;
+    f.raw_data.colsize = 3;
+    f.raw_data.data[1][2] = 7;
+    f.raw_data.data[4][29999] = 5;
+    note_written(f.raw_data, 4, 30000);
+    f.stat.size = 5;
+    f.stat.data[4].fullRange = 3;
+    f.offscale.rowsize = 1;
+    f.offscale.colsize = 1;
+    f.offscale.data[0][0].stop = 2;
+    f.abi_peaks.colorn = 1;
+    f.abi_peaks.sizes[0] = 2;
+    f.abi_peaks.data[0][1].area = 4;
+    inic_Fsa(f);
+    EXPECT_EQ(f.raw_data.data[1][2], 0);
+    EXPECT_EQ(f.raw_data.data[4][29999], 0);
+    EXPECT_EQ(f.stat.data[4].fullRange, 0);
+    EXPECT_EQ(f.offscale.data[0][0].stop, 0);
+    EXPECT_EQ(f.abi_peaks.data[0][1].area, 0);
+    EXPECT_EQ(f.abi_peaks.sizes[0], 0);
+    EXPECT_EQ(f.raw_data.rowsize + f.raw_data.colsize + f.stat.size + f.offscale.rowsize +
+                  f.offscale.colsize + f.abi_peaks.colorn,
+              0);
+}
+
 TEST_F(SampleRecordTest, ResetClearsTheUsedPartAndEmptiesTheCounts) {
     f.colorn = 4;
     f.raw_data.rowsize = 2;
