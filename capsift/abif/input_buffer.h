@@ -13,6 +13,7 @@
 
 #include "abif/key_index.h"
 #include "record/limits.h"
+#include "record/sample_types.h"
 
 namespace capsift {
 
@@ -90,6 +91,19 @@ int32_t host_i32(int64_t offset, int32_t count) {
 template <std::endian host_order>
 float host_f32(int64_t offset, int32_t count) {
     return std::bit_cast<float>(host_u32<host_order>(offset, count));
+}
+
+// An ABIF date: the year (16-bit), the month and the day.
+template <std::endian host_order>
+AbiDate host_date(int64_t offset, int32_t count) {
+    return {host_i16<host_order>(offset, count), input_byte(offset + 2, count),
+            input_byte(offset + 3, count)};
+}
+
+// An ABIF time: hour, minute, second and hundredths, a byte each.
+inline AbiTime input_time(int64_t offset, int32_t count) {
+    return {input_byte(offset, count), input_byte(offset + 1, count), input_byte(offset + 2, count),
+            input_byte(offset + 3, count)};
 }
 
 }  // namespace capsift

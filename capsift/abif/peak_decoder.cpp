@@ -12,24 +12,23 @@ namespace capsift {
 
 namespace {
 
-inline constexpr int32_t LABEL_BYTES = 64;
-
 template <std::endian order>
 void decode_peak(int64_t at, int32_t count, ABIPeakUnit& peak) {
-    peak.position = host_i32<order>(at + 0, count);
-    peak.height = host_i16<order>(at + 4, count);
-    peak.beginPos = host_i32<order>(at + 6, count);
-    peak.endPos = host_i32<order>(at + 10, count);
-    peak.beginHI = host_i16<order>(at + 14, count);
-    peak.endHI = host_i16<order>(at + 16, count);
-    peak.area = host_i32<order>(at + 18, count);
-    peak.volume = host_i32<order>(at + 22, count);
-    peak.fragSize = host_f32<order>(at + 26, count);
-    peak.isEdited = host_i16<order>(at + 30, count);
-    for (int32_t i = 0; i < LABEL_BYTES; ++i) {
-        peak.label[i] = filter_label_byte(input_byte(at + 32 + i, count));
+    namespace r = peak_record;
+    peak.position = host_i32<order>(at + r::position, count);
+    peak.height = host_i16<order>(at + r::height, count);
+    peak.beginPos = host_i32<order>(at + r::beginPos, count);
+    peak.endPos = host_i32<order>(at + r::endPos, count);
+    peak.beginHI = host_i16<order>(at + r::beginHI, count);
+    peak.endHI = host_i16<order>(at + r::endHI, count);
+    peak.area = host_i32<order>(at + r::area, count);
+    peak.volume = host_i32<order>(at + r::volume, count);
+    peak.fragSize = host_f32<order>(at + r::fragSize, count);
+    peak.isEdited = host_i16<order>(at + r::isEdited, count);
+    for (int32_t i = 0; i < r::LABEL_BYTES; ++i) {
+        peak.label[i] = filter_label_byte(input_byte(at + r::label + i, count));
     }
-    peak.label[LABEL_BYTES] = 0;
+    peak.label[r::LABEL_BYTES] = 0;
 }
 
 }  // namespace
@@ -47,7 +46,7 @@ void get_ABI_peaks(int32_t count, int32_t colorn, ABI_peaks_2D_global_structure&
         int32_t records = f.record_count < peaks.maxsize ? f.record_count : peaks.maxsize;
         peaks.sizes[d] = records;
         for (int32_t k = 0; k < records; ++k) {
-            int64_t at = f.data_offset + static_cast<int64_t>(PEAK_RECORD_SIZE) * k;
+            int64_t at = f.data_offset + static_cast<int64_t>(peak_record::SIZE) * k;
             decode_peak<order>(at, count, peaks.data[d][k]);
         }
     }

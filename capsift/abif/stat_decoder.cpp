@@ -11,8 +11,7 @@ namespace capsift {
 
 namespace {
 
-inline constexpr int32_t NAME_FIELD_CHARS = 64;  // of a 65-byte name field
-inline constexpr int32_t METHOD_FIELD_BYTES = 4;
+inline constexpr int32_t NAME_FIELD_CHARS = stat_record::NAME_BYTES - 1;
 
 // Copies up to 64 characters of a name field, up to its first zero, and ends the text;
 // the last byte of the 65-byte destination is always zero.
@@ -31,46 +30,42 @@ void copy_name_field(int64_t at, int32_t count, char* text) {
 
 // The four bytes as they are, then a terminator.
 void copy_method_field(int64_t at, int32_t count, char* text) {
-    for (int32_t i = 0; i < METHOD_FIELD_BYTES; ++i) {
+    for (int32_t i = 0; i < stat_record::METHOD_BYTES; ++i) {
         text[i] = static_cast<char>(input_byte(at + i, count));
     }
-    text[METHOD_FIELD_BYTES] = 0;
+    text[stat_record::METHOD_BYTES] = 0;
 }
 
 template <std::endian order>
 void decode_stat(int64_t at, int32_t count, StatData& s) {
-    s.hasAnalData = host_i16<order>(at + 0, count);
-    s.wasSizeCalled = host_i16<order>(at + 2, count);
-    s.analDate.year = host_i16<order>(at + 4, count);
-    s.analDate.month = input_byte(at + 6, count);
-    s.analDate.day = input_byte(at + 7, count);
-    s.analTime.hour = input_byte(at + 8, count);
-    s.analTime.minute = input_byte(at + 9, count);
-    s.analTime.second = input_byte(at + 10, count);
-    s.analTime.hsecond = input_byte(at + 11, count);
-    s.fullRange = host_i16<order>(at + 12, count);
-    s.analStartPt = host_i32<order>(at + 14, count);
-    s.analStopPt = host_i32<order>(at + 18, count);
-    s.baselined = host_i16<order>(at + 22, count);
-    s.multicomped = host_i16<order>(at + 24, count);
-    s.normalized = host_i16<order>(at + 26, count);
-    s.smmothValue = host_i16<order>(at + 28, count);
-    s.minPeakWith = host_i16<order>(at + 30, count);
-    s.allSizes = host_i16<order>(at + 32, count);
-    s.startSize = host_i16<order>(at + 34, count);
-    s.stopSize = host_i16<order>(at + 36, count);
-    copy_name_field(at + 38, count, s.paramName);
-    copy_name_field(at + 103, count, s.stdName);
-    s.dyeStdNum = host_i16<order>(at + 178, count);
+    namespace r = stat_record;
+    s.hasAnalData = host_i16<order>(at + r::hasAnalData, count);
+    s.wasSizeCalled = host_i16<order>(at + r::wasSizeCalled, count);
+    s.analDate = host_date<order>(at + r::analDate, count);
+    s.analTime = input_time(at + r::analTime, count);
+    s.fullRange = host_i16<order>(at + r::fullRange, count);
+    s.analStartPt = host_i32<order>(at + r::analStartPt, count);
+    s.analStopPt = host_i32<order>(at + r::analStopPt, count);
+    s.baselined = host_i16<order>(at + r::baselined, count);
+    s.multicomped = host_i16<order>(at + r::multicomped, count);
+    s.normalized = host_i16<order>(at + r::normalized, count);
+    s.smmothValue = host_i16<order>(at + r::smmothValue, count);
+    s.minPeakWith = host_i16<order>(at + r::minPeakWith, count);
+    s.allSizes = host_i16<order>(at + r::allSizes, count);
+    s.startSize = host_i16<order>(at + r::startSize, count);
+    s.stopSize = host_i16<order>(at + r::stopSize, count);
+    copy_name_field(at + r::paramName, count, s.paramName);
+    copy_name_field(at + r::stdName, count, s.stdName);
+    s.dyeStdNum = host_i16<order>(at + r::dyeStdNum, count);
     for (int32_t i = 0; i < PK_THRESHOLDS; ++i) {
-        s.pkThresholds[i] = host_i16<order>(at + 180 + 2 * i, count);
+        s.pkThresholds[i] = host_i16<order>(at + r::pkThresholds + 2 * i, count);
     }
-    copy_method_field(at + 212, count, s.sizeMethod);
-    copy_method_field(at + 216, count, s.pkCorrMethod);
-    s.corrLimit = host_i32<order>(at + 220, count);
-    s.numDyeStdPks = host_i16<order>(at + 224, count);
-    s.numDetStdPks = host_i16<order>(at + 226, count);
-    s.numMatchedPks = host_i16<order>(at + 228, count);
+    copy_method_field(at + r::sizeMethod, count, s.sizeMethod);
+    copy_method_field(at + r::pkCorrMethod, count, s.pkCorrMethod);
+    s.corrLimit = host_i32<order>(at + r::corrLimit, count);
+    s.numDyeStdPks = host_i16<order>(at + r::numDyeStdPks, count);
+    s.numDetStdPks = host_i16<order>(at + r::numDetStdPks, count);
+    s.numMatchedPks = host_i16<order>(at + r::numMatchedPks, count);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "abif/input_buffer.h"
 #include "abif/search_keys.h"
 #include "record/limits.h"
+#include "record/sample_types.h"
 
 namespace capsift {
 
@@ -22,7 +23,6 @@ inline constexpr int64_t ENTRY_ELEMENT_COUNT = 12;
 inline constexpr int64_t ENTRY_DATA_SIZE = 16;
 inline constexpr int64_t ENTRY_DATA_FIELD = 20;  // data offset, or the data itself
 inline constexpr int32_t INLINE_DATA_SIZE = 4;   // data of this size or less is in the entry
-inline constexpr int32_t PEAK_RECORD_SIZE = 96;
 
 // The fields that an entry reader has read, in reading order; fields after a failed
 // check keep the values the caller gave them.
@@ -125,7 +125,7 @@ int16_t get_peak_positions(EntryFields& f, int64_t entry, int32_t count, int32_t
         get_data_offset<order>(f, entry, count, tag_index) != 0) {
         return 1;
     }
-    f.record_count = f.data_size / PEAK_RECORD_SIZE;
+    f.record_count = f.data_size / peak_record::SIZE;
     return check_pos(f.record_count, count, limit, tag_index);
 }
 
