@@ -35,13 +35,12 @@ void decode_peak(int64_t at, int32_t count, ABIPeakUnit& peak) {
 
 template <std::endian order>
 void get_ABI_peaks(int32_t count, int32_t colorn, ABI_peaks_2D_global_structure& peaks) {
+    peaks.colorn = colorn;
     int32_t dyes = dyes_within(colorn, peaks.maxcolorn);
-    for (int32_t d = 0; d < dyes; ++d) {
-        int64_t entry = 0;
+    for_each_found_entry(count, datapeakpattern, dyes, TAG_PEAK, [&](int32_t d, int64_t entry) {
         EntryFields f;
-        if (search_entry(count, datapeakpattern[d], TAG_PEAK, entry) != 0 ||
-            get_peak_positions<order>(f, entry, count, PEAK_DATA_LENGTH, TAG_PEAK) != 0) {
-            continue;
+        if (get_peak_positions<order>(f, entry, count, PEAK_DATA_LENGTH, TAG_PEAK) != 0) {
+            return;
         }
         int32_t records = f.record_count < peaks.maxsize ? f.record_count : peaks.maxsize;
         peaks.sizes[d] = records;
@@ -49,7 +48,7 @@ void get_ABI_peaks(int32_t count, int32_t colorn, ABI_peaks_2D_global_structure&
             int64_t at = f.data_offset + static_cast<int64_t>(peak_record::SIZE) * k;
             decode_peak<order>(at, count, peaks.data[d][k]);
         }
-    }
+    });
 }
 
 template void get_ABI_peaks<std::endian::big>(int32_t, int32_t, ABI_peaks_2D_global_structure&);

@@ -10,8 +10,8 @@
 
 namespace capsift {
 
-// PEAK 1-5 into the rows of dyes 0 to colorn-1 and their counts; a missing or
-// refused dye keeps what the reset left (no peaks).
+// PEAK 1-5 into the rows of dyes 0 to colorn-1 and their counts, and colorn as the
+// table's dye count; a missing or refused dye keeps what the reset left (no peaks).
 template <std::endian order>
 void get_ABI_peaks(int32_t count, int32_t colorn, ABI_peaks_2D_global_structure& peaks);
 

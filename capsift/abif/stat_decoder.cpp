@@ -71,18 +71,16 @@ void decode_stat(int64_t at, int32_t count, StatData& s) {
 }  // namespace
 
 template <std::endian order>
-void get_ABI_stat(int32_t count, int32_t colorn, StatData* stat, int32_t capacity) {
-    int32_t dyes = dyes_within(colorn, capacity);
-    for (int32_t d = 0; d < dyes; ++d) {
-        int64_t entry = 0;
-        if (search_entry(count, datastatpattern[d], TAG_STAT, entry) != 0) {
-            continue;
-        }
-        decode_stat<order>(entry_field<order>(entry, ENTRY_DATA_FIELD, count), count, stat[d]);
-    }
+void get_ABI_stat(int32_t count, int32_t colorn, ClosedVector<StatData>& stat) {
+    stat.size = colorn;
+    for_each_found_entry(count, datastatpattern, dyes_within(colorn, stat.maxsize), TAG_STAT,
+                         [&](int32_t d, int64_t entry) {
+                             decode_stat<order>(entry_field<order>(entry, ENTRY_DATA_FIELD, count),
+                                                count, stat.data[d]);
+                         });
 }
 
-template void get_ABI_stat<std::endian::big>(int32_t, int32_t, StatData*, int32_t);
-template void get_ABI_stat<std::endian::little>(int32_t, int32_t, StatData*, int32_t);
+template void get_ABI_stat<std::endian::big>(int32_t, int32_t, ClosedVector<StatData>&);
+template void get_ABI_stat<std::endian::little>(int32_t, int32_t, ClosedVector<StatData>&);
 
 }  // namespace capsift

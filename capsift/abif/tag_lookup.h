@@ -154,4 +154,18 @@ inline int32_t dyes_within(int32_t colorn, int32_t capacity) {
     return colorn < rows ? colorn : rows;
 }
 
+// The loop of the per-dye decoders: for each of the first `rows` keys, searches the
+// entry and runs `read(row, entry)` when it is found; a missing entry is reported
+// with the name `tags`[tag_index] and the loop goes on with the next.
+template <class Read>
+void for_each_found_entry(int32_t count, const SearchKey* keys, int32_t rows, int16_t tag_index,
+                          Read read) {
+    for (int32_t row = 0; row < rows; ++row) {
+        int64_t entry = 0;
+        if (search_entry(count, keys[row], tag_index, entry) == 0) {
+            read(row, entry);
+        }
+    }
+}
+
 }  // namespace capsift

@@ -151,13 +151,12 @@ void get_ABI_ScanRate_data(int32_t count, ClosedVector<ScanRate>& scanrate) {
 
 template <std::endian order>
 void get_ABI_OffScale_data(int32_t count, int32_t colorn, ClosedMatrix<OffsScale>& offscale) {
+    offscale.rowsize = colorn;
     int32_t dyes = dyes_within(colorn, offscale.maxrowsize);
-    for (int32_t d = 0; d < dyes; ++d) {
-        int64_t entry = 0;
+    for_each_found_entry(count, offscaledatapattern, dyes, TAG_OFFS, [&](int32_t d, int64_t entry) {
         EntryFields f;
-        if (search_entry(count, offscaledatapattern[d], TAG_OFFS, entry) != 0 ||
-            get_simple_positions<order>(f, entry, count, OFFS_DATA_LENGTH, TAG_OFFS) != 0) {
-            continue;
+        if (get_simple_positions<order>(f, entry, count, OFFS_DATA_LENGTH, TAG_OFFS) != 0) {
+            return;
         }
         int32_t regions = whole_records(f.data_size, OFF_SCALE_REGION_SIZE, offscale.maxcolsize);
         offscale.colsize = regions;
@@ -167,7 +166,7 @@ void get_ABI_OffScale_data(int32_t count, int32_t colorn, ClosedMatrix<OffsScale
             offscale.data[d][k].stop = host_i32<order>(at + 4, count);
         }
         note_written(offscale, d, regions);
-    }
+    });
 }
 
 template void get_ABI_Tracking<std::endian::big>(int32_t, Tracking&);

@@ -38,20 +38,6 @@ void run_pipeline(Fsa& fsa, const char* sample_name, NameBuilder build_names) {
     inic_decoded_counts_Fsa(fsa);
 }
 
-void write_machine_data(const Fsa& fsa) {
-    write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(
-        fsa.filenames.MachTracOffSscan_data_filename, fsa.machspec, fsa.tracking, fsa.offscale.data,
-        fsa.scanrate.data, fsa.colorn, fsa.scanrate.size, fsa.offscale.colsize);
-}
-
-void write_dye_data(const Fsa& fsa) {
-    write_out_ABI_Dye_data(fsa.filenames.Dye_data_filename, fsa.dye_aoff.data, fsa.dye_ccdf.data,
-                           fsa.dye_pk.data, fsa.dye_sdok.data, fsa.dye_sdnm.data, fsa.dye_sdsm.data,
-                           fsa.dye_dyen.data, fsa.dye_dyes.data, fsa.dye_dyez.data,
-                           fsa.dye_smpl.data, fsa.dye_sdic.data, fsa.dye_sdcs.data,
-                           fsa.dye_sdic.colsize, fsa.dye_sdcs.colsize, fsa.colorn);
-}
-
 }  // namespace
 
 void process_a_sample_file(CollectedS& context, const char* sample_name) {
@@ -66,7 +52,7 @@ void write_out_ABI_information(const Fsa& fsa) {
     const FilenamesInfo& names = fsa.filenames;
     const Parameters& flags = fsa.parameters;
     if (flags.abistatout == 1) {
-        write_out_ABI_stat(names.Stat_data_filename, fsa.stat.data, fsa.stat.size);
+        write_out_ABI_stat(names.Stat_data_filename, fsa.stat);
     }
     if (flags.abipeaksout == 1) {
         write_out_ABI_peaks(names.Peak_data_filename, fsa.abi_peaks.data, fsa.abi_peaks.sizes,
@@ -85,10 +71,11 @@ void write_out_ABI_information(const Fsa& fsa) {
                                      fsa.capillary_data.colsize, fsa.capillary_data.rowsize);
     }
     if (flags.abimtosout == 1) {
-        write_machine_data(fsa);
+        write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(names.MachTracOffSscan_data_filename,
+                                                          fsa);
     }
     if (flags.abidyeout == 1) {
-        write_dye_data(fsa);
+        write_out_ABI_Dye_data(names.Dye_data_filename, fsa);
     }
 }
 
