@@ -4,8 +4,8 @@
 // finding is a line in the run log and nothing else: no value is changed.
 #include "abif/validation_rules.h"
 
+#include "run/bounded_text.h"
 #include "run/message_print.h"
-#include "run/options.h"
 
 namespace capsift {
 

@@ -150,19 +150,6 @@ void read_switch_option(int32_t option, Parameters& settings, RunSwitches& switc
 
 }  // namespace
 
-int32_t get_valid_token(const char* argument, const char* const* table) {
-    for (int32_t i = 0; table[i][0] != '\0'; ++i) {
-        if (std::strcmp(argument, table[i]) == 0) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-int16_t search_string(const char* text, const char* const* table) {
-    return static_cast<int16_t>(get_valid_token(text, table));
-}
-
 void get_help_msg_info(const char* program_name, const char* const* table) {
     print_message(stderr, table[0], program_name);
     for (int i = 1; table[i][0] != '\0'; ++i) {
