@@ -65,4 +65,21 @@ void make_directory_if_it_does_not_exist_mod(const char* base,
     }
 }
 
+void open_next_tranche_directory(FilenamesInfo& names) {
+    make_directory_if_it_does_not_exist_mod(names.output_dir_fullpath,
+                                            names.trn_output_dir_fullpath, names.trndirdata,
+                                            names.trndircounter);
+}
+
+void advance_tranche_counter(FilenamesInfo& names) {
+    // Compared before raising, so that a largest possible `maxtrnnumber` cannot make
+    // the counter overflow.
+    if (names.trnfileaccounter >= names.maxtrnnumber) {
+        open_next_tranche_directory(names);
+        names.trnfileaccounter = 1;
+    } else {
+        ++names.trnfileaccounter;
+    }
+}
+
 }  // namespace capsift

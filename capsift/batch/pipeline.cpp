@@ -6,8 +6,8 @@
 #include "batch/pipeline.h"
 
 #include "abif/read_sequence.h"
+#include "batch/output_directory.h"
 #include "batch/path_limits.h"
-#include "batch/tranche_mode.h"
 #include "record/labelled_writers.h"
 #include "record/trace_writers.h"
 #include "run/file_names.h"
@@ -17,6 +17,14 @@ namespace capsift {
 namespace {
 
 using NameBuilder = int (*)(FilenamesInfo& names, const char* sample_name);
+
+// The tranche names, then the counter step: the number is used up also when the
+// names do not fit or there is no usable tranche directory.
+int create_tranche_names_and_count(FilenamesInfo& names, const char* sample_name) {
+    int status = create_filenames_tranche(names, sample_name);
+    advance_tranche_counter(names);
+    return status;
+}
 
 int16_t read_sample(Fsa& fsa) {
     if (fsa.parameters.endian != 0) {
@@ -45,7 +53,7 @@ void process_a_sample_file(CollectedS& context, const char* sample_name) {
 }
 
 void process_a_sample_file_tranche(CollectedS& context, const char* sample_name) {
-    run_pipeline(context.fsa, sample_name, create_filenames_tranche);
+    run_pipeline(context.fsa, sample_name, create_tranche_names_and_count);
 }
 
 void write_out_ABI_information(const Fsa& fsa) {

@@ -8,4 +8,3 @@
 #include "batch/directory_scan.h"
 #include "batch/pipeline.h"
 #include "batch/recursive_walk.h"
-#include "batch/tranche_mode.h"

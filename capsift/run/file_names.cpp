@@ -160,8 +160,8 @@ int create_filenames(FilenamesInfo& names, const char* sample_name) {
     return 0;
 }
 
-int create_filenames_numbered(FilenamesInfo& names, const char* sample_name) {
-    if (create_input_names(names, sample_name) != 0) {
+int create_filenames_tranche(FilenamesInfo& names, const char* sample_name) {
+    if (names.trn_output_dir_fullpath[0] == '\0' || create_input_names(names, sample_name) != 0) {
         return 1;
     }
     for (const OutputName& output : output_names) {

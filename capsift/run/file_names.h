@@ -37,9 +37,9 @@ int check_extention(const char* name, const char* extension, int32_t length);
 // sample (the names already built are of no use).
 int create_filenames(FilenamesInfo& names, const char* sample_name);
 
-// The names of a sample in tranche mode, without the tranche counter step: the
-// seven output names carry `trnfileaccounter` and lie in the current tranche
-// directory. Returns 1 as `create_filenames` does.
-int create_filenames_numbered(FilenamesInfo& names, const char* sample_name);
+// The names of a sample in tranche mode: the seven output names carry
+// `trnfileaccounter` and lie in the current tranche directory. Returns 1 as
+// `create_filenames` does, and also when there is no usable tranche directory.
+int create_filenames_tranche(FilenamesInfo& names, const char* sample_name);
 
 }  // namespace capsift

@@ -55,11 +55,13 @@ TEST(FileNamesTest, AllSevenOutputNames) {
 TEST(FileNamesTest, NumberedNamesOfTrancheMode) {
     FilenamesInfo names = defaults();
     std::strcpy(names.trn_output_dir_fullpath, "./TRNdirData1/");
-    ASSERT_EQ(create_filenames_numbered(names, "F12.fsa"), 0);
+    ASSERT_EQ(create_filenames_tranche(names, "F12.fsa"), 0);
     EXPECT_STREQ(names.Raw_data_filename, "./TRNdirData1/F12_1_RawData.dat");
     names.trnfileaccounter = -3;
-    ASSERT_EQ(create_filenames_numbered(names, "F12.fsa"), 0);
+    ASSERT_EQ(create_filenames_tranche(names, "F12.fsa"), 0);
     EXPECT_STREQ(names.Dye_data_filename, "./TRNdirData1/F12_-3_DyeData.dat");
+    names.trn_output_dir_fullpath[0] = '\0';  // no usable tranche directory
+    EXPECT_EQ(create_filenames_tranche(names, "F12.fsa"), 1);
 }
 
 TEST(FileNamesTest, NamesThatDoNotFitAreRefused) {
