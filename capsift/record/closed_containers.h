@@ -3,19 +3,16 @@
 // array, each row its own block) and the closed vector and closed matrix that carry
 // them with their capacity and used counts. Everything is allocated once at start
 // and reused for every sample; the reset between samples clears only what the
-// previous sample filled.
+// previous sample filled. A failed allocation leaves a null pointer; the owner of the
+// container reports it.
 //
 // Element types are plain records (integers, characters, StatData, OffsScale,
 // ScanRate); their zero value is the value-initialised record, every byte zero.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <type_traits>
-
-#include "run/message_print.h"
-#include "run/messages.h"
 
 namespace capsift {
 
@@ -45,11 +42,7 @@ struct ClosedMatrix {
 template <class T>
 T* make_vector(int32_t n) {
     static_assert(std::is_trivially_copyable_v<T>);
-    T* v = n < 0 ? nullptr : static_cast<T*>(std::malloc(sizeof(T) * (n > 0 ? n : 1)));
-    if (v == nullptr) {
-        print_message(stdout, mallocerrormsg[0], mallocstructtag[0]);
-    }
-    return v;
+    return n < 0 ? nullptr : static_cast<T*>(std::malloc(sizeof(T) * (n > 0 ? n : 1)));
 }
 
 template <class T>
@@ -69,14 +62,10 @@ template <class T>
 T** make_matrix(int32_t nrow, int32_t ncol) {
     T** m = nrow < 0 ? nullptr : static_cast<T**>(std::calloc(nrow > 0 ? nrow : 1, sizeof(T*)));
     if (m == nullptr) {
-        print_message(stdout, mallocerrormsg[0], mallocstructtag[1]);
         return nullptr;
     }
     for (int32_t r = 0; r < nrow; ++r) {
         m[r] = ncol < 0 ? nullptr : static_cast<T*>(std::malloc(sizeof(T) * (ncol > 0 ? ncol : 1)));
-        if (m[r] == nullptr) {
-            print_message(stdout, mallocerrormsg[0], mallocstructtag[1]);
-        }
     }
     return m;
 }
