@@ -36,16 +36,16 @@ int16_t read_ABI_file(const char* path, const char* signature, int32_t& count) {
     forget_key_index();
     int64_t got = read_file_into(path, file_bytes, MAX_INPUT_BYTE_NUMBER);
     if (got < 0) {
-        log_message(ioerrormsg[0], path);
+        log_message(ioerror::cannot_open_input, path);
         return 1;
     }
     count = static_cast<int32_t>(got);
     if (count >= MAX_INPUT_BYTE_NUMBER) {
-        log_message(ioerrormsg[9], tagconstants[9]);
+        log_message(ioerror::change_constant, name_of(tagconstant::MAX_INPUT_BYTE_NUMBER));
         return 2;
     }
     if (!has_signature(count, signature)) {
-        log_message(tagerrormsg[0], tags[TAG_ABIF]);
+        log_message(tagerror::not_found, tags[TAG_ABIF]);
         return 3;
     }
     return 0;

@@ -30,12 +30,12 @@ int16_t get_dyeCnt(int32_t count, const char* key, int32_t value_offset, int32_t
                    int32_t maximum) {
     int64_t entry = 0;
     if (get_position_reverse_order(count, key, DYECNT_KEY_LENGTH, entry) != 0) {
-        log_message(tagerrormsg[0], tags[TAG_DYECNT]);
+        log_message(tagerror::not_found, tags[TAG_DYECNT]);
         return 1;
     }
     colorn = host_i16<order>(entry + value_offset, count);
     if (colorn < 0 || colorn > maximum) {
-        log_message(tagerrormsg[3], tags[TAG_DYECNT], tagconstants[8], maximum);
+        log_message(tagerror::too_many_colors, tags[TAG_DYECNT], name_of(tagconstant::MAX_COLOR_NUMBER), maximum);
         return 1;
     }
     return 0;

@@ -33,9 +33,9 @@ void make_directory_if_it_does_not_exist(const char* path) {
     if (opens_as_directory(path)) {
         return;
     }
-    print_message(stdout, proginfomsg[0], path);
+    print_message(stdout, proginfo::trying_to_make_directory, path);
     if (make_directory(path) != 0) {
-        print_message(stdout, ioerrormsg[7], path);
+        print_message(stdout, ioerror::cannot_create_directory, path);
     }
 }
 

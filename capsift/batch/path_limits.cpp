@@ -17,10 +17,10 @@ void report_path_too_long(const char* directory, const char* name, const char* t
     char path[3 * TEXT_BUFFER_SIZE];
     if (join_texts(path, sizeof path, {directory, name, tail}) != 0) {
         // Longer than any buffer of the file-name set and any entry name together.
-        print_message(stdout, limiterrormsg[1], name);
+        print_message(stdout, limiterror::path_too_long, name);
         return;
     }
-    print_message(stdout, limiterrormsg[1], path);
+    print_message(stdout, limiterror::path_too_long, path);
 }
 
 }  // namespace capsift

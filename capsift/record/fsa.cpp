@@ -39,7 +39,7 @@ int report_unallocated(const T* vector) {
     if (vector != nullptr) {
         return 0;
     }
-    print_message(stdout, mallocerrormsg[0], mallocstructtag[0]);
+    print_message(stdout, mallocerror::insufficient_memory, name_of(structtag::VECTOR));
     return 1;
 }
 
@@ -48,13 +48,13 @@ int report_unallocated(const T* vector) {
 template <class T>
 int report_unallocated(T* const* matrix, int32_t nrow) {
     if (matrix == nullptr) {
-        print_message(stdout, mallocerrormsg[0], mallocstructtag[1]);
+        print_message(stdout, mallocerror::insufficient_memory, name_of(structtag::MATRIX));
         return 1;
     }
     int failed = 0;
     for (int32_t r = 0; r < nrow; ++r) {
         if (matrix[r] == nullptr) {
-            print_message(stdout, mallocerrormsg[0], mallocstructtag[1]);
+            print_message(stdout, mallocerror::insufficient_memory, name_of(structtag::MATRIX));
             failed = 1;
         }
     }

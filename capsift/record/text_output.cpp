@@ -18,7 +18,7 @@ int open_text_output(TextOutput& out, const char* path) {
     out.path = path;
     out.file = open_for_writing(path, WriteMode::truncate);
     if (out.file == nullptr) {
-        log_message(ioerrormsg[2], path);
+        log_message(ioerror::cannot_open_output, path);
         return 1;
     }
     std::setvbuf(out.file, nullptr, _IONBF, 0);
@@ -36,7 +36,7 @@ void close_text_output(TextOutput& out) {
     failed = std::fclose(out.file) != 0 || failed;
     out.file = nullptr;
     if (failed) {
-        log_message(writeerrormsg[0], out.path);
+        log_message(writeerror::incomplete_file, out.path);
     }
 }
 

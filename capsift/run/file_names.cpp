@@ -140,7 +140,7 @@ int check_extention(const char* name, const char* extension, int32_t length) {
     std::size_t found = text.find(extension);
     if (found == std::string_view::npos ||
         text.size() - found != static_cast<std::size_t>(length)) {
-        print_message(stdout, ioerrormsg[8], name);
+        print_message(stdout, ioerror::extension_different, name);
         return 1;
     }
     return 0;

@@ -23,7 +23,7 @@ CollectedS context;
 int empty_trace_file(const char* trace_filename) {
     std::FILE* trace = open_for_writing(trace_filename, WriteMode::truncate);
     if (trace == nullptr) {
-        print_message(stdout, ioerrormsg[2], trace_filename);
+        print_message(stdout, ioerror::cannot_open_output, trace_filename);
         return 1;
     }
     std::fclose(trace);
@@ -48,7 +48,7 @@ int run_one_mode(const RunSwitches& switches) {
 
 int main(int argc, char** argv) {
     if (make_CollectedS(context) != 0) {
-        print_message(stdout, limiterrormsg[2]);
+        print_message(stdout, limiterror::no_run_context);
         free_CollectedS(context);
         return 1;
     }
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     }
     outlog = open_for_writing(names.log_filename, WriteMode::truncate);
     if (outlog == nullptr) {
-        print_message(stdout, ioerrormsg[2], names.log_filename);
+        print_message(stdout, ioerror::cannot_open_output, names.log_filename);
         free_CollectedS(context);
         return 1;
     }

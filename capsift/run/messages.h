@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The message catalogue of capsift: every text the program prints about its own
-// work, as fixed tables of format texts. Texts are picked by position, so every
-// table keeps all its entries in their fixed order, also entries that nothing
-// prints. A file or directory name only ever goes into a text as an argument.
+// work, as fixed tables of format texts. Every table keeps all its entries in their
+// fixed order, also entries that nothing prints; the texts that capsift prints are
+// named by the enumerations at the end, whose values are their positions. A file or
+// directory name only ever goes into a text as an argument.
 #pragma once
+
+#include <cstdint>
+#include <iterator>
 
 namespace capsift {
 
@@ -178,5 +182,89 @@ struct Messages {
 };
 
 void inic_Messages(Messages& messages);
+
+// The names of the texts that capsift prints, one enumeration per table; the value of
+// a name is its position in the table.
+enum class tagerror : int16_t {
+    not_found,
+    pointer_out_of_range,
+    size_too_big,
+    too_many_colors,
+    change_constant,
+    pointer_invalid,
+};
+enum class ioerror : int16_t {
+    cannot_open_input,
+    cannot_read_file,
+    cannot_open_output,
+    cannot_open_directory,
+    value_missing,
+    unrecognized_argument,
+    stat_error,
+    cannot_create_directory,
+    extension_different,
+    change_constant,
+};
+enum class mallocerror : int16_t { insufficient_memory };
+enum class proginfo : int16_t { trying_to_make_directory };
+enum class parameterserror : int16_t { files_flag_different };
+enum class limiterror : int16_t { argument_too_long, path_too_long, no_run_context };
+enum class writeerror : int16_t { incomplete_file };
+
+// The names that go into the texts as arguments.
+enum class tagconstant : int16_t {
+    MAX_DATA_LENGTH,
+    PEAK_DATA_LENGTH,
+    MAX_LADDER_PEAK_DATA_LENGTH,
+    CAPILLARY_DATA_LENGTH,
+    MAX_SCAN_RATE_DATA_LENGTH,
+    SDIC_DATA_LENGTH,
+    SDCS_DATA_LENGTH,
+    OFFS_DATA_LENGTH,
+    MAX_COLOR_NUMBER,
+    MAX_INPUT_BYTE_NUMBER,
+    MAX_OUTPUT_BYTE_NUMBER,
+};
+// The kinds of records that capsift names in its allocation messages; the other
+// kinds of `mallocstructtag` follow them.
+enum class structtag : int16_t { VECTOR, MATRIX, FILENAMES, DIRNAMES };
+
+constexpr const char* catalogue_text(tagerror m) {
+    return tagerrormsg[static_cast<int16_t>(m)];
+}
+constexpr const char* catalogue_text(ioerror m) {
+    return ioerrormsg[static_cast<int16_t>(m)];
+}
+constexpr const char* catalogue_text(mallocerror m) {
+    return mallocerrormsg[static_cast<int16_t>(m)];
+}
+constexpr const char* catalogue_text(proginfo m) {
+    return proginfomsg[static_cast<int16_t>(m)];
+}
+constexpr const char* catalogue_text(parameterserror m) {
+    return parameterserrormsg[static_cast<int16_t>(m)];
+}
+constexpr const char* catalogue_text(limiterror m) {
+    return limiterrormsg[static_cast<int16_t>(m)];
+}
+constexpr const char* catalogue_text(writeerror m) {
+    return writeerrormsg[static_cast<int16_t>(m)];
+}
+constexpr const char* name_of(tagconstant c) {
+    return tagconstants[static_cast<int16_t>(c)];
+}
+constexpr const char* name_of(structtag k) {
+    return mallocstructtag[static_cast<int16_t>(k)];
+}
+
+// Every name has its text: the last name of each enumeration lies within its table.
+static_assert(static_cast<std::size_t>(tagerror::pointer_invalid) + 1 == std::size(tagerrormsg));
+static_assert(static_cast<std::size_t>(ioerror::change_constant) + 1 == std::size(ioerrormsg));
+static_assert(static_cast<std::size_t>(limiterror::no_run_context) + 1 == std::size(limiterrormsg));
+static_assert(static_cast<std::size_t>(writeerror::incomplete_file) + 1 ==
+              std::size(writeerrormsg));
+static_assert(static_cast<std::size_t>(tagconstant::MAX_OUTPUT_BYTE_NUMBER) + 1 ==
+              std::size(tagconstants));
+static_assert(static_cast<std::size_t>(structtag::DIRNAMES) < std::size(mallocstructtag));
 
 }  // namespace capsift
