@@ -10,9 +10,8 @@
 
 #include "abif/dye_decoders.h"
 #include "abif/input_buffer.h"
-#include "abif/peak_decoder.h"
+#include "abif/peak_stat_decoders.h"
 #include "abif/search_keys.h"
-#include "abif/stat_decoder.h"
 #include "abif/tag_lookup.h"
 #include "abif/trace_decoders.h"
 #include "abif/tracking_machine_decoders.h"
@@ -35,7 +34,8 @@ int16_t get_dyeCnt(int32_t count, const char* key, int32_t value_offset, int32_t
     }
     colorn = host_i16<order>(entry + value_offset, count);
     if (colorn < 0 || colorn > maximum) {
-        log_message(tagerror::too_many_colors, tags[TAG_DYECNT], name_of(tagconstant::MAX_COLOR_NUMBER), maximum);
+        log_message(tagerror::too_many_colors, tags[TAG_DYECNT],
+                    name_of(tagconstant::MAX_COLOR_NUMBER), maximum);
         return 1;
     }
     return 0;

@@ -10,13 +10,18 @@
 #include "run/bounded_text.h"
 #include "run/message_print.h"
 #include "run/messages.h"
-#include "run/sample_group_tokens.h"
 
 namespace capsift {
 
 namespace {
 
 using NameBuffer = char[TEXT_BUFFER_SIZE];
+
+// The words that put a sample file into its sample group. The grouping uses the
+// entries "PPLUSLADDER", "COFILERLADDER", "(+)CNTL" and "(-)CNTL".
+constexpr const char* file_name_tag_tokens[] = {
+    "PPLUSLADDER", "COFILERLADDER", "LADDER", "PP", "COF", "(+)CNTL", "(-)CNTL", "fsa", "",
+};
 
 // The seven output names of a sample, in their fixed order, with their suffixes.
 struct OutputName {

@@ -3,7 +3,9 @@
 // trace file, the run log and the two time stamps, and dispatch to one run mode.
 #include <cstdio>
 
-#include "batch/run_modes.h"
+#include "batch/directory_scan.h"
+#include "batch/pipeline.h"
+#include "batch/recursive_walk.h"
 #include "run/message_print.h"
 #include "run/messages.h"
 #include "run/options.h"

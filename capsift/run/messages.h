@@ -181,7 +181,10 @@ struct Messages {
     const char* const* proginfomsg;
 };
 
-void inic_Messages(Messages& messages);
+inline void inic_Messages(Messages& messages) {
+    messages = Messages{tags,        tagconstants,   tagerrormsg,  ioerrormsg, mallocstructtag,
+                        peaktypetag, mallocerrormsg, inicerrormsg, proginfomsg};
+}
 
 // The names of the texts that capsift prints, one enumeration per table; the value of
 // a name is its position in the table.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The peak table decoder: records from the data size, the limits, the label filter,
 // the float field, and which dyes are read.
-#include "abif/peak_decoder.h"
+#include "abif/peak_stat_decoders.h"
 
 #include <gtest/gtest.h>
 
