@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 
 namespace capsift {
 
@@ -232,32 +233,37 @@ enum class tagconstant : int16_t {
 // kinds of `mallocstructtag` follow them.
 enum class structtag : int16_t { VECTOR, MATRIX, FILENAMES, DIRNAMES };
 
-constexpr const char* catalogue_text(tagerror m) {
-    return tagerrormsg[static_cast<int16_t>(m)];
+// The table of each enumeration.
+template <class Name>
+inline constexpr const char* const* catalogue_table = nullptr;
+template <>
+inline constexpr const char* const* catalogue_table<tagerror> = tagerrormsg;
+template <>
+inline constexpr const char* const* catalogue_table<ioerror> = ioerrormsg;
+template <>
+inline constexpr const char* const* catalogue_table<mallocerror> = mallocerrormsg;
+template <>
+inline constexpr const char* const* catalogue_table<proginfo> = proginfomsg;
+template <>
+inline constexpr const char* const* catalogue_table<parameterserror> = parameterserrormsg;
+template <>
+inline constexpr const char* const* catalogue_table<limiterror> = limiterrormsg;
+template <>
+inline constexpr const char* const* catalogue_table<writeerror> = writeerrormsg;
+template <>
+inline constexpr const char* const* catalogue_table<tagconstant> = tagconstants;
+template <>
+inline constexpr const char* const* catalogue_table<structtag> = mallocstructtag;
+
+// The text of a message name, or the name that a constant or a record kind prints as.
+template <class Name>
+requires(catalogue_table<Name> != nullptr) constexpr const char* catalogue_text(Name name) {
+    return catalogue_table<Name>[static_cast<int16_t>(name)];
 }
-constexpr const char* catalogue_text(ioerror m) {
-    return ioerrormsg[static_cast<int16_t>(m)];
-}
-constexpr const char* catalogue_text(mallocerror m) {
-    return mallocerrormsg[static_cast<int16_t>(m)];
-}
-constexpr const char* catalogue_text(proginfo m) {
-    return proginfomsg[static_cast<int16_t>(m)];
-}
-constexpr const char* catalogue_text(parameterserror m) {
-    return parameterserrormsg[static_cast<int16_t>(m)];
-}
-constexpr const char* catalogue_text(limiterror m) {
-    return limiterrormsg[static_cast<int16_t>(m)];
-}
-constexpr const char* catalogue_text(writeerror m) {
-    return writeerrormsg[static_cast<int16_t>(m)];
-}
-constexpr const char* name_of(tagconstant c) {
-    return tagconstants[static_cast<int16_t>(c)];
-}
-constexpr const char* name_of(structtag k) {
-    return mallocstructtag[static_cast<int16_t>(k)];
+template <class Name>
+requires(std::is_same_v<Name, tagconstant> || std::is_same_v<Name, structtag>) constexpr const
+    char* name_of(Name name) {
+    return catalogue_text(name);
 }
 
 // Every name has its text: the last name of each enumeration lies within its table.
