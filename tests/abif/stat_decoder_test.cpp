@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The STAT decoder: every field of the 230-byte record, the text fields and their
 // terminators, offsets at and beyond the end of the file, and which dyes are read.
-#include "abif/peak_stat_decoders.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstring>
 #include <string>
 
+#include "abif/peak_stat_decoders.h"
 #include "abif/reader_fixture.h"
 
 namespace {
