@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <iterator>
-#include <type_traits>
 
 namespace capsift {
 
@@ -256,14 +255,16 @@ template <>
 inline constexpr const char* const* catalogue_table<structtag> = mallocstructtag;
 
 // The text of a message name, or the name that a constant or a record kind prints as.
+// A type without a table has none: asked for at compile time, it stops the build.
 template <class Name>
-requires(catalogue_table<Name> != nullptr) constexpr const char* catalogue_text(Name name) {
+constexpr const char* catalogue_text(Name name) {
     return catalogue_table<Name>[static_cast<int16_t>(name)];
 }
-template <class Name>
-requires(std::is_same_v<Name, tagconstant> || std::is_same_v<Name, structtag>) constexpr const
-    char* name_of(Name name) {
-    return catalogue_text(name);
+constexpr const char* name_of(tagconstant constant) {
+    return catalogue_text(constant);
+}
+constexpr const char* name_of(structtag kind) {
+    return catalogue_text(kind);
 }
 
 // Every name has its text: the last name of each enumeration lies within its table.
