@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <string>
 
-#include "batch/run_modes.h"
+#include "batch/pipeline.h"
 #include "run/message_print.h"
 #include "run/run_context.h"
 

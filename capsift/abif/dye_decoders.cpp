@@ -15,19 +15,14 @@ namespace {
 // Runs `read(d, entry)` for every dye whose entry of `row` is found.
 template <class Read>
 void for_each_dye_entry(int32_t count, int32_t colorn, int32_t capacity, DyeKeyRow row, Read read) {
-    int32_t dyes = dyes_within(colorn, capacity);
-    for (int32_t d = 0; d < dyes; ++d) {
-        int64_t entry = 0;
-        if (search_entry(count, dyedatapattern.keys[first_dye_key(row) + d], dye_tag_index(row),
-                         entry) == 0) {
-            read(d, entry);
-        }
-    }
+    for_each_found_entry(count, &dyedatapattern.keys[first_dye_key(row)],
+                         dyes_within(colorn, capacity), dye_tag_index(row), read);
 }
 
 template <std::endian order>
 void get_byte_array(int32_t count, int32_t colorn, DyeKeyRow row, int32_t limit,
                     ClosedMatrix<uint8_t>& m) {
+    m.rowsize = colorn;
     for_each_dye_entry(count, colorn, m.maxrowsize, row, [&](int32_t d, int64_t entry) {
         EntryFields f;
         if (get_positions<order>(f, entry, count, limit, dye_tag_index(row)) != 0) {
@@ -58,6 +53,7 @@ template <std::endian order>
 void get_ABI_Dye_data_string(int32_t count, int32_t colorn, DyeKeyRow row,
                              ClosedMatrix<char>& texts) {
     int32_t width = texts.maxcolsize;
+    texts.rowsize = colorn;
     for_each_dye_entry(count, colorn, texts.maxrowsize, row, [&](int32_t d, int64_t entry) {
         read_text_by_pointer_or_value<order>(count, entry, dye_tag_index(row), width,
                                              TextBytes::as_stored, texts.data[d]);
@@ -68,6 +64,8 @@ void get_ABI_Dye_data_string(int32_t count, int32_t colorn, DyeKeyRow row,
 template <std::endian order>
 void get_ABI_Dye_data_numbers_double_short(int32_t count, int32_t colorn, DyeKeyRow row,
                                            ClosedMatrix<int16_t>& pairs) {
+    pairs.rowsize = colorn;
+    pairs.colsize = CCDF_VALUES;
     for_each_dye_entry(count, colorn, pairs.maxrowsize, row, [&](int32_t d, int64_t entry) {
         int64_t at = entry_field<order>(entry, ENTRY_DATA_FIELD, count);
         if (check_size(at, count, dye_tag_index(row)) != 0) {
@@ -84,6 +82,7 @@ void get_ABI_Dye_data_numbers_double_short(int32_t count, int32_t colorn, DyeKey
 template <std::endian order>
 void get_ABI_Dye_data_numbers_long(int32_t count, int32_t colorn, DyeKeyRow row,
                                    ClosedVector<int32_t>& values) {
+    values.size = colorn;
     for_each_dye_entry(count, colorn, values.maxsize, row, [&](int32_t d, int64_t entry) {
         values.data[d] = entry_field<order>(entry, ENTRY_DATA_FIELD, count);
     });
@@ -92,6 +91,7 @@ void get_ABI_Dye_data_numbers_long(int32_t count, int32_t colorn, DyeKeyRow row,
 template <std::endian order>
 void get_ABI_Dye_data_numbers_short(int32_t count, int32_t colorn, DyeKeyRow row,
                                     ClosedVector<int16_t>& values) {
+    values.size = colorn;
     for_each_dye_entry(count, colorn, values.maxsize, row, [&](int32_t d, int64_t entry) {
         values.data[d] = host_i16<order>(entry + ENTRY_DATA_FIELD, count);
     });

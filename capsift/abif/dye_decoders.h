@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Decoders of the twelve per-dye entries: the SdIC and SdCs byte arrays, the SdSM,
 // DyeN, DyeS, DyeZ and SMPL texts, and the AOFF, PK_#, SdOk, SdNm and CCDF numbers.
-// Each reads dyes 0 to colorn-1 from the row of `dyedatapattern` it is given; a
-// missing or refused dye is reported and keeps what the reset left.
+// Each reads dyes 0 to colorn-1 from the row of `dyedatapattern` it is given and
+// sets the container's dye count (its rows or its size) to colorn; a missing or
+// refused dye is reported and keeps what the reset left.
 #pragma once
 
 #include <bit>

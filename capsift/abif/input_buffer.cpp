@@ -16,9 +16,9 @@
 
 namespace capsift {
 
-uint8_t buf[MAX_INPUT_BYTE_NUMBER];
-
 namespace {
+
+uint8_t file_bytes[MAX_INPUT_BYTE_NUMBER];
 
 bool has_signature(int32_t count, const char* signature) {
     const char* text = reinterpret_cast<const char*>(buf);
@@ -30,30 +30,48 @@ bool has_signature(int32_t count, const char* signature) {
 
 }  // namespace
 
+const uint8_t (&buf)[MAX_INPUT_BYTE_NUMBER] = file_bytes;
+
 int16_t read_ABI_file(const char* path, const char* signature, int32_t& count) {
     forget_key_index();
-    int64_t got = read_file_into(path, buf, MAX_INPUT_BYTE_NUMBER);
+    int64_t got = read_file_into(path, file_bytes, MAX_INPUT_BYTE_NUMBER);
     if (got < 0) {
-        log_message(ioerrormsg[0], path);
+        log_message(ioerror::cannot_open_input, path);
         return 1;
     }
     count = static_cast<int32_t>(got);
     if (count >= MAX_INPUT_BYTE_NUMBER) {
-        log_message(ioerrormsg[9], tagconstants[9]);
+        log_message(ioerror::change_constant, name_of(tagconstant::MAX_INPUT_BYTE_NUMBER));
         return 2;
     }
     if (!has_signature(count, signature)) {
-        log_message(tagerrormsg[0], tags[TAG_ABIF]);
+        log_message(tagerror::not_found, tags[TAG_ABIF]);
         return 3;
     }
     return 0;
 }
 
+int32_t load_input_bytes(const uint8_t* bytes, int64_t size) {
+    inic_static_input_buf(MAX_INPUT_BYTE_NUMBER);
+    int64_t kept = size < MAX_INPUT_BYTE_NUMBER ? size : MAX_INPUT_BYTE_NUMBER;
+    if (kept > 0) {
+        std::memcpy(file_bytes, bytes, static_cast<size_t>(kept));
+    }
+    return static_cast<int32_t>(kept > 0 ? kept : 0);
+}
+
 void inic_static_input_buf(int32_t n) {
     forget_key_index();
     if (n > 0) {
-        std::memset(buf, 0,
+        std::memset(file_bytes, 0,
                     static_cast<size_t>(n < MAX_INPUT_BYTE_NUMBER ? n : MAX_INPUT_BYTE_NUMBER));
+    }
+}
+
+void set_input_byte(int64_t offset, int32_t count, uint8_t value) {
+    if (within_loaded(offset, count) && file_bytes[offset] != value) {
+        file_bytes[offset] = value;
+        note_input_byte_changed(offset);
     }
 }
 

@@ -11,18 +11,24 @@
 #include <bit>
 #include <cstdint>
 
-#include "abif/key_index.h"
 #include "record/limits.h"
+#include "record/sample_types.h"
 
 namespace capsift {
 
-// The whole current sample file, from offset 0; all zero between samples.
-extern uint8_t buf[MAX_INPUT_BYTE_NUMBER];
+// The whole current sample file, from offset 0; all zero between samples. Read-only:
+// only the loaders below and `set_input_byte` write it.
+extern const uint8_t (&buf)[MAX_INPUT_BYTE_NUMBER];
 
 // Loads the file at `path` into the input buffer and stores the number of bytes read
 // in `count`. 0 loaded, 1 cannot open or read, 2 too large, 3 no `signature` in the
 // text up to the first zero byte. Every refusal is reported in the run log.
 int16_t read_ABI_file(const char* path, const char* signature, int32_t& count);
+
+// Puts bytes that are already in memory into the input buffer, as loading a file of
+// these bytes would, after clearing the whole buffer; bytes beyond the buffer are
+// dropped. Returns the number of bytes loaded. For the tests of the reader.
+int32_t load_input_bytes(const uint8_t* bytes, int64_t size);
 
 // Sets the first `n` bytes of the input buffer back to zero.
 void inic_static_input_buf(int32_t n);
@@ -44,14 +50,10 @@ inline uint8_t input_byte(int64_t offset, int32_t count) {
     return within_loaded(offset, count) ? buf[offset] : 0;
 }
 
-// Writes one byte when it lies within the loaded bytes; a byte outside is dropped.
-// A changed byte is reported to the index of the loaded keys.
-inline void set_input_byte(int64_t offset, int32_t count, uint8_t value) {
-    if (within_loaded(offset, count) && buf[offset] != value) {
-        buf[offset] = value;
-        note_input_byte_changed(offset);
-    }
-}
+// The one writer of the loaded bytes: writes one byte when it lies within them (a
+// byte outside is dropped) and reports a changed byte to the index of the loaded
+// keys, which stays exact so.
+void set_input_byte(int64_t offset, int32_t count, uint8_t value);
 
 inline uint16_t input_be16(int64_t offset, int32_t count) {
     return static_cast<uint16_t>(input_byte(offset, count) << 8 | input_byte(offset + 1, count));
@@ -104,6 +106,19 @@ int32_t host_i32(int64_t offset, int32_t count) {
 template <std::endian host_order>
 float host_f32(int64_t offset, int32_t count) {
     return std::bit_cast<float>(host_u32<host_order>(offset, count));
+}
+
+// An ABIF date: the year (16-bit), the month and the day.
+template <std::endian host_order>
+AbiDate host_date(int64_t offset, int32_t count) {
+    return {host_i16<host_order>(offset, count), input_byte(offset + 2, count),
+            input_byte(offset + 3, count)};
+}
+
+// An ABIF time: hour, minute, second and hundredths, a byte each.
+inline AbiTime input_time(int64_t offset, int32_t count) {
+    return {input_byte(offset, count), input_byte(offset + 1, count), input_byte(offset + 2, count),
+            input_byte(offset + 3, count)};
 }
 
 }  // namespace capsift

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The read sequence of one sample: load, dye count, every decoder once in a fixed
-// order with the container counts stored after each, then the input buffer cleared.
+// order (each sets the counts of its member), then the input buffer cleared.
 // One implementation for both host byte orders; the two exported names are its
 // instantiations. What a decoder finds missing or refuses is reported by the decoder
 // and never stops the sequence.
@@ -10,9 +10,8 @@
 
 #include "abif/dye_decoders.h"
 #include "abif/input_buffer.h"
-#include "abif/peak_decoder.h"
+#include "abif/peak_stat_decoders.h"
 #include "abif/search_keys.h"
-#include "abif/stat_decoder.h"
 #include "abif/tag_lookup.h"
 #include "abif/trace_decoders.h"
 #include "abif/tracking_machine_decoders.h"
@@ -31,7 +30,7 @@ int16_t get_dyeCnt(int32_t count, const char* key, int32_t value_offset, int32_t
                    int32_t maximum) {
     int64_t entry = 0;
     if (get_position_reverse_order(count, key, DYECNT_KEY_LENGTH, entry) != 0) {
-        log_message(tagerrormsg[0], tags[TAG_DYECNT]);
+        log_message(tagerror::not_found, tags[TAG_DYECNT]);
         return 1;
     }
     if (check_type(entry, count, TAG_DYECNT) != 0) {
@@ -39,7 +38,8 @@ int16_t get_dyeCnt(int32_t count, const char* key, int32_t value_offset, int32_t
     }
     colorn = host_i16<order>(entry + value_offset, count);
     if (colorn < 0 || colorn > maximum) {
-        log_message(tagerrormsg[3], tags[TAG_DYECNT], tagconstants[8], maximum);
+        log_message(tagerror::too_many_colors, tags[TAG_DYECNT],
+                    name_of(tagconstant::MAX_COLOR_NUMBER), maximum);
         return 1;
     }
     return 0;
@@ -49,53 +49,35 @@ template <std::endian order>
 void read_dye_texts(int32_t count, Fsa& fsa) {
     int32_t dyes = fsa.colorn;
     get_ABI_Dye_data_string<order>(count, dyes, DYE_SDSM, fsa.dye_sdsm);
-    fsa.dye_sdsm.rowsize = dyes;
     get_ABI_Dye_data_string<order>(count, dyes, DYE_DYEN, fsa.dye_dyen);
-    fsa.dye_dyen.rowsize = dyes;
     validate_DyeN_data(fsa.dye_dyen.data, dyes);
     get_ABI_Dye_data_string<order>(count, dyes, DYE_DYES, fsa.dye_dyes);
-    fsa.dye_dyes.rowsize = dyes;
     get_ABI_Dye_data_string<order>(count, dyes, DYE_DYEZ, fsa.dye_dyez);
-    fsa.dye_dyez.rowsize = dyes;
     get_ABI_Dye_data_string<order>(count, dyes, DYE_SMPL, fsa.dye_smpl);
-    fsa.dye_smpl.rowsize = dyes;
 }
 
 template <std::endian order>
 void read_dye_numbers(int32_t count, Fsa& fsa) {
     int32_t dyes = fsa.colorn;
     get_ABI_Dye_data_numbers_double_short<order>(count, dyes, DYE_CCDF, fsa.dye_ccdf);
-    fsa.dye_ccdf.rowsize = dyes;
-    fsa.dye_ccdf.colsize = CCDF_VALUES;
     get_ABI_Dye_data_numbers_long<order>(count, dyes, DYE_AOFF, fsa.dye_aoff);
-    fsa.dye_aoff.size = dyes;
     get_ABI_Dye_data_numbers_short<order>(count, dyes, DYE_PK, fsa.dye_pk);
-    fsa.dye_pk.size = dyes;
     get_ABI_Dye_data_numbers_short<order>(count, dyes, DYE_SDOK, fsa.dye_sdok);
-    fsa.dye_sdok.size = dyes;
     get_ABI_Dye_data_numbers_short<order>(count, dyes, DYE_SDNM, fsa.dye_sdnm);
-    fsa.dye_sdnm.size = dyes;
 }
 
 template <std::endian order>
 void read_per_dye_members(int32_t count, Fsa& fsa) {
     int32_t dyes = fsa.colorn;
     get_raw_data<order>(count, dyes, fsa.raw_data);
-    fsa.raw_data.rowsize = dyes;
     get_analysed_data<order>(count, dyes, fsa.analysed_data);
-    fsa.analysed_data.rowsize = dyes;
     get_ABI_peaks<order>(count, dyes, fsa.abi_peaks);
-    fsa.abi_peaks.colorn = dyes;
-    get_ABI_stat<order>(count, dyes, fsa.stat.data, fsa.stat.maxsize);
-    fsa.stat.size = dyes;
+    get_ABI_stat<order>(count, dyes, fsa.stat);
     validate_ABI_stat(fsa.stat.data, dyes);
     get_ABI_ScanRate_data<order>(count, fsa.scanrate);
     get_ABI_OffScale_data<order>(count, dyes, fsa.offscale);
-    fsa.offscale.rowsize = dyes;
     get_ABI_Dye_sdic_data_byte_array<order>(count, dyes, fsa.dye_sdic);
-    fsa.dye_sdic.rowsize = dyes;
     get_ABI_Dye_sdcs_data_byte_array<order>(count, dyes, fsa.dye_sdcs);
-    fsa.dye_sdcs.rowsize = dyes;
     read_dye_texts<order>(count, fsa);
     read_dye_numbers<order>(count, fsa);
 }
@@ -118,7 +100,6 @@ int16_t read_information_from_ABI_file(Fsa& fsa) {
     get_ABI_Tracking<order>(count, fsa.tracking);
     get_ABI_MachSpec<order>(count, fsa.machspec);
     get_ABI_MachOpCond<order>(count, fsa.capillary_data);
-    fsa.capillary_data.rowsize = CAPILLARY_CHANNELS;
     inic_static_input_buf(count);
     return 0;
 }

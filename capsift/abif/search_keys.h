@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The search keys of the ABIF directory entries that the reader decodes, and the
-// positions of their names in the `tags` table of the message catalogue.
+// positions of their names in the `tags` table of the message catalogue (checked
+// against that table when this header is compiled).
 //
 // An ABIF directory entry is 28 bytes, every number big-endian:
 //
@@ -16,6 +17,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "run/messages.h"
 
 namespace capsift {
 
@@ -197,5 +202,48 @@ constexpr int16_t first_dye_key(DyeKeyRow row) {
 constexpr int16_t dye_tag_index(DyeKeyRow row) {
     return static_cast<int16_t>(TAG_DYE_FIRST + static_cast<int16_t>(row));
 }
+
+// The tag positions against the `tags` table: a key's name is its tag name followed
+// by "_PATTERN" (with "MACHSPEC_" before it for the machine entries), so that the
+// positions above and the order of `tags` cannot drift apart.
+constexpr bool tag_is(int16_t tag_index, std::initializer_list<std::string_view> parts) {
+    std::string_view text = tags[tag_index];
+    for (std::string_view part : parts) {
+        if (!text.starts_with(part)) {
+            return false;
+        }
+        text.remove_prefix(part.size());
+    }
+    return text.empty();
+}
+
+constexpr std::string_view tag_name(const SearchKey& key) {
+    return std::string_view(key.text, 4);
+}
+
+constexpr bool tag_positions_follow_the_tags_table() {
+    bool same = tag_is(TAG_ABIF, {"ABIF"}) && tag_is(TAG_ANAL, {"ANAL_PATTERN"}) &&
+                tag_is(TAG_RAW, {"RAW_PATTERN"}) &&
+                tag_is(TAG_PEAK, {tag_name(datapeakpattern[0]), "_PATTERN"}) &&
+                tag_is(TAG_STAT, {tag_name(datastatpattern[0]), "_PATTERN"}) &&
+                tag_is(TAG_MACHOPCOND, {"MACHOPCOND_PATTERN"}) &&
+                tag_is(TAG_RUND, {tag_name(trackingpattern[TRACKING_DATE_KEYS]), "_PATTERN"}) &&
+                tag_is(TAG_RUNT, {tag_name(trackingpattern[TRACKING_TIME_KEYS]), "_PATTERN"}) &&
+                tag_is(TAG_EVNT, {tag_name(trackingpattern[TRACKING_EVENT_KEYS]), "_PATTERN"}) &&
+                tag_is(TAG_OFFS, {tag_name(offscaledatapattern[0]), "_PATTERN"}) &&
+                tag_is(TAG_RATE, {tag_name(scanratedatapattern), "_PATTERN"}) &&
+                tag_is(TAG_DYECNT, {dyecntpattern});
+    for (std::size_t i = 0; i < std::size(matchspecpattern); ++i) {
+        same = same && tag_is(static_cast<int16_t>(TAG_MACHSPEC_FIRST + i),
+                              {"MACHSPEC_", tag_name(matchspecpattern[i]), "_PATTERN"});
+    }
+    for (int16_t row = 0; row < DYE_KEY_ROWS; ++row) {
+        const SearchKey& key = dyedatapattern.keys[first_dye_key(static_cast<DyeKeyRow>(row))];
+        same =
+            same && tag_is(dye_tag_index(static_cast<DyeKeyRow>(row)), {tag_name(key), "_PATTERN"});
+    }
+    return same && TAG_DYECNT + 1 == static_cast<int16_t>(std::size(tags));
+}
+static_assert(tag_positions_follow_the_tags_table());
 
 }  // namespace capsift

@@ -48,7 +48,7 @@ void use_reference_lookup(bool on) {
 
 int16_t search_entry(int32_t count, const SearchKey& key, int16_t tag_index, int64_t& position) {
     if (get_position_reverse_order(count, key.text, KEY_LENGTH, position) != 0) {
-        log_message(tagerrormsg[0], tags[tag_index]);
+        log_message(tagerror::not_found, tags[tag_index]);
         return 1;
     }
     return check_type(position, count, tag_index);
@@ -57,7 +57,7 @@ int16_t search_entry(int32_t count, const SearchKey& key, int16_t tag_index, int
 int16_t check_type(int64_t entry, int32_t count, int16_t tag_index) {
     uint16_t type = input_be16(entry + ENTRY_ELEMENT_TYPE, count);
     if (type >= FIRST_UNASSIGNED_TYPE && type <= LAST_UNASSIGNED_TYPE) {
-        log_message(typeerrormsg[0], tags[tag_index]);
+        log_message(typeerror::unreadable_form, tags[tag_index]);
         return 1;
     }
     return 0;
@@ -70,7 +70,7 @@ bool pos_accepted(int64_t value, int32_t count, int32_t limit) {
 int16_t check_pos(int64_t value, int32_t count, int32_t limit, int16_t tag_index) {
     int16_t refused = 0;
     if (value >= limit) {
-        log_message(tagerrormsg[2], tags[tag_index]);
+        log_message(tagerror::size_too_big, tags[tag_index]);
         refused = 1;
     }
     if (check_size(value, count, tag_index) != 0) {
@@ -81,7 +81,7 @@ int16_t check_pos(int64_t value, int32_t count, int32_t limit, int16_t tag_index
 
 int16_t check_size(int64_t value, int32_t count, int16_t tag_index) {
     if (value < 0 || value > count) {
-        log_message(tagerrormsg[5], tags[tag_index]);
+        log_message(tagerror::pointer_invalid, tags[tag_index]);
         return 1;
     }
     return 0;

@@ -15,6 +15,7 @@
 #include "abif/input_buffer.h"
 #include "abif/search_keys.h"
 #include "record/limits.h"
+#include "record/sample_types.h"
 
 namespace capsift {
 
@@ -22,9 +23,8 @@ namespace capsift {
 inline constexpr int64_t ENTRY_ELEMENT_TYPE = 8;
 inline constexpr int64_t ENTRY_ELEMENT_COUNT = 12;
 inline constexpr int64_t ENTRY_DATA_SIZE = 16;
-inline constexpr int64_t ENTRY_DATA_FIELD = 20;  // data offset, or the data itself
-inline constexpr int32_t INLINE_DATA_SIZE = 4;   // data of this size or less is in the entry
-inline constexpr int32_t PEAK_RECORD_SIZE = 96;
+inline constexpr int64_t ENTRY_DATA_FIELD = 20;    // data offset, or the data itself
+inline constexpr int32_t INLINE_DATA_SIZE = 4;     // data of this size or less is in the entry
 inline constexpr int32_t TRACE_ELEMENT_BYTES = 2;  // raw, analysed and capillary traces
 
 // The fields that an entry reader has read, in reading order; fields after a failed
@@ -155,7 +155,7 @@ int16_t get_peak_positions(EntryFields& f, int64_t entry, int32_t count, int32_t
         get_data_offset<order>(f, entry, count, tag_index) != 0) {
         return 1;
     }
-    f.record_count = f.data_size / PEAK_RECORD_SIZE;
+    f.record_count = f.data_size / peak_record::SIZE;
     return check_pos(f.record_count, count, limit, tag_index);
 }
 
@@ -182,6 +182,20 @@ int16_t get_dye_positions(EntryFields& f, int64_t entry, int32_t count, int32_t 
 inline int32_t dyes_within(int32_t colorn, int32_t capacity) {
     int32_t rows = capacity < MAX_COLOR_NUMBER ? capacity : MAX_COLOR_NUMBER;
     return colorn < rows ? colorn : rows;
+}
+
+// The loop of the per-dye decoders: for each of the first `rows` keys, searches the
+// entry and runs `read(row, entry)` when it is found; a missing entry is reported
+// with the name `tags`[tag_index] and the loop goes on with the next.
+template <class Read>
+void for_each_found_entry(int32_t count, const SearchKey* keys, int32_t rows, int16_t tag_index,
+                          Read read) {
+    for (int32_t row = 0; row < rows; ++row) {
+        int64_t entry = 0;
+        if (search_entry(count, keys[row], tag_index, entry) == 0) {
+            read(row, entry);
+        }
+    }
 }
 
 }  // namespace capsift

@@ -64,6 +64,7 @@ int32_t copy_trace(const EntryFields& f, int32_t count, T* row, int32_t capacity
 template <std::endian order>
 int16_t get_trace_rows(int32_t count, int32_t colorn, const SearchKey* keys, int16_t tag_index,
                        ClosedMatrix<int32_t>& m) {
+    m.rowsize = colorn;
     int32_t dyes = dyes_within(colorn, m.maxrowsize);
     EntryFields f;
     for (int32_t d = 0; d < dyes; ++d) {
@@ -94,19 +95,19 @@ int16_t get_analysed_data(int32_t count, int32_t colorn, ClosedMatrix<int32_t>& 
 
 template <std::endian order>
 void get_ABI_MachOpCond(int32_t count, ClosedMatrix<int16_t>& capillary) {
+    capillary.rowsize = CAPILLARY_CHANNELS;
     int32_t channels = dyes_within(CAPILLARY_CHANNELS, capillary.maxrowsize);
-    for (int32_t c = 0; c < channels; ++c) {
-        int64_t entry = 0;
-        EntryFields f;
-        if (search_entry(count, datamachopcondpattern[c], TAG_MACHOPCOND, entry) != 0 ||
-            get_trace_positions<order>(f, entry, count, CAPILLARY_DATA_LENGTH, TAG_MACHOPCOND) !=
-                0) {
-            continue;
-        }
-        note_written(capillary, c,
-                     copy_trace<order>(f, count, capillary.data[c], capillary.maxcolsize));
-        capillary.colsize = f.element_count;
-    }
+    for_each_found_entry(
+        count, datamachopcondpattern, channels, TAG_MACHOPCOND, [&](int32_t c, int64_t entry) {
+            EntryFields f;
+            if (get_trace_positions<order>(f, entry, count, CAPILLARY_DATA_LENGTH,
+                                           TAG_MACHOPCOND) != 0) {
+                return;
+            }
+            note_written(capillary, c,
+                         copy_trace<order>(f, count, capillary.data[c], capillary.maxcolsize));
+            capillary.colsize = f.element_count;
+        });
 }
 
 template int16_t get_raw_data<std::endian::big>(int32_t, int32_t, ClosedMatrix<int32_t>&);

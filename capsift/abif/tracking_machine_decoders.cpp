@@ -35,10 +35,7 @@ void search_Tracking_tag_read_date(int32_t count, int16_t key_index, int16_t tag
     if (search_entry(count, trackingpattern[key_index], tag_index, entry) != 0) {
         return;
     }
-    int64_t data = entry + ENTRY_DATA_FIELD;
-    date.year = host_i16<order>(data, count);
-    date.month = input_byte(data + 2, count);
-    date.day = input_byte(data + 3, count);
+    date = host_date<order>(entry + ENTRY_DATA_FIELD, count);
 }
 
 void search_Tracking_tag_read_time(int32_t count, int16_t key_index, int16_t tag_index,
@@ -47,11 +44,7 @@ void search_Tracking_tag_read_time(int32_t count, int16_t key_index, int16_t tag
     if (search_entry(count, trackingpattern[key_index], tag_index, entry) != 0) {
         return;
     }
-    int64_t data = entry + ENTRY_DATA_FIELD;
-    time.hour = input_byte(data, count);
-    time.minute = input_byte(data + 1, count);
-    time.second = input_byte(data + 2, count);
-    time.hsecond = input_byte(data + 3, count);
+    time = input_time(entry + ENTRY_DATA_FIELD, count);
 }
 
 // The event text is always taken from the data offset.
@@ -150,10 +143,7 @@ void get_ABI_ScanRate_data(int32_t count, ClosedVector<ScanRate>& scanrate) {
     for (int32_t k = 0; k < records; ++k) {
         int64_t at = f.data_offset + static_cast<int64_t>(SCAN_RATE_RECORD_SIZE) * k;
         ScanRate& rate = scanrate.data[k];
-        rate.scantime.hour = input_byte(at, count);
-        rate.scantime.minute = input_byte(at + 1, count);
-        rate.scantime.second = input_byte(at + 2, count);
-        rate.scantime.hsecond = input_byte(at + 3, count);
+        rate.scantime = input_time(at, count);
         rate.scanperiod = host_i32<order>(at + 4, count);
         rate.scanline = host_i32<order>(at + 8, count);
     }
@@ -161,13 +151,12 @@ void get_ABI_ScanRate_data(int32_t count, ClosedVector<ScanRate>& scanrate) {
 
 template <std::endian order>
 void get_ABI_OffScale_data(int32_t count, int32_t colorn, ClosedMatrix<OffsScale>& offscale) {
+    offscale.rowsize = colorn;
     int32_t dyes = dyes_within(colorn, offscale.maxrowsize);
-    for (int32_t d = 0; d < dyes; ++d) {
-        int64_t entry = 0;
+    for_each_found_entry(count, offscaledatapattern, dyes, TAG_OFFS, [&](int32_t d, int64_t entry) {
         EntryFields f;
-        if (search_entry(count, offscaledatapattern[d], TAG_OFFS, entry) != 0 ||
-            get_simple_positions<order>(f, entry, count, OFFS_DATA_LENGTH, TAG_OFFS) != 0) {
-            continue;
+        if (get_simple_positions<order>(f, entry, count, OFFS_DATA_LENGTH, TAG_OFFS) != 0) {
+            return;
         }
         int32_t regions = whole_records(f.data_size, OFF_SCALE_REGION_SIZE, offscale.maxcolsize);
         offscale.colsize = regions;
@@ -177,7 +166,7 @@ void get_ABI_OffScale_data(int32_t count, int32_t colorn, ClosedMatrix<OffsScale
             offscale.data[d][k].stop = host_i32<order>(at + 4, count);
         }
         note_written(offscale, d, regions);
-    }
+    });
 }
 
 template void get_ABI_Tracking<std::endian::big>(int32_t, Tracking&);

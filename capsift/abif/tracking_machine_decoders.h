@@ -24,8 +24,8 @@ void get_ABI_MachSpec(int32_t count, MatchSpec& machspec);
 template <std::endian order>
 void get_ABI_ScanRate_data(int32_t count, ClosedVector<ScanRate>& scanrate);
 
-// OffS 1-5 into the rows of dyes 0 to colorn-1; `colsize` is the number of whole
-// 8-byte regions in the data of the last dye read.
+// OffS 1-5 into the rows of dyes 0 to colorn-1, and colorn as `rowsize`; `colsize`
+// is the number of whole 8-byte regions in the data of the last dye read.
 template <std::endian order>
 void get_ABI_OffScale_data(int32_t count, int32_t colorn, ClosedMatrix<OffsScale>& offscale);
 

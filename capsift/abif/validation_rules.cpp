@@ -4,8 +4,8 @@
 // finding is a line in the run log and nothing else: no value is changed.
 #include "abif/validation_rules.h"
 
+#include "run/bounded_text.h"
 #include "run/message_print.h"
-#include "run/options.h"
 
 namespace capsift {
 
@@ -23,7 +23,7 @@ enum VetMessage : int16_t {
 
 int16_t report(bool broken, int16_t message) {
     if (broken) {
-        log_message(veterrormessage[message]);
+        log_text(veterrormessage[message]);
     }
     return broken ? 1 : 0;
 }
@@ -83,7 +83,7 @@ void validate_DyeN_data(char* const* dyen, int32_t colorn) {
     for (int32_t d = 0; d < colorn; ++d) {
         int16_t name = search_string(dyen[d], DYEN_ERROR_STRINGS);
         if (name >= 0) {
-            log_message(veterrormessage[name]);
+            log_text(veterrormessage[name]);
         }
     }
 }

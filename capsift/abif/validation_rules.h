@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "record/sample_types.h"
+#include "run/message_print.h"
 
 namespace capsift {
 
@@ -31,6 +32,9 @@ inline constexpr const char* veterrormessage[] = {
     "Vetrules: STAT Anal. DATE is invalid.\n",
     "Vetrules: STAT Anal. TIME is invalid.\n",
 };
+
+// Picked at run time, so printed unchecked: none may take an argument.
+static_assert(message_format::take_no_argument(veterrormessage));
 
 // Known wrong dye names; the position of a name is the index of its message. Ends
 // with an empty name.

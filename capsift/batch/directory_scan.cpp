@@ -40,7 +40,7 @@ void take_entry(FilenamesInfo& names, const char* name, ClosedFilenames& groups,
     EntryKind kind;
     if (!query_entry_kind(names.input_filename, kind)) {
         // The entry went away between the listing and the status query.
-        print_message(stdout, ioerrormsg[6], names.input_filename);
+        print_message(stdout, ioerror::stat_error, names.input_filename);
         return;
     }
     if (kind == EntryKind::directory) {
@@ -80,7 +80,7 @@ void list_sample_files(FilenamesInfo& names, ClosedFilenames& groups,
                        ClosedDirnames* subdirectories, bool make_output_directory) {
     DirectoryListing listing;
     if (!open_directory_listing(listing, names.input_dir_fullpath)) {
-        print_message(stdout, ioerrormsg[3], names.input_dir_fullpath);
+        print_message(stdout, ioerror::cannot_open_directory, names.input_dir_fullpath);
         summarise_directory(DirectoryStatus::not_opened, names.input_dir_fullpath, "");
         return;
     }

@@ -34,9 +34,9 @@ void make_directory_if_it_does_not_exist(const char* path) {
     if (opens_as_directory(path)) {
         return;
     }
-    print_message(stdout, proginfomsg[0], path);
+    print_message(stdout, proginfo::trying_to_make_directory, path);
     if (make_directory(path) != 0) {
-        print_message(stdout, ioerrormsg[7], path);
+        print_message(stdout, ioerror::cannot_create_directory, path);
     }
 }
 
@@ -61,6 +61,23 @@ void make_directory_if_it_does_not_exist_mod(const char* base,
                                              const char* stem, int32_t& counter) {
     if (create_trn_dir(base, destination, stem, counter) == 0) {
         make_directory_if_it_does_not_exist(destination);
+    }
+}
+
+void open_next_tranche_directory(FilenamesInfo& names) {
+    make_directory_if_it_does_not_exist_mod(names.output_dir_fullpath,
+                                            names.trn_output_dir_fullpath, names.trndirdata,
+                                            names.trndircounter);
+}
+
+void advance_tranche_counter(FilenamesInfo& names) {
+    // Compared before raising, so that a largest possible `maxtrnnumber` cannot make
+    // the counter overflow.
+    if (names.trnfileaccounter >= names.maxtrnnumber) {
+        open_next_tranche_directory(names);
+        names.trnfileaccounter = 1;
+    } else {
+        ++names.trnfileaccounter;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "run/filenames_info.h"
 #include "run/parameters.h"
 
 namespace capsift {
@@ -25,5 +26,13 @@ int create_trn_dir(const char* base, char (&destination)[TEXT_BUFFER_SIZE], cons
 void make_directory_if_it_does_not_exist_mod(const char* base,
                                              char (&destination)[TEXT_BUFFER_SIZE],
                                              const char* stem, int32_t& counter);
+
+// The next tranche directory below the output directory, made current and created
+// when missing.
+void open_next_tranche_directory(FilenamesInfo& names);
+
+// The tranche counter step after every sample: the next sample number, and the next
+// tranche directory once the number passes `maxtrnnumber`.
+void advance_tranche_counter(FilenamesInfo& names);
 
 }  // namespace capsift

@@ -10,8 +10,8 @@
 #include <iterator>
 
 #include "abif/read_sequence.h"
+#include "batch/output_directory.h"
 #include "batch/run_summary.h"
-#include "batch/tranche_mode.h"
 #include "record/labelled_writers.h"
 #include "record/trace_writers.h"
 #include "run/file_names.h"
@@ -22,6 +22,14 @@ namespace capsift {
 namespace {
 
 using NameBuilder = int (*)(FilenamesInfo& names, const char* sample_name);
+
+// The tranche names, then the counter step: the number is used up also when the
+// names do not fit or there is no usable tranche directory.
+int create_tranche_names_and_count(FilenamesInfo& names, const char* sample_name) {
+    int status = create_filenames_tranche(names, sample_name);
+    advance_tranche_counter(names);
+    return status;
+}
 
 int16_t read_sample(Fsa& fsa) {
     if (fsa.parameters.endian != 0) {
@@ -55,20 +63,6 @@ void run_pipeline(Fsa& fsa, const char* sample_name, NameBuilder build_names) {
     flush_run_log();
 }
 
-int write_machine_data(const Fsa& fsa) {
-    return write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(
-        fsa.filenames.MachTracOffSscan_data_filename, fsa.machspec, fsa.tracking, fsa.offscale.data,
-        fsa.scanrate.data, fsa.colorn, fsa.scanrate.size, fsa.offscale.colsize);
-}
-
-int write_dye_data(const Fsa& fsa) {
-    return write_out_ABI_Dye_data(
-        fsa.filenames.Dye_data_filename, fsa.dye_aoff.data, fsa.dye_ccdf.data, fsa.dye_pk.data,
-        fsa.dye_sdok.data, fsa.dye_sdnm.data, fsa.dye_sdsm.data, fsa.dye_dyen.data,
-        fsa.dye_dyes.data, fsa.dye_dyez.data, fsa.dye_smpl.data, fsa.dye_sdic.data,
-        fsa.dye_sdcs.data, fsa.dye_sdic.colsize, fsa.dye_sdcs.colsize, fsa.colorn);
-}
-
 }  // namespace
 
 void process_a_sample_file(CollectedS& context, const char* sample_name) {
@@ -76,7 +70,7 @@ void process_a_sample_file(CollectedS& context, const char* sample_name) {
 }
 
 void process_a_sample_file_tranche(CollectedS& context, const char* sample_name) {
-    run_pipeline(context.fsa, sample_name, create_filenames_tranche);
+    run_pipeline(context.fsa, sample_name, create_tranche_names_and_count);
 }
 
 int32_t write_out_ABI_information(const Fsa& fsa) {
@@ -84,7 +78,7 @@ int32_t write_out_ABI_information(const Fsa& fsa) {
     const Parameters& flags = fsa.parameters;
     int32_t written = 0;
     if (flags.abistatout == 1) {
-        written += write_out_ABI_stat(names.Stat_data_filename, fsa.stat.data, fsa.stat.size) == 0;
+        written += write_out_ABI_stat(names.Stat_data_filename, fsa.stat) == 0;
     }
     if (flags.abipeaksout == 1) {
         written += write_out_ABI_peaks(names.Peak_data_filename, fsa.abi_peaks.data,
@@ -105,10 +99,11 @@ int32_t write_out_ABI_information(const Fsa& fsa) {
                                                 fsa.capillary_data.rowsize) == 0;
     }
     if (flags.abimtosout == 1) {
-        written += write_machine_data(fsa) == 0;
+        written += write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(
+                       names.MachTracOffSscan_data_filename, fsa) == 0;
     }
     if (flags.abidyeout == 1) {
-        written += write_dye_data(fsa) == 0;
+        written += write_out_ABI_Dye_data(names.Dye_data_filename, fsa) == 0;
     }
     return written;
 }

@@ -5,12 +5,16 @@
 // their noted lengths on the way up. The sample groups are done with before a
 // directory's subdirectories are visited, so one set serves the whole walk; each
 // level of the current path keeps its own subdirectory list, and all of them are
-// reused from one directory to the next.
+// reused from one directory to the next. In tranche mode only the input path follows
+// the walk; `output_dir_fullpath` stays as the options left it, and the tranche
+// directory changes only in the counter step, so two samples of equal names from
+// different input directories always get different numbers or directories.
 #include "batch/recursive_walk.h"
 
 #include <cstring>
 
 #include "batch/directory_scan.h"
+#include "batch/output_directory.h"
 #include "batch/pipeline.h"
 #include "batch/run_summary.h"
 #include "batch/sample_groups.h"
@@ -113,6 +117,13 @@ int read_directories_recursively(CollectedS& context, int16_t depth) {
 
 int read_directories_recursively_tranche(CollectedS& context, int16_t depth) {
     return walk_tree(context, depth, WalkMode{process_a_sample_file_tranche, false});
+}
+
+int root_processing_tranche(CollectedS& context, int16_t depth) {
+    FilenamesInfo& names = context.fsa.filenames;
+    make_directory_if_it_does_not_exist(names.output_dir_fullpath);
+    open_next_tranche_directory(names);
+    return read_directories_recursively_tranche(context, depth);
 }
 
 }  // namespace capsift

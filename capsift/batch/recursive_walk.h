@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The walk of a directory tree shared by recursive and tranche mode: each directory
-// is scanned and its samples processed as in batch mode, then its subdirectory names
-// are printed, then each subdirectory is visited in listing order (pre-order, depth
-// first), down to MAX_WALK_DEPTH levels below the input directory.
+// The two tree modes, recursive and tranche mode, and the walk of a directory tree
+// that they share: each directory is scanned and its samples processed as in batch
+// mode, then its subdirectory names are printed, then each subdirectory is visited in
+// listing order (pre-order, depth first), down to MAX_WALK_DEPTH levels below the
+// input directory.
+//
+// In tranche mode every output goes into numbered directories TRNdirData1/,
+// TRNdirData2/, ... directly below the output directory, at most `maxtrnnumber`
+// samples each, and every output name carries the sample's number within its
+// tranche directory.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +31,10 @@ int read_directories_recursively(CollectedS& context, int16_t depth);
 // directory is made per input directory, and the samples go through the tranche
 // pipeline. Returns as `read_directories_recursively` does.
 int read_directories_recursively_tranche(CollectedS& context, int16_t depth);
+
+// Tranche mode: creates the output directory and the first tranche directory, then
+// walks the tree below `input_dir_fullpath`. Returns 1 when the trace file cannot be
+// opened.
+int root_processing_tranche(CollectedS& context, int16_t depth);
 
 }  // namespace capsift

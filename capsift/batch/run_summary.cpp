@@ -201,7 +201,7 @@ int open_run_summary(const char* path) {
     summary.write_failed = false;
     std::FILE* file = open_for_writing(path, WriteMode::truncate);
     if (file == nullptr) {
-        print_message(stdout, ioerrormsg[2], path);
+        print_message(stdout, ioerror::cannot_open_output, path);
         return 1;
     }
     std::setvbuf(file, nullptr, _IONBF, 0);
@@ -267,7 +267,7 @@ int close_run_summary() {
     summary.table.file = nullptr;
     bool failed = std::fclose(file) != 0 || summary.write_failed;
     if (failed) {
-        print_message(stdout, writeerrormsg[0], summary.table.path);
+        print_message(stdout, writeerror::incomplete_file, summary.table.path);
         return 1;
     }
     return 0;

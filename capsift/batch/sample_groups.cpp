@@ -56,7 +56,7 @@ int store_name(const char* name, NameList& list, const char* list_kind) {
         return 1;
     }
     if (list.count == list.capacity && grow_NameList(list) != 0) {
-        print_message(stdout, mallocerrormsg[0], list_kind);
+        print_message(stdout, mallocerror::insufficient_memory, list_kind);
         return 1;
     }
     join_texts(list.names[list.count], TEXT_BUFFER_SIZE, {name});
@@ -104,11 +104,11 @@ void free_ClosedDirnames(ClosedDirnames& list) {
 }
 
 int store_filename(const char* name, NameList& list) {
-    return store_name(name, list, mallocstructtag[2]);
+    return store_name(name, list, name_of(structtag::FILENAMES));
 }
 
 int store_dirname(const char* name, ClosedDirnames& list) {
-    return store_name(name, list.dirnames, mallocstructtag[3]);
+    return store_name(name, list.dirnames, name_of(structtag::DIRNAMES));
 }
 
 int read_ladder_pos_neg_control_profile_data_from_file(const char* name, ClosedFilenames& groups,

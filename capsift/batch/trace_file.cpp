@@ -18,7 +18,7 @@ namespace {
 std::FILE* open_for_appending(const char* trace_filename) {
     std::FILE* trace = open_for_writing(trace_filename, WriteMode::append);
     if (trace == nullptr) {
-        print_message(stdout, ioerrormsg[2], trace_filename);
+        print_message(stdout, ioerror::cannot_open_output, trace_filename);
     }
     return trace;
 }
@@ -29,7 +29,7 @@ std::FILE* open_for_appending(const char* trace_filename) {
 int close_after_writing(std::FILE* trace, int written, const char* trace_filename) {
     bool failed = written < 0 || std::ferror(trace) != 0;
     if (std::fclose(trace) != 0 || failed) {
-        print_message(stdout, writeerrormsg[0], trace_filename);
+        print_message(stdout, writeerror::incomplete_file, trace_filename);
         return 1;
     }
     return 0;

@@ -22,7 +22,7 @@ struct ABI_peaks_2D_global_structure {
 ABI_peaks_data_2D make_ABI_peaks_data_2D(int32_t ndye, int32_t npeak);
 void free_ABI_peaks_data_2D(ABI_peaks_data_2D rows, int32_t ndye);
 
-// Returns 1 when part of it could not be allocated.
+// Returns 1 when part of it could not be allocated; the caller reports it.
 int make_ABI_peaks_2D_global_structure(ABI_peaks_2D_global_structure& a, int32_t ndye,
                                        int32_t npeak);
 void inic_ABI_peaks_2D_global_structure(ABI_peaks_2D_global_structure& a);

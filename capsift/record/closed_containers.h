@@ -4,7 +4,8 @@
 // closed matrix that carry
 // them with their capacity and used counts. Everything is allocated once at start
 // and reused for every sample; the reset between samples clears only what the
-// previous sample filled.
+// previous sample filled. A failed allocation leaves a null pointer; the owner of the
+// container reports it.
 //
 // Storage comes zeroed from the allocator, and a decoder writes only within the used
 // counts or notes what it writes beyond them; so the cells outside the counts and
@@ -16,12 +17,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <type_traits>
-
-#include "run/message_print.h"
-#include "run/messages.h"
 
 namespace capsift {
 
@@ -51,11 +48,7 @@ struct ClosedMatrix {
 template <class T>
 T* make_vector(int32_t n) {
     static_assert(std::is_trivially_copyable_v<T>);
-    T* v = n < 0 ? nullptr : static_cast<T*>(std::calloc(n > 0 ? n : 1, sizeof(T)));
-    if (v == nullptr) {
-        print_message(stdout, mallocerrormsg[0], mallocstructtag[0]);
-    }
-    return v;
+    return n < 0 ? nullptr : static_cast<T*>(std::calloc(n > 0 ? n : 1, sizeof(T)));
 }
 
 template <class T>
@@ -71,14 +64,13 @@ void free_vector(T* v) {
 }
 
 // A failed row-pointer array gives null; when the block of the rows fails, every row
-// pointer is null and each failed row is reported. The rows share one block because
+// pointer is null, and the owner reports each failed row. The rows share one block because
 // a block the size of a whole matrix comes freshly mapped from the system, zero
 // without being written, where the allocator clears smaller ones by hand.
 template <class T>
 T** make_matrix(int32_t nrow, int32_t ncol) {
     T** m = nrow < 0 ? nullptr : static_cast<T**>(std::calloc(nrow > 0 ? nrow : 1, sizeof(T*)));
     if (m == nullptr) {
-        print_message(stdout, mallocerrormsg[0], mallocstructtag[1]);
         return nullptr;
     }
     const std::size_t cells = static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol);
@@ -87,9 +79,6 @@ T** make_matrix(int32_t nrow, int32_t ncol) {
                   : static_cast<T*>(std::calloc(cells > 0 ? cells : 1, sizeof(T)));
     for (int32_t r = 0; r < nrow; ++r) {
         m[r] = rows == nullptr ? nullptr : rows + static_cast<std::size_t>(r) * ncol;
-        if (m[r] == nullptr) {
-            print_message(stdout, mallocerrormsg[0], mallocstructtag[1]);
-        }
     }
     return m;
 }

@@ -3,8 +3,11 @@
 // released at the end. The containers are visited in member order throughout.
 #include "record/fsa.h"
 
+#include <cstdio>
+
 #include "record/limits.h"
 #include "run/file_names.h"
+#include "run/message_print.h"
 
 namespace capsift {
 
@@ -30,22 +33,42 @@ void for_each_dye_container(Fsa& f, Visitor visit) {
     visit(f.dye_smpl);
 }
 
+// Reports a vector that could not be allocated on standard output; 1 then, else 0.
 template <class T>
-bool allocated(const ClosedVector<T>& cv) {
-    return cv.data != nullptr;
+int report_unallocated(const T* vector) {
+    if (vector != nullptr) {
+        return 0;
+    }
+    print_message(stdout, mallocerror::insufficient_memory, name_of(structtag::VECTOR));
+    return 1;
+}
+
+// Reports a matrix whose row-pointer array could not be allocated, or each of its
+// rows that could not be; 1 when there was one, else 0.
+template <class T>
+int report_unallocated(T* const* matrix, int32_t nrow) {
+    if (matrix == nullptr) {
+        print_message(stdout, mallocerror::insufficient_memory, name_of(structtag::MATRIX));
+        return 1;
+    }
+    int failed = 0;
+    for (int32_t r = 0; r < nrow; ++r) {
+        if (matrix[r] == nullptr) {
+            print_message(stdout, mallocerror::insufficient_memory, name_of(structtag::MATRIX));
+            failed = 1;
+        }
+    }
+    return failed;
 }
 
 template <class T>
-bool allocated(const ClosedMatrix<T>& cm) {
-    if (cm.data == nullptr) {
-        return false;
-    }
-    for (int32_t r = 0; r < cm.maxrowsize; ++r) {
-        if (cm.data[r] == nullptr) {
-            return false;
-        }
-    }
-    return true;
+int report_unallocated(const ClosedVector<T>& cv) {
+    return report_unallocated(cv.data);
+}
+
+template <class T>
+int report_unallocated(const ClosedMatrix<T>& cm) {
+    return report_unallocated(cm.data, cm.maxrowsize);
 }
 
 struct FullClear {
@@ -116,12 +139,18 @@ int make_Fsa(Fsa& f) {
     make_closed_vector(f.stat, dyes);
     make_closed_matrix(f.offscale, dyes, OFFS_DATA_LENGTH);
     make_closed_vector(f.scanrate, MAX_SCAN_RATE_DATA_LENGTH);
-    int failed = make_ABI_peaks_2D_global_structure(f.abi_peaks, dyes, PEAK_DATA_LENGTH);
+    make_ABI_peaks_2D_global_structure(f.abi_peaks, dyes, PEAK_DATA_LENGTH);
     f.maxcolorn = dyes;
     f.colorn = 0;
 
-    for_each_dye_container(f, [&failed](const auto& c) { failed |= allocated(c) ? 0 : 1; });
-    failed |= allocated(f.stat) && allocated(f.offscale) && allocated(f.scanrate) ? 0 : 1;
+    // Reported in the order of allocation, one line per missing block.
+    int failed = 0;
+    for_each_dye_container(f, [&failed](const auto& c) { failed |= report_unallocated(c); });
+    failed |= report_unallocated(f.stat);
+    failed |= report_unallocated(f.offscale);
+    failed |= report_unallocated(f.scanrate);
+    failed |= report_unallocated(f.abi_peaks.data, f.abi_peaks.maxcolorn);
+    failed |= report_unallocated(f.abi_peaks.sizes);
     return failed;
 }
 

@@ -44,8 +44,8 @@ struct Fsa {
     int32_t colorn;                           // dye count of the sample
 };
 
-// Allocates every container; returns 1 when an allocation failed (its message has
-// been printed).
+// Allocates every container; returns 1 when an allocation failed, after a message
+// on standard output for every block that could not be allocated.
 int make_Fsa(Fsa& f);
 void inic_Fsa(Fsa& f);
 // The reset after every sample: clears what the sample filled and sets every used

@@ -122,37 +122,38 @@ void put_tracking(TextOutput& out, const Tracking& tracking) {
     }
 }
 
-void put_offscale(TextOutput& out, OffsScale* const* rows, int32_t ndye, int32_t nregion) {
+void put_offscale(TextOutput& out, const ClosedMatrix<OffsScale>& offscale, int32_t ndye) {
     put_literal(out, "OffsScale:\n");
     const int32_t dyes = std::min(ndye, MAX_COLOR_NUMBER);
-    const int32_t regions = std::min(nregion, OFFS_DATA_LENGTH);
+    const int32_t regions = std::min(offscale.colsize, OFFS_DATA_LENGTH);
     for (int32_t d = 0; d < dyes; ++d) {
         for (int32_t j = 0; j < regions; ++j) {
-            put_named(out, "Start:", rows[d][j].start);
-            put_named(out, "\tStop:", rows[d][j].stop);
+            put_named(out, "Start:", offscale.data[d][j].start);
+            put_named(out, "\tStop:", offscale.data[d][j].stop);
             put_char(out, '\n');
         }
     }
 }
 
-void put_scanrates(TextOutput& out, const ScanRate* rates, int32_t nrate) {
+void put_scanrates(TextOutput& out, const ClosedVector<ScanRate>& rates) {
     put_literal(out, "ScanRate:\n");
-    const int32_t entries = std::min(nrate, MAX_SCAN_RATE_DATA_LENGTH);
+    const int32_t entries = std::min(rates.size, MAX_SCAN_RATE_DATA_LENGTH);
     for (int32_t j = 0; j < entries; ++j) {
         put_literal(out, "time:");
-        put_time(out, rates[j].scantime);
-        put_named(out, "\tscanperiod:", rates[j].scanperiod);
-        put_named(out, "\tscanline:", rates[j].scanline);
+        put_time(out, rates.data[j].scantime);
+        put_named(out, "\tscanperiod:", rates.data[j].scanperiod);
+        put_named(out, "\tscanline:", rates.data[j].scanline);
         put_char(out, '\n');
     }
 }
 
 // A label line, then one line of tab-ended values, one per dye.
 template <class T, std::size_t N>
-void put_value_block(TextOutput& out, const char (&label)[N], const T* values, int32_t ndye) {
+void put_value_block(TextOutput& out, const char (&label)[N], const ClosedVector<T>& values,
+                     int32_t ndye) {
     put_literal(out, label);
     for (int32_t d = 0; d < ndye; ++d) {
-        put_signed(out, values[d]);
+        put_signed(out, values.data[d]);
         put_char(out, '\t');
     }
     put_char(out, '\n');
@@ -160,25 +161,26 @@ void put_value_block(TextOutput& out, const char (&label)[N], const T* values, i
 
 // A label line, then one line of tab-ended texts, one per dye.
 template <std::size_t N>
-void put_text_block(TextOutput& out, const char (&label)[N], char* const* rows, int32_t ndye,
-                    std::size_t width) {
+void put_text_block(TextOutput& out, const char (&label)[N], const ClosedMatrix<char>& texts,
+                    int32_t ndye, std::size_t width) {
     put_literal(out, label);
     for (int32_t d = 0; d < ndye; ++d) {
-        put_field_text(out, rows[d], width);
+        put_field_text(out, texts.data[d], width);
         put_char(out, '\t');
     }
     put_char(out, '\n');
 }
 
-// A label line, then for each dye a line of its first `nbyte` bytes, each ended by a
-// blank.
+// A label line, then for each dye a line of its first `colsize` bytes (at most
+// `limit`), each ended by a blank.
 template <std::size_t N>
-void put_byte_block(TextOutput& out, const char (&label)[N], uint8_t* const* rows, int32_t ndye,
-                    int32_t nbyte) {
+void put_byte_block(TextOutput& out, const char (&label)[N], const ClosedMatrix<uint8_t>& bytes,
+                    int32_t ndye, int32_t limit) {
     put_literal(out, label);
+    const int32_t nbyte = std::min(bytes.colsize, limit);
     for (int32_t d = 0; d < ndye; ++d) {
         for (int32_t j = 0; j < nbyte; ++j) {
-            put_signed(out, rows[d][j]);
+            put_signed(out, bytes.data[d][j]);
             put_char(out, ' ');
         }
         put_char(out, '\n');
@@ -187,72 +189,64 @@ void put_byte_block(TextOutput& out, const char (&label)[N], uint8_t* const* row
 
 // The two CCDF values of each dye are 16-bit signed; they print as the unsigned
 // reading of their 32-bit sign extension, so -1 prints as 4294967295.
-void put_ccdf_block(TextOutput& out, int16_t* const* rows, int32_t ndye) {
+void put_ccdf_block(TextOutput& out, const ClosedMatrix<int16_t>& ccdf, int32_t ndye) {
     put_literal(out, "CCDF:\n");
     for (int32_t d = 0; d < ndye; ++d) {
-        put_unsigned(out, static_cast<uint32_t>(static_cast<int32_t>(rows[d][0])));
+        put_unsigned(out, static_cast<uint32_t>(static_cast<int32_t>(ccdf.data[d][0])));
         put_char(out, '\t');
-        put_unsigned(out, static_cast<uint32_t>(static_cast<int32_t>(rows[d][1])));
+        put_unsigned(out, static_cast<uint32_t>(static_cast<int32_t>(ccdf.data[d][1])));
         put_char(out, '\n');
     }
 }
 
 }  // namespace
 
-int write_out_ABI_stat(const char* path, const StatData* stats, int32_t n) {
+int write_out_ABI_stat(const char* path, const ClosedVector<StatData>& stat) {
     TextOutput out;
     if (open_text_output(out, path) != 0) {
         return 1;
     }
-    const int32_t dyes = std::min(n, MAX_COLOR_NUMBER);
+    const int32_t dyes = std::min(stat.size, MAX_COLOR_NUMBER);
     for (int32_t i = 0; i < dyes; ++i) {
-        put_stat(out, stats[i]);
+        put_stat(out, stat.data[i]);
     }
     return close_text_output(out);
 }
 
-int write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(const char* path, const MatchSpec& machspec,
-                                                      const Tracking& tracking,
-                                                      OffsScale* const* offscale_rows,
-                                                      const ScanRate* scanrates, int32_t ndye,
-                                                      int32_t nscanrate, int32_t noffscale) {
+int write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(const char* path, const Fsa& fsa) {
     TextOutput out;
     if (open_text_output(out, path) != 0) {
         return 1;
     }
-    put_machine_speciality(out, machspec);
+    put_machine_speciality(out, fsa.machspec);
     put_separator(out);
-    put_tracking(out, tracking);
+    put_tracking(out, fsa.tracking);
     put_separator(out);
-    put_offscale(out, offscale_rows, ndye, noffscale);
+    put_offscale(out, fsa.offscale, fsa.colorn);
     put_separator(out);
-    put_scanrates(out, scanrates, nscanrate);
+    put_scanrates(out, fsa.scanrate);
     put_separator(out);
     return close_text_output(out);
 }
 
-int write_out_ABI_Dye_data(const char* path, const int32_t* aoff, int16_t* const* ccdf,
-                           const int16_t* pk, const int16_t* sdok, const int16_t* sdnm,
-                           char* const* sdsm, char* const* dyen, char* const* dyes,
-                           char* const* dyez, char* const* smpl, uint8_t* const* sdic,
-                           uint8_t* const* sdcs, int32_t nsdic, int32_t nsdcs, int32_t ndye) {
+int write_out_ABI_Dye_data(const char* path, const Fsa& fsa) {
     TextOutput out;
     if (open_text_output(out, path) != 0) {
         return 1;
     }
-    const int32_t n = std::min(ndye, MAX_COLOR_NUMBER);
-    put_value_block(out, "AOFF:\n", aoff, n);
-    put_ccdf_block(out, ccdf, n);
-    put_value_block(out, "PK_#:\n", pk, n);
-    put_value_block(out, "SDOK:\n", sdok, n);
-    put_value_block(out, "SDNM:\n", sdnm, n);
-    put_text_block(out, "SDSM:\n", sdsm, n, SDSM_TEXT_SIZE);
-    put_text_block(out, "DYEN:\n", dyen, n, DYE_TEXT_SIZE);
-    put_text_block(out, "DYES:\n", dyes, n, DYE_TEXT_SIZE);
-    put_text_block(out, "DYEZ:\n", dyez, n, DYE_TEXT_SIZE);
-    put_text_block(out, "SMPL:\n", smpl, n, DYE_TEXT_SIZE);
-    put_byte_block(out, "SDIC:\n", sdic, n, std::min(nsdic, SDIC_DATA_LENGTH));
-    put_byte_block(out, "SDCS:\n", sdcs, n, std::min(nsdcs, SDCS_DATA_LENGTH));
+    const int32_t n = std::min(fsa.colorn, MAX_COLOR_NUMBER);
+    put_value_block(out, "AOFF:\n", fsa.dye_aoff, n);
+    put_ccdf_block(out, fsa.dye_ccdf, n);
+    put_value_block(out, "PK_#:\n", fsa.dye_pk, n);
+    put_value_block(out, "SDOK:\n", fsa.dye_sdok, n);
+    put_value_block(out, "SDNM:\n", fsa.dye_sdnm, n);
+    put_text_block(out, "SDSM:\n", fsa.dye_sdsm, n, SDSM_TEXT_SIZE);
+    put_text_block(out, "DYEN:\n", fsa.dye_dyen, n, DYE_TEXT_SIZE);
+    put_text_block(out, "DYES:\n", fsa.dye_dyes, n, DYE_TEXT_SIZE);
+    put_text_block(out, "DYEZ:\n", fsa.dye_dyez, n, DYE_TEXT_SIZE);
+    put_text_block(out, "SMPL:\n", fsa.dye_smpl, n, DYE_TEXT_SIZE);
+    put_byte_block(out, "SDIC:\n", fsa.dye_sdic, n, SDIC_DATA_LENGTH);
+    put_byte_block(out, "SDCS:\n", fsa.dye_sdcs, n, SDCS_DATA_LENGTH);
     return close_text_output(out);
 }
 

@@ -58,6 +58,40 @@ struct Tracking {
 
 inline constexpr int PK_THRESHOLDS = 16;
 
+// The 230-byte STAT record of an ABIF sample file, one per dye; numbers big-endian.
+// Byte offsets of its fields, in record order (the fields of StatData below):
+namespace stat_record {
+inline constexpr int64_t hasAnalData = 0;      // 16-bit
+inline constexpr int64_t wasSizeCalled = 2;    // 16-bit
+inline constexpr int64_t analDate = 4;         // year 16-bit, month, day
+inline constexpr int64_t analTime = 8;         // hour, minute, second, hundredths
+inline constexpr int64_t fullRange = 12;       // 16-bit
+inline constexpr int64_t analStartPt = 14;     // 32-bit
+inline constexpr int64_t analStopPt = 18;      // 32-bit
+inline constexpr int64_t baselined = 22;       // 16-bit
+inline constexpr int64_t multicomped = 24;     // 16-bit
+inline constexpr int64_t normalized = 26;      // 16-bit
+inline constexpr int64_t smmothValue = 28;     // 16-bit
+inline constexpr int64_t minPeakWith = 30;     // 16-bit
+inline constexpr int64_t allSizes = 32;        // 16-bit
+inline constexpr int64_t startSize = 34;       // 16-bit
+inline constexpr int64_t stopSize = 36;        // 16-bit
+inline constexpr int64_t paramName = 38;       // 65 bytes, zero-ended
+inline constexpr int64_t stdName = 103;        // 65 bytes, zero-ended
+inline constexpr int64_t reserved = 168;       // 10 bytes, not read
+inline constexpr int64_t dyeStdNum = 178;      // 16-bit
+inline constexpr int64_t pkThresholds = 180;   // 16 values of 16 bits
+inline constexpr int64_t sizeMethod = 212;     // 4 characters
+inline constexpr int64_t pkCorrMethod = 216;   // 4 characters
+inline constexpr int64_t corrLimit = 220;      // 32-bit
+inline constexpr int64_t numDyeStdPks = 224;   // 16-bit
+inline constexpr int64_t numDetStdPks = 226;   // 16-bit
+inline constexpr int64_t numMatchedPks = 228;  // 16-bit
+inline constexpr int32_t SIZE = 230;
+inline constexpr int32_t NAME_BYTES = 65;   // paramName, stdName
+inline constexpr int32_t METHOD_BYTES = 4;  // sizeMethod, pkCorrMethod
+}  // namespace stat_record
+
 // One dye's analysis settings and results, from STAT.
 struct StatData {
     int16_t hasAnalData;
@@ -99,6 +133,24 @@ struct ScanRate {
     int32_t scanperiod;
     int32_t scanline;
 };
+
+// The 96-byte record of a PEAK entry, one per peak; numbers big-endian. Byte offsets
+// of its fields, in record order (the fields of ABIPeakUnit below):
+namespace peak_record {
+inline constexpr int64_t position = 0;   // 32-bit
+inline constexpr int64_t height = 4;     // 16-bit
+inline constexpr int64_t beginPos = 6;   // 32-bit
+inline constexpr int64_t endPos = 10;    // 32-bit
+inline constexpr int64_t beginHI = 14;   // 16-bit
+inline constexpr int64_t endHI = 16;     // 16-bit
+inline constexpr int64_t area = 18;      // 32-bit
+inline constexpr int64_t volume = 22;    // 32-bit
+inline constexpr int64_t fragSize = 26;  // 32-bit float
+inline constexpr int64_t isEdited = 30;  // 16-bit
+inline constexpr int64_t label = 32;     // 64 bytes
+inline constexpr int32_t SIZE = 96;
+inline constexpr int32_t LABEL_BYTES = 64;
+}  // namespace peak_record
 
 // One peak of the instrument's peak table.
 struct ABIPeakUnit {

@@ -25,7 +25,7 @@ int open_text_output(TextOutput& out, const char* path) {
     out.block = shared_block;
     out.file = open_for_writing(path, WriteMode::truncate_not_through_link);
     if (out.file == nullptr) {
-        log_message(ioerrormsg[2], path);
+        log_message(ioerror::cannot_open_output, path);
         return 1;
     }
     std::setvbuf(out.file, nullptr, _IONBF, 0);
@@ -43,7 +43,7 @@ int close_text_output(TextOutput& out) {
     failed = std::fclose(out.file) != 0 || failed;
     out.file = nullptr;
     if (failed) {
-        log_message(writeerrormsg[0], out.path);
+        log_message(writeerror::incomplete_file, out.path);
         return 1;
     }
     return 0;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Bounded joining of texts into the fixed buffers of the file-name set.
+// Bounded joining of texts into the fixed buffers of the file-name set, and the
+// lookup of a word in a word table.
 #include "run/bounded_text.h"
 
 #include <cstring>
@@ -48,6 +49,19 @@ int append_texts(char* destination, std::size_t capacity,
     }
     write_parts(destination + used, parts);
     return 0;
+}
+
+int32_t get_valid_token(const char* argument, const char* const* table) {
+    for (int32_t i = 0; table[i][0] != '\0'; ++i) {
+        if (std::strcmp(argument, table[i]) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int16_t search_string(const char* text, const char* const* table) {
+    return static_cast<int16_t>(get_valid_token(text, table));
 }
 
 }  // namespace capsift

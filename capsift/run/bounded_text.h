@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Text into fixed buffers without overflow and without silent truncation: a text
-// that does not fit is refused and the destination is left as it was.
+// that does not fit is refused and the destination is left as it was. Also the word
+// lookup in the fixed word tables (option words, known dye names).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -22,5 +24,12 @@ int append_texts(char* destination, std::size_t capacity,
 inline bool fits(std::string_view text, std::size_t capacity) {
     return text.size() < capacity;
 }
+
+// Position of the first table word equal to the argument, or -1; the table ends
+// with an empty word, which is never compared.
+int32_t get_valid_token(const char* argument, const char* const* table);
+
+// Position of the first table word equal to the text, or -1.
+int16_t search_string(const char* text, const char* const* table);
 
 }  // namespace capsift

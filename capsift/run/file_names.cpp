@@ -10,13 +10,18 @@
 #include "run/bounded_text.h"
 #include "run/message_print.h"
 #include "run/messages.h"
-#include "run/sample_group_tokens.h"
 
 namespace capsift {
 
 namespace {
 
 using NameBuffer = char[TEXT_BUFFER_SIZE];
+
+// The words that put a sample file into its sample group. The grouping uses the
+// entries "PPLUSLADDER", "COFILERLADDER", "(+)CNTL" and "(-)CNTL".
+constexpr const char* file_name_tag_tokens[] = {
+    "PPLUSLADDER", "COFILERLADDER", "LADDER", "PP", "COF", "(+)CNTL", "(-)CNTL", "fsa", "",
+};
 
 // The seven output names of a sample, in their fixed order, with their suffixes.
 struct OutputName {
@@ -149,7 +154,7 @@ int check_extention(const char* name, const char* extension, int32_t length) {
     std::size_t found = text.find(extension);
     if (found == std::string_view::npos ||
         text.size() - found != static_cast<std::size_t>(length)) {
-        print_message(stdout, ioerrormsg[8], name);
+        print_message(stdout, ioerror::extension_different, name);
         return 1;
     }
     return 0;
@@ -161,11 +166,11 @@ void report_path_too_long(std::initializer_list<const char*> parts) {
     for (const char* part : parts) {
         if (append_texts(path, sizeof path, {part}) != 0) {
             // Longer than any buffer of the file-name set and any entry name together.
-            print_message(stdout, limiterrormsg[1], parts.begin()[1]);
+            print_message(stdout, limiterror::path_too_long, parts.begin()[1]);
             return;
         }
     }
-    print_message(stdout, limiterrormsg[1], path);
+    print_message(stdout, limiterror::path_too_long, path);
 }
 
 int create_filenames(FilenamesInfo& names, const char* sample_name) {
@@ -184,8 +189,8 @@ int create_filenames(FilenamesInfo& names, const char* sample_name) {
     return 0;
 }
 
-int create_filenames_numbered(FilenamesInfo& names, const char* sample_name) {
-    if (create_input_names(names, sample_name) != 0) {
+int create_filenames_tranche(FilenamesInfo& names, const char* sample_name) {
+    if (names.trn_output_dir_fullpath[0] == '\0' || create_input_names(names, sample_name) != 0) {
         return 1;
     }
     for (const OutputName& output : output_names) {

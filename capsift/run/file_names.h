@@ -44,9 +44,10 @@ void report_path_too_long(std::initializer_list<const char*> parts);
 // names already built are of no use).
 int create_filenames(FilenamesInfo& names, const char* sample_name);
 
-// The names of a sample in tranche mode, without the tranche counter step: the
-// seven output names carry `trnfileaccounter` and lie in the current tranche
-// directory. Returns 1 as `create_filenames` does.
-int create_filenames_numbered(FilenamesInfo& names, const char* sample_name);
+// The names of a sample in tranche mode: the seven output names carry
+// `trnfileaccounter` and lie in the current tranche directory. Returns 1 as
+// `create_filenames` does, and also when there is no usable tranche directory (without
+// a word then: the directory's own message named the path that did not fit).
+int create_filenames_tranche(FilenamesInfo& names, const char* sample_name);
 
 }  // namespace capsift

@@ -5,7 +5,9 @@
 // The platform's own entry (system/program_entry_*.cpp) calls it.
 #include <cstdio>
 
-#include "batch/run_modes.h"
+#include "batch/directory_scan.h"
+#include "batch/pipeline.h"
+#include "batch/recursive_walk.h"
 #include "batch/run_summary.h"
 #include "run/message_print.h"
 #include "run/messages.h"
@@ -27,7 +29,7 @@ CollectedS context;
 int empty_trace_file(const char* trace_filename) {
     std::FILE* trace = open_for_writing(trace_filename, WriteMode::truncate);
     if (trace == nullptr) {
-        print_message(stdout, ioerrormsg[2], trace_filename);
+        print_message(stdout, ioerror::cannot_open_output, trace_filename);
         return 1;
     }
     std::fclose(trace);
@@ -45,7 +47,7 @@ int take_working_directory(RunLock& lock, const char* log_filename) {
         directory[0] = '.';
         directory[1] = '\0';
     }
-    print_message(stdout, runlockerrormsg[0], directory);
+    print_message(stdout, runlockerror::directory_in_use, directory);
     return 1;
 }
 
@@ -58,7 +60,7 @@ int open_progress_files(const FilenamesInfo& names, const Parameters& parameters
     }
     outlog = open_for_writing(names.log_filename, WriteMode::truncate);
     if (outlog == nullptr) {
-        print_message(stdout, ioerrormsg[2], names.log_filename);
+        print_message(stdout, ioerror::cannot_open_output, names.log_filename);
         close_run_summary();
         return 1;
     }
@@ -73,7 +75,7 @@ int answer_without_running(const RunSwitches& switches, const char* program_name
         return 1;
     }
     if (switches.versionflag) {
-        print_message(stdout, versionmsg[0], CAPSIFT_VERSION);
+        print_message(stdout, versioninfo::name_and_version, CAPSIFT_VERSION);
         return 0;
     }
     if (switches.helpflag) {
@@ -121,7 +123,7 @@ int run_between_stamps(const RunSwitches& switches, const char* log_filename) {
     status = final_status(status, switches);
     free_CollectedS(context);
     if (close_run_log() != 0) {
-        print_message(stdout, writeerrormsg[0], log_filename);
+        print_message(stdout, writeerror::incomplete_file, log_filename);
         status = 1;
     }
     return status;
@@ -131,7 +133,7 @@ int run_between_stamps(const RunSwitches& switches, const char* log_filename) {
 
 int run_capsift(int argc, char** argv) {
     if (make_CollectedS(context) != 0) {
-        print_message(stdout, limiterrormsg[2]);
+        print_message(stdout, limiterror::no_run_context);
         free_CollectedS(context);
         return 1;
     }

@@ -20,14 +20,14 @@ int64_t line_ends_logged = 0;
 
 }  // namespace
 
-void print_message(std::FILE* stream, const char* catalogue_text, ...) {
+void print_text(std::FILE* stream, const char* catalogue_text, ...) {
     std::va_list args;
     va_start(args, catalogue_text);
     std::vfprintf(stream, catalogue_text, args);
     va_end(args);
 }
 
-void log_message(const char* catalogue_text, ...) {
+void log_text(const char* catalogue_text, ...) {
     if (outlog == nullptr) {
         return;
     }

@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The two ways capsift prints a catalogue text: to a terminal stream, and to the
 // run log. The format is always a text of the catalogue; names go in as arguments.
+// A call names its text (`tagerror::not_found`) and the build checks the arguments
+// against the text's "%s" and "%d" fields; a text picked at run time from a table
+// goes through the unchecked forms, and its table is checked where it is declared.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <type_traits>
+
+#include "run/messages.h"
 
 namespace capsift {
 
@@ -12,11 +19,83 @@ namespace capsift {
 // log is open: what would go to it is then dropped.
 extern std::FILE* outlog;
 
-// Prints a catalogue text with its arguments to a terminal stream.
-void print_message(std::FILE* stream, const char* catalogue_text, ...);
+namespace message_format {
 
-// Writes a catalogue text with its arguments to the run log.
-void log_message(const char* catalogue_text, ...);
+// Never defined: reached in a constant evaluation, it stops the build there.
+void arguments_do_not_match_the_catalogue_text();
+
+template <class T>
+inline constexpr bool is_text = std::is_same_v<T, const char*> || std::is_same_v<T, char*>;
+
+// What printf reads as an int after the default promotions.
+template <class T>
+inline constexpr bool is_number =
+    std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+    (sizeof(T) < sizeof(int) || (sizeof(T) == sizeof(int) && std::is_signed_v<T>));
+
+// Whether the arguments fill the fields of `text` in order, a text for each "%s" and
+// a number for each "%d"; "%%" takes none, and any other field is refused.
+template <class... Args>
+constexpr bool fills(const char* text) {
+    constexpr bool texts[] = {is_text<Args>..., false};
+    constexpr bool numbers[] = {is_number<Args>..., false};
+    std::size_t n = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p != '%') {
+            continue;
+        }
+        ++p;
+        if (*p == '%') {
+            continue;
+        }
+        bool filled = n < sizeof...(Args) && ((*p == 's' && texts[n]) || (*p == 'd' && numbers[n]));
+        if (!filled) {
+            return false;
+        }
+        ++n;
+    }
+    return n == sizeof...(Args);
+}
+
+// Whether a table's texts take no argument.
+template <std::size_t N>
+constexpr bool take_no_argument(const char* const (&table)[N]) {
+    for (const char* text : table) {
+        if (!fills<>(text)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace message_format
+
+// A named catalogue text whose fields the arguments `Args` fill; made at compile time.
+template <class... Args>
+struct CatalogueText {
+    template <class Name>
+    consteval CatalogueText(Name name) : text(catalogue_text(name)) {
+        if (!message_format::fills<Args...>(text)) {
+            message_format::arguments_do_not_match_the_catalogue_text();
+        }
+    }
+    const char* text;
+};
+
+// Prints a catalogue text, named, with its arguments to a terminal stream.
+void print_text(std::FILE* stream, const char* catalogue_text, ...);
+template <class... Args>
+void print_message(std::FILE* stream, std::type_identity_t<CatalogueText<Args...>> message,
+                   Args... args) {
+    print_text(stream, message.text, args...);
+}
+
+// Writes a catalogue text, named, with its arguments to the run log.
+void log_text(const char* catalogue_text, ...);
+template <class... Args>
+void log_message(std::type_identity_t<CatalogueText<Args...>> message, Args... args) {
+    log_text(message.text, args...);
+}
 
 // The number of line ends written to the run log so far in this run: the number of
 // the last complete line, by which a line of the run log can be found again.

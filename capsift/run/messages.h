@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The message catalogue of capsift: every text the program prints about its own
-// work, as fixed tables of format texts. Texts are picked by position, so every
-// table keeps all its entries in their fixed order, also entries that nothing
-// prints. A file or directory name only ever goes into a text as an argument.
+// work, as fixed tables of format texts. Every table keeps all its entries in their
+// fixed order, also entries that nothing prints; the texts that capsift prints are
+// named by the enumerations at the end, whose values are their positions. A file or
+// directory name only ever goes into a text as an argument.
 #pragma once
+
+#include <cstdint>
+#include <iterator>
 
 namespace capsift {
 
@@ -192,6 +196,113 @@ struct Messages {
     const char* const* proginfomsg;
 };
 
-void inic_Messages(Messages& messages);
+inline void inic_Messages(Messages& messages) {
+    messages = Messages{tags,        tagconstants,   tagerrormsg,  ioerrormsg, mallocstructtag,
+                        peaktypetag, mallocerrormsg, inicerrormsg, proginfomsg};
+}
+
+// The names of the texts that capsift prints, one enumeration per table; the value of
+// a name is its position in the table.
+enum class tagerror : int16_t {
+    not_found,
+    pointer_out_of_range,
+    size_too_big,
+    too_many_colors,
+    change_constant,
+    pointer_invalid,
+};
+enum class ioerror : int16_t {
+    cannot_open_input,
+    cannot_read_file,
+    cannot_open_output,
+    cannot_open_directory,
+    value_missing,
+    unrecognized_argument,
+    stat_error,
+    cannot_create_directory,
+    extension_different,
+    change_constant,
+};
+enum class mallocerror : int16_t { insufficient_memory };
+enum class proginfo : int16_t { trying_to_make_directory };
+enum class parameterserror : int16_t { files_flag_different };
+enum class limiterror : int16_t { argument_too_long, path_too_long, no_run_context };
+enum class writeerror : int16_t { incomplete_file };
+enum class typeerror : int16_t { unreadable_form };
+enum class runlockerror : int16_t { directory_in_use };
+enum class versioninfo : int16_t { name_and_version };
+
+// The names that go into the texts as arguments.
+enum class tagconstant : int16_t {
+    MAX_DATA_LENGTH,
+    PEAK_DATA_LENGTH,
+    MAX_LADDER_PEAK_DATA_LENGTH,
+    CAPILLARY_DATA_LENGTH,
+    MAX_SCAN_RATE_DATA_LENGTH,
+    SDIC_DATA_LENGTH,
+    SDCS_DATA_LENGTH,
+    OFFS_DATA_LENGTH,
+    MAX_COLOR_NUMBER,
+    MAX_INPUT_BYTE_NUMBER,
+    MAX_OUTPUT_BYTE_NUMBER,
+};
+// The kinds of records that capsift names in its allocation messages; the other
+// kinds of `mallocstructtag` follow them.
+enum class structtag : int16_t { VECTOR, MATRIX, FILENAMES, DIRNAMES };
+
+// The table of each enumeration.
+template <class Name>
+inline constexpr const char* const* catalogue_table = nullptr;
+template <>
+inline constexpr const char* const* catalogue_table<tagerror> = tagerrormsg;
+template <>
+inline constexpr const char* const* catalogue_table<ioerror> = ioerrormsg;
+template <>
+inline constexpr const char* const* catalogue_table<mallocerror> = mallocerrormsg;
+template <>
+inline constexpr const char* const* catalogue_table<proginfo> = proginfomsg;
+template <>
+inline constexpr const char* const* catalogue_table<parameterserror> = parameterserrormsg;
+template <>
+inline constexpr const char* const* catalogue_table<limiterror> = limiterrormsg;
+template <>
+inline constexpr const char* const* catalogue_table<writeerror> = writeerrormsg;
+template <>
+inline constexpr const char* const* catalogue_table<typeerror> = typeerrormsg;
+template <>
+inline constexpr const char* const* catalogue_table<runlockerror> = runlockerrormsg;
+template <>
+inline constexpr const char* const* catalogue_table<versioninfo> = versionmsg;
+template <>
+inline constexpr const char* const* catalogue_table<tagconstant> = tagconstants;
+template <>
+inline constexpr const char* const* catalogue_table<structtag> = mallocstructtag;
+
+// The text of a message name, or the name that a constant or a record kind prints as.
+// A type without a table has none: asked for at compile time, it stops the build.
+template <class Name>
+constexpr const char* catalogue_text(Name name) {
+    return catalogue_table<Name>[static_cast<int16_t>(name)];
+}
+constexpr const char* name_of(tagconstant constant) {
+    return catalogue_text(constant);
+}
+constexpr const char* name_of(structtag kind) {
+    return catalogue_text(kind);
+}
+
+// Every name has its text: the last name of each enumeration lies within its table.
+static_assert(static_cast<std::size_t>(tagerror::pointer_invalid) + 1 == std::size(tagerrormsg));
+static_assert(static_cast<std::size_t>(ioerror::change_constant) + 1 == std::size(ioerrormsg));
+static_assert(static_cast<std::size_t>(limiterror::no_run_context) + 1 == std::size(limiterrormsg));
+static_assert(static_cast<std::size_t>(writeerror::incomplete_file) + 1 ==
+              std::size(writeerrormsg));
+static_assert(static_cast<std::size_t>(typeerror::unreadable_form) + 1 == std::size(typeerrormsg));
+static_assert(static_cast<std::size_t>(runlockerror::directory_in_use) + 1 ==
+              std::size(runlockerrormsg));
+static_assert(static_cast<std::size_t>(versioninfo::name_and_version) + 1 == std::size(versionmsg));
+static_assert(static_cast<std::size_t>(tagconstant::MAX_OUTPUT_BYTE_NUMBER) + 1 ==
+              std::size(tagconstants));
+static_assert(static_cast<std::size_t>(structtag::DIRNAMES) < std::size(mallocstructtag));
 
 }  // namespace capsift

@@ -45,11 +45,11 @@ enum OptionNumber : int32_t {
 void get_c_string(char* destination, std::size_t capacity, std::size_t room_kept, const char* value,
                   const char* option_word, const char* const* table) {
     if (get_valid_token(value, table) != -1) {
-        print_message(stdout, ioerrormsg[4], option_word);
+        print_message(stdout, ioerror::value_missing, option_word);
         return;
     }
     if (std::strlen(value) + room_kept >= capacity) {
-        print_message(stdout, limiterrormsg[0], option_word);
+        print_message(stdout, limiterror::argument_too_long, option_word);
         return;
     }
     join_texts(destination, capacity, {value});
@@ -79,7 +79,7 @@ int32_t to_long_like_atol(const char* text) {
 void get_long(int32_t& destination, const char* value, const char* option_word,
               const char* const* table) {
     if (get_valid_token(value, table) != -1) {
-        print_message(stdout, ioerrormsg[4], option_word);
+        print_message(stdout, ioerror::value_missing, option_word);
         return;
     }
     destination = to_long_like_atol(value);
@@ -89,7 +89,7 @@ void read_directory(char (&directory)[TEXT_BUFFER_SIZE], const char* value,
                     const char* option_word) {
     if (value[0] == '\0') {
         // An empty directory would become the file-system root once "/" is appended.
-        print_message(stdout, ioerrormsg[4], option_word);
+        print_message(stdout, ioerror::value_missing, option_word);
     } else {
         std::size_t room_for_slash = std::string_view{value}.ends_with('/') ? 0 : 1;
         get_c_string(directory, TEXT_BUFFER_SIZE, room_for_slash, value, option_word, input_tokens);
@@ -102,7 +102,7 @@ void read_directory(char (&directory)[TEXT_BUFFER_SIZE], const char* value,
 void read_summary_filename(char (&destination)[TEXT_BUFFER_SIZE], const char* value,
                            const char* option_word) {
     if (value[0] == '\0') {
-        print_message(stdout, ioerrormsg[4], option_word);
+        print_message(stdout, ioerror::value_missing, option_word);
         return;
     }
     get_c_string(destination, TEXT_BUFFER_SIZE, 0, value, option_word, input_tokens);
@@ -180,23 +180,22 @@ void read_switch_option(int32_t option, Parameters& settings, RunSwitches& switc
 
 }  // namespace
 
-int32_t get_valid_token(const char* argument, const char* const* table) {
-    for (int32_t i = 0; table[i][0] != '\0'; ++i) {
-        if (std::strcmp(argument, table[i]) == 0) {
-            return i;
+// The usage text is printed unchecked, line by line: line 0 takes the program name,
+// the other lines nothing.
+static_assert(message_format::fills<const char*>(help_msg_info[0]));
+static_assert([] {
+    for (std::size_t i = 1; i < std::size(help_msg_info); ++i) {
+        if (!message_format::fills<>(help_msg_info[i])) {
+            return false;
         }
     }
-    return -1;
-}
-
-int16_t search_string(const char* text, const char* const* table) {
-    return static_cast<int16_t>(get_valid_token(text, table));
-}
+    return true;
+}());
 
 void get_help_msg_info(const char* program_name, const char* const* table) {
-    print_message(stderr, table[0], program_name);
+    print_text(stderr, table[0], program_name);
     for (int i = 1; table[i][0] != '\0'; ++i) {
-        print_message(stderr, table[i]);
+        print_text(stderr, table[i]);
     }
 }
 
@@ -207,7 +206,7 @@ int read_arguments(int argc, const char* const* argv, FilenamesInfo& names, Para
         int32_t option = get_valid_token(argv[i], input_tokens);
         if (takes_value(option)) {
             if (i + 1 >= argc) {
-                print_message(stdout, ioerrormsg[4], input_tokens[option]);
+                print_message(stdout, ioerror::value_missing, input_tokens[option]);
             } else if (read_value_option(option, argv[i + 1], names, settings) != 0) {
                 return 1;
             }
@@ -216,7 +215,7 @@ int read_arguments(int argc, const char* const* argv, FilenamesInfo& names, Para
             read_switch_option(option, settings, switches);
             i += 1;
         } else {
-            print_message(stdout, ioerrormsg[5], argv[i]);
+            print_message(stdout, ioerror::unrecognized_argument, argv[i]);
             ++switches.unrecognized;
             i += 1;
         }

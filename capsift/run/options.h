@@ -52,13 +52,6 @@ struct RunSwitches {
     int32_t unrecognized = 0;  // arguments reported as unrecognized
 };
 
-// Position of the first table word equal to the argument, or -1; the table ends
-// with an empty word, which is never compared.
-int32_t get_valid_token(const char* argument, const char* const* table);
-
-// Position of the first table word equal to the text, or -1.
-int16_t search_string(const char* text, const char* const* table);
-
 // Prints the usage text to standard error, line 0 with the program name.
 void get_help_msg_info(const char* program_name, const char* const* table);
 

@@ -37,7 +37,7 @@ void inic_Parameters(Parameters& settings) {
 
 int get_files_parameters(Parameters& settings) {
     if (std::strlen(settings.filespar) != 7) {
-        print_message(stdout, parameterserrormsg[0]);
+        print_message(stdout, parameterserror::files_flag_different);
         return 1;
     }
     int16_t* const flags[] = {&settings.abirawout,   &settings.abianalout, &settings.abistatout,

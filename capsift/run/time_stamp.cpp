@@ -15,6 +15,7 @@ namespace capsift {
 namespace {
 
 constexpr const char* stamp_format = "%s";
+static_assert(message_format::fills<const char*>(stamp_format));
 constexpr const char* weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -35,8 +36,8 @@ void write_time_stamp() {
     std::snprintf(text, sizeof text, "%s %s %2d %02d:%02d:%02d %lld\n", weekdays[local.tm_wday],
                   months[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                   static_cast<long long>(local.tm_year) + 1900);
-    print_message(stdout, stamp_format, text);
-    log_message(stamp_format, text);
+    print_text(stdout, stamp_format, text);
+    log_text(stamp_format, text);
 }
 
 }  // namespace capsift

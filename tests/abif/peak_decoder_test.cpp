@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The peak table decoder: records from the data size, the limits, the label filter,
 // the float field, and which dyes are read.
-#include "abif/peak_decoder.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <string>
 #include <vector>
 
+#include "abif/peak_stat_decoders.h"
 #include "abif/reader_fixture.h"
 
 namespace {

@@ -64,9 +64,7 @@ inline std::string without_missing_tags(const std::string& text) {
 // Puts bytes into the input buffer as a load would, clearing what an earlier test
 // left; returns the loaded byte count.
 inline int32_t load_bytes(const std::vector<uint8_t>& bytes) {
-    capsift::inic_static_input_buf(capsift::MAX_INPUT_BYTE_NUMBER);
-    std::memcpy(capsift::buf, bytes.data(), bytes.size());
-    return static_cast<int32_t>(bytes.size());
+    return capsift::load_input_bytes(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 inline int32_t load_image(const support::Image& image) {

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The STAT decoder: every field of the 230-byte record, the text fields and their
 // terminators, offsets at and beyond the end of the file, and which dyes are read.
-#include "abif/stat_decoder.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstring>
 #include <string>
 
+#include "abif/peak_stat_decoders.h"
 #include "abif/reader_fixture.h"
 
 namespace {
@@ -50,13 +49,21 @@ support::StatRecord sample_stat() {
     return s;
 }
 
+// Decodes dyes 0 to colorn-1 into `records`, as into the record's container.
+template <std::size_t N>
+void decode_into(int32_t count, int32_t colorn, StatData (&records)[N]) {
+    ClosedVector<StatData> stat{records, static_cast<int32_t>(N), 0};
+    get_ABI_stat<kOrder>(count, colorn, stat);
+    EXPECT_EQ(stat.size, colorn);
+}
+
 StatData decode_one(const support::StatRecord& record) {
     support::Image image;
     image.entries.push_back(support::stat_entry("STAT", 1, record));
     int32_t count = reader_test::load_image(image);
-    StatData s{};
-    get_ABI_stat<kOrder>(count, 1, &s, 1);
-    return s;
+    StatData s[1]{};
+    decode_into(count, 1, s);
+    return s[0];
 }
 
 TEST(GetAbiStat, DecodesEveryField) {
@@ -106,15 +113,15 @@ TEST(GetAbiStat, ALaterShorterNameLeavesNothingOfTheEarlierOne) {
     record.stdName = std::string(60, 'L');
     support::Image image;
     image.entries.push_back(support::stat_entry("STAT", 1, record));
-    StatData s{};
-    get_ABI_stat<kOrder>(reader_test::load_image(image), 1, &s, 1);
-    std::memset(s.stdName, 'x', sizeof s.stdName);
-    s.stdName[0] = 0;  // the reset clears only the first byte
+    StatData s[1]{};
+    decode_into(reader_test::load_image(image), 1, s);
+    std::memset(s[0].stdName, 'x', sizeof s[0].stdName);
+    s[0].stdName[0] = 0;  // the reset clears only the first byte
     record.stdName = "GS500";
     image.entries[0] = support::stat_entry("STAT", 1, record);
-    get_ABI_stat<kOrder>(reader_test::load_image(image), 1, &s, 1);
-    EXPECT_STREQ(s.stdName, "GS500");
-    EXPECT_EQ(s.stdName[64], 0);
+    decode_into(reader_test::load_image(image), 1, s);
+    EXPECT_STREQ(s[0].stdName, "GS500");
+    EXPECT_EQ(s[0].stdName[64], 0);
 }
 
 TEST(GetAbiStat, OffsetsAtTheEndOfTheFileReadZero) {
@@ -126,12 +133,12 @@ TEST(GetAbiStat, OffsetsAtTheEndOfTheFileReadZero) {
         SCOPED_TRACE(offset);
         image.entries[0].offset_field = offset;
         int32_t count = reader_test::load_image(image);
-        StatData s{};
-        s.numMatchedPks = 99;
-        get_ABI_stat<kOrder>(count, 1, &s, 1);
-        EXPECT_EQ(s.numMatchedPks, 0);
-        EXPECT_EQ(s.corrLimit, 0);
-        EXPECT_STREQ(s.sizeMethod, "");
+        StatData s[1]{};
+        s[0].numMatchedPks = 99;
+        decode_into(count, 1, s);
+        EXPECT_EQ(s[0].numMatchedPks, 0);
+        EXPECT_EQ(s[0].corrLimit, 0);
+        EXPECT_STREQ(s[0].sizeMethod, "");
     }
 }
 
@@ -147,7 +154,7 @@ TEST(GetAbiStat, ReadsOnlyTheDyesOfTheSample) {
     int32_t count = reader_test::load_image(image);
     StatData stat[5]{};
     LogCapture log;
-    get_ABI_stat<kOrder>(count, 4, stat, 5);
+    decode_into(count, 4, stat);
     EXPECT_EQ(log.text(), "Couldn't find the STAT_PATTERN tag.\n");
     const int16_t expected[] = {1, 0, 3, 4, 0};
     for (int d = 0; d < 5; ++d) {

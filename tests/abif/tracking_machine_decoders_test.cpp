@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,36 @@ TEST(GetAbiMachSpec, NormalisesTheTextInTheInputBufferToo) {
     EXPECT_STREQ(f->machspec.MCHN, "abA");
     const std::string after(reinterpret_cast<const char*>(buf) + support::kHeaderSize, 6);
     EXPECT_EQ(after, std::string("abA\0z\0", 6));
+}
+
+// Every entry with a value of its own, so that a value stored in another entry's
+// field shows.
+TEST(GetAbiMachSpec, EveryEntryGoesToItsOwnField) {
+    auto f = reader_test::make_record();
+    support::Image image;
+    image.entries = {
+        support::long_value("InSc", 1, 15),         support::long_value("InVt", 1, -15000),
+        support::long_value("Tmpr", 1, 60),         support::c_string("MCHN", 1, "3100-0042"),
+        support::char_array("DySN", 1, "G5"),       support::char_array("CMNT", 1, "Run"),
+        support::char_array("StdA", 1, "LIZ"),      support::char_array("MODL", 1, "3130"),
+        support::char_array("TUBE", 1, "A01"),      support::short_value("LANE", 1, 7),
+        support::short_value("LNTD", 1, 36),        support::short_value("NAVG", 1, -2),
+        support::short_value("OFFS", 1, 300),       support::short_value("TRKI", 1, 4),
+        support::short_value("NLNE", 1, INT16_MIN),
+    };
+    int32_t count = reader_test::load_image(image);
+    LogCapture log;
+    get_ABI_MachSpec<kOrder>(count, f->machspec);
+    EXPECT_EQ(log.text(), "");
+    const MatchSpec& m = f->machspec;
+    const int32_t longs[] = {m.InSc, m.InVt, m.Tmpr};
+    EXPECT_EQ(std::vector<int32_t>(std::begin(longs), std::end(longs)),
+              (std::vector<int32_t>{15, -15000, 60}));
+    const int16_t shorts[] = {m.LANE, m.LNTD, m.NAVG, m.OFFS, m.TRKI, m.NLNE};
+    EXPECT_EQ(std::vector<int16_t>(std::begin(shorts), std::end(shorts)),
+              (std::vector<int16_t>{7, 36, -2, 300, 4, INT16_MIN}));
+    const std::vector<std::string> texts = {m.MCHN, m.DySN, m.CMNT, m.StdA, m.MODL, m.TUBE};
+    EXPECT_EQ(texts, (std::vector<std::string>{"3100-0042", "G5", "Run", "LIZ", "3130", "A01"}));
 }
 
 TEST(GetAbiMachSpec, LongAndLongestTexts) {

@@ -46,7 +46,7 @@ support::PeakRecord peak(int32_t position, int16_t height, float frag_size, cons
     p.height = height;
     p.beginPos = position - 6;
     p.endPos = position + 7;
-    p.beginHI = -1;
+    p.beginHI = static_cast<int16_t>(-1 - height);
     p.endHI = INT16_MIN;
     p.area = height * 9;
     p.volume = -height;
@@ -55,25 +55,34 @@ support::PeakRecord peak(int32_t position, int16_t height, float frag_size, cons
     return p;
 }
 
+// Every field has a value of its own, and every dye its own values.
 support::StatRecord stat_of_dye(int dye) {
     support::StatRecord s;
     s.hasAnalData = 1;
-    s.wasSizeCalled = 1;
-    s.analDate = {2003, 5, 14};
+    s.wasSizeCalled = static_cast<int16_t>(2 + dye);
+    s.analDate = {static_cast<int16_t>(2003 + dye), 5, 14};
     s.analTime = {11, static_cast<uint8_t>(dye), 7, 50};
     s.fullRange = 8191;
-    s.analStartPt = 1;
-    s.analStopPt = 2;
-    s.startSize = 35;
-    s.stopSize = 500;
+    s.analStartPt = 1 + dye;
+    s.analStopPt = 14999 - dye;
+    s.baselined = static_cast<int16_t>(20 + dye);
+    s.multicomped = static_cast<int16_t>(30 + dye);
+    s.normalized = static_cast<int16_t>(40 + dye);
+    s.smmothValue = static_cast<int16_t>(50 + dye);
+    s.minPeakWith = static_cast<int16_t>(60 + dye);
+    s.allSizes = static_cast<int16_t>(70 + dye);
+    s.startSize = static_cast<int16_t>(35 + dye);
+    s.stopSize = static_cast<int16_t>(500 + dye);
     s.paramName = "GS500Analysis";
-    s.stdName = "GS500ROX";
-    s.dyeStdNum = 4;
+    s.stdName = std::array{"GS500ROX", "GS500LIZ", "GS350", ""}[dye];
+    s.dyeStdNum = static_cast<int16_t>(4 + dye);
     s.pkThresholds[dye] = -150;
     s.sizeMethod = "LSQR";
     s.pkCorrMethod = "NONE";
-    s.corrLimit = -90;
-    s.numDyeStdPks = 16;
+    s.corrLimit = -90 - dye;
+    s.numDyeStdPks = static_cast<int16_t>(16 + dye);
+    s.numDetStdPks = static_cast<int16_t>(-1 - dye);
+    s.numMatchedPks = static_cast<int16_t>(80 + dye);
     return s;
 }
 
@@ -86,14 +95,14 @@ void add_dye_entries(std::vector<support::Entry>& e, int dye) {
     e.push_back(support::off_scale("OffS", n, {{10 * n, 10 * n + 3}}));
     e.push_back(support::byte_array("SdIC", n, {0, 255, static_cast<uint8_t>(n), 1, 2}));
     e.push_back(support::byte_array("SdCs", n, {7, static_cast<uint8_t>(200 + n), 9, 8, 7, 6}));
-    e.push_back(support::char_array("SdSM", n, "Recp"));
+    e.push_back(support::char_array("SdSM", n, std::array{"Recp", "Rec2", "R3", "R4"}[dye]));
     e.push_back(support::p_string("DyeN", n, std::array{"5-FAM", "JOE", "NED", "ROX"}[dye]));
-    e.push_back(support::p_string("DyeS", n, "Any4Dye"));
+    e.push_back(support::p_string("DyeS", n, "Any4Dye" + std::to_string(n)));
     e.push_back(support::c_string("DyeZ", n, std::array{"522", "554", "575", "595"}[dye]));
-    e.push_back(support::p_string("SMPL", n, "K0001-01"));
+    e.push_back(support::p_string("SMPL", n, "K0001-0" + std::to_string(n)));
     e.push_back(support::ccdf_pair("CCDF", n, static_cast<int16_t>(-n), base));
     e.push_back(support::long_value("AOFF", n, dye == 3 ? INT32_MIN : n));
-    e.push_back(support::short_value("SdOk", n, 1));
+    e.push_back(support::short_value("SdOk", n, static_cast<int16_t>(n % 2 == 0 ? 7 * n : 0)));
     e.push_back(support::short_value("SdNm", n, static_cast<int16_t>(-n)));
 }
 
@@ -113,8 +122,11 @@ void add_tracking_and_machine(std::vector<support::Entry>& e) {
     const char* events[4] = {"Start Run", "Stop Run", "Collection Started", "Collection Stopped"};
     const uint8_t minutes[4] = {12, 40, 13, 41};
     for (int k = 0; k < 4; ++k) {
-        e.push_back(support::date_value("RUND", k + 1, {2003, 5, 14}));
-        e.push_back(support::time_value("RUNT", k + 1, {9, minutes[k], 30, 5}));
+        e.push_back(support::date_value(
+            "RUND", k + 1, {2003, static_cast<uint8_t>(5 + k / 2), static_cast<uint8_t>(14 + k)}));
+        e.push_back(support::time_value(
+            "RUNT", k + 1,
+            {static_cast<uint8_t>(9 + k), minutes[k], 30, static_cast<uint8_t>(5 + k)}));
         e.push_back(support::p_string("EVNT", k + 1, events[k]));
     }
     e.push_back(support::long_value("InSc", 1, 15));
@@ -127,11 +139,11 @@ void add_tracking_and_machine(std::vector<support::Entry>& e) {
     e.push_back(support::char_array("MODL", 1, "3100"));
     e.push_back(support::p_string("TUBE", 1, "A01"));
     const char* shorts[6] = {"LANE", "LNTD", "NAVG", "OFFS", "TRKI", "NLNE"};
-    const int16_t values[6] = {1, 36, 1, 0, 0, 16};
+    const int16_t values[6] = {1, 36, 2, 3, 4, 16};
     for (int i = 0; i < 6; ++i) {
         e.push_back(support::short_value(shorts[i], 1, values[i]));
     }
-    e.push_back(support::scan_rates("Rate", 1, {{{0, 0, 0, 0}, 160, 1}}));
+    e.push_back(support::scan_rates("Rate", 1, {{{1, 2, 3, 4}, 160, 1}}));
     const std::vector<int16_t> channels[4] = {
         {15000, 14990, 0}, {37, 36, 35}, {5, -5, 4}, {60, 61, -1}};
     for (int c = 0; c < 4; ++c) {

@@ -22,24 +22,28 @@ void set_text(char (&field)[N], const char* text) {
     std::strncpy(field, text, N);
 }
 
+// Every field of every dye has a value of its own, so that a field written under
+// another's label, or one dye's record in another's place, shows in the golden file.
 StatData stat_of_dye(int i) {
     StatData s{};
-    s.hasAnalData = 1;
-    s.wasSizeCalled = static_cast<int16_t>(i % 2);
-    s.analDate = {2004, 3, static_cast<uint8_t>(17 + i)};
-    s.analTime = {13, static_cast<uint8_t>(5 + i), 59, 99};
-    s.fullRange = 8191;
+    s.hasAnalData = static_cast<int16_t>(1 + i);
+    s.wasSizeCalled = static_cast<int16_t>(-2 - i);
+    s.analDate = {static_cast<int16_t>(2004 + i), static_cast<uint8_t>(3 + i),
+                  static_cast<uint8_t>(17 + i)};
+    s.analTime = {static_cast<uint8_t>(13 + i), static_cast<uint8_t>(5 + i),
+                  static_cast<uint8_t>(59 - i), static_cast<uint8_t>(99 - i)};
+    s.fullRange = static_cast<int16_t>(8191 - i);
     s.analStartPt = 1000 + i;
-    s.analStopPt = i == 3 ? I32_MIN : 14999;
-    s.baselined = 1;
-    s.multicomped = 1;
-    s.normalized = 0;
-    s.smmothValue = 1;
-    s.minPeakWith = 2;
-    s.allSizes = 0;
-    s.startSize = 50;
-    s.stopSize = 500;
-    set_text(s.paramName, "Default_Param");
+    s.analStopPt = i == 3 ? I32_MIN : 14999 - i;
+    s.baselined = static_cast<int16_t>(21 + i);
+    s.multicomped = static_cast<int16_t>(31 + i);
+    s.normalized = static_cast<int16_t>(41 + i);
+    s.smmothValue = static_cast<int16_t>(51 + i);
+    s.minPeakWith = static_cast<int16_t>(61 + i);
+    s.allSizes = static_cast<int16_t>(71 + i);
+    s.startSize = static_cast<int16_t>(50 + i);
+    s.stopSize = static_cast<int16_t>(500 + i);
+    set_text(s.paramName, i == 2 ? "Param_C" : "Default_Param");
     set_text(s.stdName, i == 3 ? "" : "GS500");
     s.dyeStdNum = static_cast<int16_t>(i + 1);
     for (int j = 0; j < PK_THRESHOLDS; ++j) {
@@ -47,10 +51,10 @@ StatData stat_of_dye(int i) {
     }
     set_text(s.sizeMethod, i == 1 ? "3rdO" : "LSQ");
     set_text(s.pkCorrMethod, i == 1 ? "ABCD" : "");
-    s.corrLimit = 75;
-    s.numDyeStdPks = 16;
-    s.numDetStdPks = static_cast<int16_t>(16 - i);
-    s.numMatchedPks = INT16_MIN;
+    s.corrLimit = 75 + i;
+    s.numDyeStdPks = static_cast<int16_t>(16 + 100 * i);
+    s.numDetStdPks = static_cast<int16_t>(15 - i);
+    s.numMatchedPks = i == 0 ? INT16_MIN : static_cast<int16_t>(-9 - i);
     return s;
 }
 
@@ -68,6 +72,7 @@ void fill_machine(Fsa& f) {
     m.Tmpr = -60;
     set_text(m.MCHN, "3100-Avant 0042");
     set_text(m.DySN, "D");
+    set_text(m.CMNT, "cmt");
     set_text(m.StdA, "LIZ");
     set_text(m.MODL, "3100");
     set_text(m.TUBE, "T1");
@@ -81,8 +86,10 @@ void fill_machine(Fsa& f) {
     for (int k = 0; k < 4; ++k) {
         TrackingEvent& e = f.tracking.events[k];
         set_text(e.event, events[k]);
-        e.date = {2004, 3, static_cast<uint8_t>(17 + k / 2)};
-        e.time = {9, static_cast<uint8_t>(5 + 10 * k), 0, static_cast<uint8_t>(k * 33)};
+        e.date = {static_cast<int16_t>(2004 + k), static_cast<uint8_t>(3 + k),
+                  static_cast<uint8_t>(17 + k)};
+        e.time = {9, static_cast<uint8_t>(5 + 10 * k), static_cast<uint8_t>(1 + k),
+                  static_cast<uint8_t>(k * 33)};
     }
     for (int d = 0; d < 5; ++d) {
         for (int j = 0; j < 2; ++j) {
@@ -101,13 +108,13 @@ void fill_dye(Fsa& f, int32_t ndye) {
     const int32_t aoff[5] = {0, -1, I32_MIN, 123456, 77};
     const int16_t ccdf[5][2] = {{-1, 0}, {INT16_MIN, INT16_MAX}, {1, 2}, {3, -2}, {100, 200}};
     const int16_t pk[5] = {1, 2, 3, -7, 5};
-    const int16_t sdok[5] = {1, 1, 0, -1, 1};
+    const int16_t sdok[5] = {11, 10, 0, -1, 12};
     const int16_t sdnm[5] = {16, 15, 14, 13, INT16_MIN};
     const char* sdsm[5] = {"A", "AB", "", "ABCD", "E"};
     const char* dyen[5] = {"6-FAM", "VIC", "NED", "PET", "LIZ"};
-    const char* dyes[5] = {"", "", "", "", "orange"};
+    const char* dyes[5] = {"blue", "green", "", "red", "orange"};
     const char* dyez[5] = {"1", "2", "3", "4", "5"};
-    const char* smpl[5] = {"Sample 01", "Sample 01", "Sample 01", "Sample 01", "Sample 01"};
+    const char* smpl[5] = {"Sample 01", "Sample 02", "Sample 03", "Sample 04", "Sample 05"};
     for (int d = 0; d < 5; ++d) {
         f.dye_aoff.data[d] = aoff[d];
         f.dye_ccdf.data[d][0] = ccdf[d][0];
@@ -122,7 +129,7 @@ void fill_dye(Fsa& f, int32_t ndye) {
         std::strcpy(f.dye_smpl.data[d], smpl[d]);
         for (int j = 0; j < 3; ++j) {
             f.dye_sdic.data[d][j] = static_cast<uint8_t>(j == 2 ? 255 : d * 10 + j);
-            f.dye_sdcs.data[d][j] = static_cast<uint8_t>(200 + d + j);
+            f.dye_sdcs.data[d][j] = static_cast<uint8_t>(200 + 10 * d + j);
         }
     }
     f.dye_sdic.colsize = 3;

@@ -39,55 +39,100 @@ constexpr int32_t RATES = 2;
 constexpr int32_t SDIC_BYTES = 3;
 constexpr int32_t SDCS_BYTES = 2;
 
-template <class T>
-T narrowed(int32_t value) {
-    return static_cast<T>(value);
+// The integers of the filled record, one call per field: `base`, then `base + step`,
+// `base + 2 * step` and so on. A step of 0 puts the one edge value into every field;
+// a step of 1 gives every field and every dye a value of its own, so that a field
+// printed under another's label shows.
+struct FieldValues {
+    int32_t base;
+    int32_t step;
+    int32_t next = 0;
+
+    int32_t operator()() { return base + step * next++; }
+    int16_t i16() { return static_cast<int16_t>((*this)()); }
+    uint8_t u8() { return static_cast<uint8_t>((*this)()); }
+    AbiDate date() { return {i16(), u8(), u8()}; }
+    AbiTime time() { return {u8(), u8(), u8(), u8()}; }
+};
+
+// A text of its own for every call when the values step, else `fixed`.
+void set_text(char* field, std::size_t size, FieldValues& v, const char* fixed) {
+    if (v.step == 0) {
+        std::snprintf(field, size, "%s", fixed);
+    } else {
+        std::snprintf(field, size, "t%u", static_cast<unsigned>(v()) % 1000u);
+    }
 }
 
-void fill_numbers(Fsa& f, int32_t v, float frag) {
-    const int16_t s = narrowed<int16_t>(v);
-    const uint8_t b = narrowed<uint8_t>(v);
-    const AbiDate date{s, b, b};
-    const AbiTime time{b, b, b, b};
+void fill_stat(StatData& st, FieldValues& v) {
+    st = {v.i16(), v.i16(), v.date(), v.time(), v.i16(), v(),     v(),    v.i16(), v.i16(),
+          v.i16(), v.i16(), v.i16(),  v.i16(),  v.i16(), v.i16(), "p%d",  "n",     v.i16(),
+          {},      "m",     "c",      v(),      v.i16(), v.i16(), v.i16()};
+    for (int16_t& threshold : st.pkThresholds) {
+        threshold = v.i16();
+    }
+    set_text(st.paramName, sizeof st.paramName, v, "p%d");
+    set_text(st.sizeMethod, sizeof st.sizeMethod, v, "m");
+}
+
+void fill_machine(Fsa& f, FieldValues& v) {
+    MatchSpec& m = f.machspec;
+    m = {v(),   v(),     v(),     "3100-0042", "G5",    "Run",   "LIZ",  "3100",
+         "A01", v.i16(), v.i16(), v.i16(),     v.i16(), v.i16(), v.i16()};
+    const char* events[4] = {"Start Run", "Stop Run", "Start Collection", "Stop Collection"};
+    for (int k = 0; k < 4; ++k) {
+        f.tracking.events[k] = {"", v.date(), v.time()};
+        std::strcpy(f.tracking.events[k].event, events[k]);
+    }
+    for (int32_t j = 0; j < RATES; ++j) {
+        f.scanrate.data[j] = {v.time(), v(), v()};
+    }
+}
+
+void fill_dye(Fsa& f, FieldValues& v, int32_t d) {
+    f.dye_aoff.data[d] = v();
+    f.dye_ccdf.data[d][0] = v.i16();
+    f.dye_ccdf.data[d][1] = v.i16();
+    f.dye_pk.data[d] = v.i16();
+    f.dye_sdok.data[d] = v.i16();
+    f.dye_sdnm.data[d] = v.i16();
+    for (int32_t j = 0; j < SDIC_BYTES; ++j) {
+        f.dye_sdic.data[d][j] = v.u8();
+    }
+    for (int32_t j = 0; j < SDCS_BYTES; ++j) {
+        f.dye_sdcs.data[d][j] = v.u8();
+    }
+    std::strcpy(f.dye_dyen.data[d], "6-FAM");
+    set_text(f.dye_sdsm.data[d], SDSM_TEXT_SIZE, v, "");
+    set_text(f.dye_dyes.data[d], DYE_TEXT_SIZE, v, "");
+    set_text(f.dye_dyez.data[d], DYE_TEXT_SIZE, v, "");
+    set_text(f.dye_smpl.data[d], DYE_TEXT_SIZE, v, "");
+}
+
+void fill_numbers(Fsa& f, FieldValues v, float frag) {
     f.colorn = DYES;
     for (int32_t d = 0; d < DYES; ++d) {
         for (int32_t i = 0; i < SCANS; ++i) {
-            f.raw_data.data[d][i] = v;
-            f.analysed_data.data[d][i] = v;
+            f.raw_data.data[d][i] = v();
+            f.analysed_data.data[d][i] = v();
         }
         for (int32_t k = 0; k < PEAKS; ++k) {
-            f.abi_peaks.data[d][k] = {v, s, v, v, s, s, v, v, frag, s, "L%s"};
+            f.abi_peaks.data[d][k] = {v(), v.i16(), v(),  v(),     v.i16(), v.i16(),
+                                      v(), v(),     frag, v.i16(), "L%s"};
         }
         f.abi_peaks.sizes[d] = PEAKS;
-        StatData& st = f.stat.data[d];
-        st = {s, s, date,  time, s, v,  v,   s,   s, s, s, s, s,
-              s, s, "p%d", "n",  s, {}, "m", "c", v, s, s, s};
-        std::fill(std::begin(st.pkThresholds), std::end(st.pkThresholds), s);
+        fill_stat(f.stat.data[d], v);
         for (int32_t j = 0; j < REGIONS; ++j) {
-            f.offscale.data[d][j] = {v, v};
+            f.offscale.data[d][j] = {v(), v()};
         }
-        f.dye_aoff.data[d] = v;
-        f.dye_ccdf.data[d][0] = s;
-        f.dye_ccdf.data[d][1] = s;
-        f.dye_pk.data[d] = s;
-        f.dye_sdok.data[d] = s;
-        f.dye_sdnm.data[d] = s;
-        std::memset(f.dye_sdic.data[d], b, SDIC_BYTES);
-        std::memset(f.dye_sdcs.data[d], b, SDCS_BYTES);
-        std::strcpy(f.dye_dyen.data[d], "6-FAM");
+        fill_dye(f, v, d);
     }
     for (int32_t c = 0; c < CAPILLARY_CHANNELS; ++c) {
         for (int32_t p = 0; p < POINTS; ++p) {
-            f.capillary_data.data[c][p] = s;
+            f.capillary_data.data[c][p] = v.i16();
         }
     }
-    f.machspec = {v, v, v, "3100", "G5", "", "LIZ", "3100", "A01", s, s, s, s, s, s};
-    for (TrackingEvent& e : f.tracking.events) {
-        e = {"Start Run", date, time};
-    }
-    for (int32_t j = 0; j < RATES; ++j) {
-        f.scanrate.data[j] = {time, v, v};
-    }
+    fill_machine(f, v);
     f.raw_data.rowsize = f.analysed_data.rowsize = DYES;
     f.raw_data.colsize = f.analysed_data.colsize = SCANS;
     f.capillary_data.rowsize = CAPILLARY_CHANNELS;
@@ -258,28 +303,31 @@ std::string printf_dye(const Fsa& f) {
 
 struct EdgeCase {
     const char* what;
-    int32_t integer;  // every integer field, at its own width
-    float frag_size;  // every fragSize
+    FieldValues integers;  // the integer fields, each at its own width
+    float frag_size;       // every fragSize
 };
 
 const EdgeCase EDGE_CASES[] = {
-    {"INT32_MIN", std::numeric_limits<int32_t>::min(), 0.0f},
-    {"-1, the CCDF value 4294967295", -1, 100.0f},
-    {"0", 0, 0.001f},
-    {"INT16_MIN", INT16_MIN, 1e30f},
-    {"INT32_MAX", std::numeric_limits<int32_t>::max(), std::numeric_limits<float>::quiet_NaN()},
-    {"INT16_MAX", INT16_MAX, std::numeric_limits<float>::infinity()},
-    {"255", 255, -std::numeric_limits<float>::infinity()},
-    {"-NaN fragSize", 7, -std::numeric_limits<float>::quiet_NaN()},
-    {"denormal fragSize", 1, std::numeric_limits<float>::denorm_min()},
-    {"largest fragSize", -2, -FLT_MAX},
+    {"INT32_MIN", {std::numeric_limits<int32_t>::min(), 0}, 0.0f},
+    {"-1, the CCDF value 4294967295", {-1, 0}, 100.0f},
+    {"0", {0, 0}, 0.001f},
+    {"INT16_MIN", {INT16_MIN, 0}, 1e30f},
+    {"INT32_MAX",
+     {std::numeric_limits<int32_t>::max(), 0},
+     std::numeric_limits<float>::quiet_NaN()},
+    {"INT16_MAX", {INT16_MAX, 0}, std::numeric_limits<float>::infinity()},
+    {"255", {255, 0}, -std::numeric_limits<float>::infinity()},
+    {"-NaN fragSize", {7, 0}, -std::numeric_limits<float>::quiet_NaN()},
+    {"denormal fragSize", {1, 0}, std::numeric_limits<float>::denorm_min()},
+    {"largest fragSize", {-2, 0}, -FLT_MAX},
+    {"a value of its own in every field", {1, 1}, 12.5f},
 };
 
 using PrintfFormatsTest = WriterTest;
 
 TEST_F(PrintfFormatsTest, WritersPrintWhatTheirPrintfFormatsPrint) {
     for (const EdgeCase& c : EDGE_CASES) {
-        fill_numbers(f, c.integer, c.frag_size);
+        fill_numbers(f, c.integers, c.frag_size);
         EXPECT_EQ(written_by(write_raw), printf_trace(f.raw_data)) << c.what;
         EXPECT_EQ(written_by(write_analysed), printf_trace(f.analysed_data)) << c.what;
         EXPECT_EQ(written_by(write_capillary), printf_capillary(f)) << c.what;

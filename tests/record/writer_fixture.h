@@ -29,7 +29,7 @@ inline std::string golden(const std::string& name) {
 using RecordWriter = void (*)(const Fsa& f, const char* path);
 
 inline void write_stat(const Fsa& f, const char* path) {
-    write_out_ABI_stat(path, f.stat.data, f.stat.size);
+    write_out_ABI_stat(path, f.stat);
 }
 inline void write_peaks(const Fsa& f, const char* path) {
     write_out_ABI_peaks(path, f.abi_peaks.data, f.abi_peaks.sizes, f.abi_peaks.colorn);
@@ -46,15 +46,10 @@ inline void write_capillary(const Fsa& f, const char* path) {
                                  f.capillary_data.rowsize);
 }
 inline void write_machine(const Fsa& f, const char* path) {
-    write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(path, f.machspec, f.tracking, f.offscale.data,
-                                                      f.scanrate.data, f.colorn, f.scanrate.size,
-                                                      f.offscale.colsize);
+    write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(path, f);
 }
 inline void write_dye(const Fsa& f, const char* path) {
-    write_out_ABI_Dye_data(path, f.dye_aoff.data, f.dye_ccdf.data, f.dye_pk.data, f.dye_sdok.data,
-                           f.dye_sdnm.data, f.dye_sdsm.data, f.dye_dyen.data, f.dye_dyes.data,
-                           f.dye_dyez.data, f.dye_smpl.data, f.dye_sdic.data, f.dye_sdcs.data,
-                           f.dye_sdic.colsize, f.dye_sdcs.colsize, f.colorn);
+    write_out_ABI_Dye_data(path, f);
 }
 
 class WriterTest : public testing::Test {

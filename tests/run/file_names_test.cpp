@@ -55,11 +55,13 @@ TEST(FileNamesTest, AllSevenOutputNames) {
 TEST(FileNamesTest, NumberedNamesOfTrancheMode) {
     FilenamesInfo names = defaults();
     std::strcpy(names.trn_output_dir_fullpath, "./TRNdirData1/");
-    ASSERT_EQ(create_filenames_numbered(names, "F12.fsa"), 0);
+    ASSERT_EQ(create_filenames_tranche(names, "F12.fsa"), 0);
     EXPECT_STREQ(names.Raw_data_filename, "./TRNdirData1/F12_1_RawData.dat");
     names.trnfileaccounter = -3;
-    ASSERT_EQ(create_filenames_numbered(names, "F12.fsa"), 0);
+    ASSERT_EQ(create_filenames_tranche(names, "F12.fsa"), 0);
     EXPECT_STREQ(names.Dye_data_filename, "./TRNdirData1/F12_-3_DyeData.dat");
+    names.trn_output_dir_fullpath[0] = '\0';  // no usable tranche directory
+    EXPECT_EQ(create_filenames_tranche(names, "F12.fsa"), 1);
 }
 
 // The message names the path that does not fit: the input path, or the first output
@@ -68,7 +70,7 @@ TEST(FileNamesTest, NamesThatDoNotFitAreRefusedAndNamedInFull) {
     const std::string s(240, 's');  // fits as an input path, not with a suffix
     const std::string z(255, 'z');  // does not fit as an input path
     struct Case {
-        bool numbered;
+        bool tranche;
         std::string sample;
         std::string named;
     };
@@ -81,8 +83,8 @@ TEST(FileNamesTest, NamesThatDoNotFitAreRefusedAndNamedInFull) {
         FilenamesInfo names = defaults();
         std::strcpy(names.trn_output_dir_fullpath, "./TRNdirData1/");
         testing::internal::CaptureStdout();
-        EXPECT_EQ(c.numbered ? create_filenames_numbered(names, c.sample.c_str())
-                             : create_filenames(names, c.sample.c_str()),
+        EXPECT_EQ(c.tranche ? create_filenames_tranche(names, c.sample.c_str())
+                            : create_filenames(names, c.sample.c_str()),
                   1);
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "The path is too long, skipped: " + c.named + "\n");

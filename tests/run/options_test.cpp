@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "run/bounded_text.h"
 #include "run/file_names.h"
 
 namespace capsift {

@@ -30,6 +30,36 @@ void put_time(std::vector<uint8_t>& out, AbifTime time) {
     out.push_back(time.hsecond);
 }
 
+// A fixed-size record whose fields are written at the offsets of its layout table.
+struct RecordBytes {
+    explicit RecordBytes(uint64_t size) : bytes(size, 0) {}
+
+    // Places what `encode` appends to an empty vector at byte `at` of the record.
+    template <class Encode>
+    void place(int64_t at, Encode encode) {
+        std::vector<uint8_t> field;
+        encode(field);
+        std::copy(field.begin(), field.end(), bytes.begin() + at);
+    }
+    void be16(int64_t at, int16_t v) {
+        place(at, [v](std::vector<uint8_t>& f) { put_be16(f, static_cast<uint16_t>(v)); });
+    }
+    void be32(int64_t at, int32_t v) {
+        place(at, [v](std::vector<uint8_t>& f) { put_be32(f, static_cast<uint32_t>(v)); });
+    }
+    void text(int64_t at, std::string_view v, size_t width) {
+        place(at, [v, width](std::vector<uint8_t>& f) { put_text_field(f, v, width); });
+    }
+    void date(int64_t at, AbifDate v) {
+        place(at, [v](std::vector<uint8_t>& f) { put_date(f, v); });
+    }
+    void time(int64_t at, AbifTime v) {
+        place(at, [v](std::vector<uint8_t>& f) { put_time(f, v); });
+    }
+
+    std::vector<uint8_t> bytes;
+};
+
 bool data_in_entry(const Entry& entry) {
     return entry.storage == Storage::automatic && entry.data.size() <= 4;
 }
@@ -124,48 +154,56 @@ std::array<uint8_t, 8> key_bytes(std::string_view name, int32_t number) {
 }
 
 std::vector<uint8_t> encode_peak(const PeakRecord& peak) {
-    std::vector<uint8_t> out;
-    put_be32(out, static_cast<uint32_t>(peak.position));
-    put_be16(out, static_cast<uint16_t>(peak.height));
-    put_be32(out, static_cast<uint32_t>(peak.beginPos));
-    put_be32(out, static_cast<uint32_t>(peak.endPos));
-    put_be16(out, static_cast<uint16_t>(peak.beginHI));
-    put_be16(out, static_cast<uint16_t>(peak.endHI));
-    put_be32(out, static_cast<uint32_t>(peak.area));
-    put_be32(out, static_cast<uint32_t>(peak.volume));
-    put_be32(out, std::bit_cast<uint32_t>(peak.fragSize));
-    put_be16(out, static_cast<uint16_t>(peak.isEdited));
-    put_text_field(out, peak.label, 64);
-    return out;
+    namespace r = capsift::peak_record;
+    RecordBytes out(kPeakRecordSize);
+    out.be32(r::position, peak.position);
+    out.be16(r::height, peak.height);
+    out.be32(r::beginPos, peak.beginPos);
+    out.be32(r::endPos, peak.endPos);
+    out.be16(r::beginHI, peak.beginHI);
+    out.be16(r::endHI, peak.endHI);
+    out.be32(r::area, peak.area);
+    out.be32(r::volume, peak.volume);
+    out.be32(r::fragSize, std::bit_cast<int32_t>(peak.fragSize));
+    out.be16(r::isEdited, peak.isEdited);
+    out.text(r::label, peak.label, r::LABEL_BYTES);
+    return out.bytes;
 }
 
 std::vector<uint8_t> encode_stat(const StatRecord& stat) {
-    std::vector<uint8_t> out;
-    put_be16(out, static_cast<uint16_t>(stat.hasAnalData));
-    put_be16(out, static_cast<uint16_t>(stat.wasSizeCalled));
-    put_date(out, stat.analDate);
-    put_time(out, stat.analTime);
-    put_be16(out, static_cast<uint16_t>(stat.fullRange));
-    put_be32(out, static_cast<uint32_t>(stat.analStartPt));
-    put_be32(out, static_cast<uint32_t>(stat.analStopPt));
-    for (int16_t value : {stat.baselined, stat.multicomped, stat.normalized, stat.smmothValue,
-                          stat.minPeakWith, stat.allSizes, stat.startSize, stat.stopSize}) {
-        put_be16(out, static_cast<uint16_t>(value));
+    namespace r = capsift::stat_record;
+    RecordBytes out(kStatRecordSize);
+    out.be16(r::hasAnalData, stat.hasAnalData);
+    out.be16(r::wasSizeCalled, stat.wasSizeCalled);
+    out.date(r::analDate, stat.analDate);
+    out.time(r::analTime, stat.analTime);
+    out.be16(r::fullRange, stat.fullRange);
+    out.be32(r::analStartPt, stat.analStartPt);
+    out.be32(r::analStopPt, stat.analStopPt);
+    out.be16(r::baselined, stat.baselined);
+    out.be16(r::multicomped, stat.multicomped);
+    out.be16(r::normalized, stat.normalized);
+    out.be16(r::smmothValue, stat.smmothValue);
+    out.be16(r::minPeakWith, stat.minPeakWith);
+    out.be16(r::allSizes, stat.allSizes);
+    out.be16(r::startSize, stat.startSize);
+    out.be16(r::stopSize, stat.stopSize);
+    out.text(r::paramName, stat.paramName, r::NAME_BYTES);
+    out.text(r::stdName, stat.stdName, r::NAME_BYTES);
+    out.place(r::reserved, [&stat](std::vector<uint8_t>& f) {
+        f.assign(stat.reserved.begin(), stat.reserved.end());
+    });
+    out.be16(r::dyeStdNum, stat.dyeStdNum);
+    for (size_t i = 0; i < stat.pkThresholds.size(); ++i) {
+        out.be16(r::pkThresholds + 2 * static_cast<int64_t>(i), stat.pkThresholds[i]);
     }
-    put_text_field(out, stat.paramName, 65);
-    put_text_field(out, stat.stdName, 65);
-    out.insert(out.end(), stat.reserved.begin(), stat.reserved.end());
-    put_be16(out, static_cast<uint16_t>(stat.dyeStdNum));
-    for (int16_t threshold : stat.pkThresholds) {
-        put_be16(out, static_cast<uint16_t>(threshold));
-    }
-    put_text_field(out, stat.sizeMethod, 4);
-    put_text_field(out, stat.pkCorrMethod, 4);
-    put_be32(out, static_cast<uint32_t>(stat.corrLimit));
-    put_be16(out, static_cast<uint16_t>(stat.numDyeStdPks));
-    put_be16(out, static_cast<uint16_t>(stat.numDetStdPks));
-    put_be16(out, static_cast<uint16_t>(stat.numMatchedPks));
-    return out;
+    out.text(r::sizeMethod, stat.sizeMethod, r::METHOD_BYTES);
+    out.text(r::pkCorrMethod, stat.pkCorrMethod, r::METHOD_BYTES);
+    out.be32(r::corrLimit, stat.corrLimit);
+    out.be16(r::numDyeStdPks, stat.numDyeStdPks);
+    out.be16(r::numDetStdPks, stat.numDetStdPks);
+    out.be16(r::numMatchedPks, stat.numMatchedPks);
+    return out.bytes;
 }
 
 Entry raw_entry(std::string_view name, int32_t number, uint16_t type, uint16_t element_size,

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A small builder of ABIF sample images for the tests, the example and the benchmarks. It writes
 // the bytes from the file format alone, independently of the reader, so that a reader test checks
-// the reader against the format rather than against itself.
+// the reader against the format rather than against itself. The one piece it shares with the
+// reader is the table of field offsets of the STAT and PEAK records (record/sample_types.h); the
+// builder's own tests check that table against the bytes of the format.
 //
 // Layout of a built image (all numbers big-endian):
 //
@@ -34,6 +36,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "record/sample_types.h"
 
 namespace support {
 
@@ -167,8 +171,8 @@ struct OffScaleRegion {
 
 constexpr uint64_t kHeaderSize = 128;
 constexpr uint64_t kEntrySize = 28;
-constexpr uint64_t kPeakRecordSize = 96;
-constexpr uint64_t kStatRecordSize = 230;
+constexpr uint64_t kPeakRecordSize = capsift::peak_record::SIZE;
+constexpr uint64_t kStatRecordSize = capsift::stat_record::SIZE;
 constexpr uint64_t kScanRateRecordSize = 12;
 constexpr uint64_t kOffScaleRegionSize = 8;
 
