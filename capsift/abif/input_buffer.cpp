@@ -5,10 +5,6 @@
 // byte must carry the ABIF signature.
 #include "abif/input_buffer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -16,32 +12,13 @@
 #include "abif/search_keys.h"
 #include "run/message_print.h"
 #include "run/messages.h"
+#include "system/file_services.h"
 
 namespace capsift {
 
 uint8_t buf[MAX_INPUT_BYTE_NUMBER];
 
 namespace {
-
-// Reads until the buffer is full or the file ends; a short read is not the end of
-// the file. -1 on a read error.
-int64_t read_whole_file(int fd) {
-    int64_t total = 0;
-    while (total < MAX_INPUT_BYTE_NUMBER) {
-        ssize_t got = ::read(fd, buf + total, static_cast<size_t>(MAX_INPUT_BYTE_NUMBER - total));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        total += got;
-    }
-    return total;
-}
 
 bool has_signature(int32_t count, const char* signature) {
     const char* text = reinterpret_cast<const char*>(buf);
@@ -55,13 +32,7 @@ bool has_signature(int32_t count, const char* signature) {
 
 int16_t read_ABI_file(const char* path, const char* signature, int32_t& count) {
     forget_key_index();
-    int fd = ::open(path, O_RDONLY);
-    if (fd < 0) {
-        log_message(ioerrormsg[0], path);
-        return 1;
-    }
-    int64_t got = read_whole_file(fd);
-    ::close(fd);
+    int64_t got = read_file_into(path, buf, MAX_INPUT_BYTE_NUMBER);
     if (got < 0) {
         log_message(ioerrormsg[0], path);
         return 1;

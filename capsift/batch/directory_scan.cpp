@@ -4,9 +4,6 @@
 // the four groups. This is the only place that reads directory listings.
 #include "batch/directory_scan.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +14,7 @@
 #include "run/file_names.h"
 #include "run/message_print.h"
 #include "run/messages.h"
+#include "system/file_services.h"
 
 namespace capsift {
 
@@ -38,13 +36,13 @@ void take_entry(FilenamesInfo& names, const char* name, ClosedFilenames& groups,
         report_path_too_long(names.input_dir_fullpath, name);
         return;
     }
-    struct stat status;
-    if (lstat(names.input_filename, &status) != 0) {
+    EntryKind kind;
+    if (!query_entry_kind(names.input_filename, kind)) {
         // The entry went away between the listing and the status query.
         print_message(stdout, ioerrormsg[6], names.input_filename);
         return;
     }
-    if (S_ISDIR(status.st_mode)) {
+    if (kind == EntryKind::directory) {
         if (subdirectories != nullptr && store_dirname(name, *subdirectories) != 0) {
             report_lost_entry(names.input_filename);
         }
@@ -79,20 +77,20 @@ int process_sample_group(CollectedS& context, const NameList& group, SampleStep 
 
 void list_sample_files(FilenamesInfo& names, ClosedFilenames& groups,
                        ClosedDirnames* subdirectories, bool make_output_directory) {
-    DIR* listing = opendir(names.input_dir_fullpath);
-    if (listing == nullptr) {
+    DirectoryListing listing;
+    if (!open_directory_listing(listing, names.input_dir_fullpath)) {
         print_message(stdout, ioerrormsg[3], names.input_dir_fullpath);
         return;
     }
     if (make_output_directory) {
         make_directory_if_it_does_not_exist(names.output_dir_fullpath);
     }
-    while (const dirent* entry = readdir(listing)) {
-        if (!is_dot_or_dot_dot(entry->d_name)) {
-            take_entry(names, entry->d_name, groups, subdirectories);
+    while (const char* name = next_directory_entry(listing)) {
+        if (!is_dot_or_dot_dot(name)) {
+            take_entry(names, name, groups, subdirectories);
         }
     }
-    closedir(listing);
+    close_directory_listing(listing);
 }
 
 int process_every_file_in_a_directory(CollectedS& context, const ClosedFilenames& groups,

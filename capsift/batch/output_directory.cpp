@@ -4,9 +4,6 @@
 // the creation then fails with its message.
 #include "batch/output_directory.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -15,19 +12,18 @@
 #include "run/bounded_text.h"
 #include "run/message_print.h"
 #include "run/messages.h"
+#include "system/file_services.h"
 
 namespace capsift {
 
 namespace {
 
-constexpr mode_t kDirectoryMode = 02774;
-
 bool opens_as_directory(const char* path) {
-    DIR* listing = opendir(path);
-    if (listing == nullptr) {
+    DirectoryListing listing;
+    if (!open_directory_listing(listing, path)) {
         return false;
     }
-    closedir(listing);
+    close_directory_listing(listing);
     return true;
 }
 
@@ -38,7 +34,7 @@ void make_directory_if_it_does_not_exist(const char* path) {
         return;
     }
     print_message(stdout, proginfomsg[0], path);
-    if (mkdir(path, kDirectoryMode) != 0) {
+    if (make_directory(path) != 0) {
         print_message(stdout, ioerrormsg[7], path);
     }
 }

@@ -9,13 +9,14 @@
 #include "batch/path_limits.h"
 #include "run/message_print.h"
 #include "run/messages.h"
+#include "system/file_services.h"
 
 namespace capsift {
 
 namespace {
 
 std::FILE* open_for_appending(const char* trace_filename) {
-    std::FILE* trace = std::fopen(trace_filename, "a");
+    std::FILE* trace = open_for_writing(trace_filename, WriteMode::append);
     if (trace == nullptr) {
         print_message(stdout, ioerrormsg[2], trace_filename);
     }

@@ -9,13 +9,14 @@
 
 #include "run/message_print.h"
 #include "run/messages.h"
+#include "system/file_services.h"
 
 namespace capsift {
 
 int open_text_output(TextOutput& out, const char* path) {
     out.used = 0;
     out.path = path;
-    out.file = std::fopen(path, "w");
+    out.file = open_for_writing(path, WriteMode::truncate);
     if (out.file == nullptr) {
         log_message(ioerrormsg[2], path);
         return 1;

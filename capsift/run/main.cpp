@@ -9,6 +9,7 @@
 #include "run/options.h"
 #include "run/run_context.h"
 #include "run/time_stamp.h"
+#include "system/file_services.h"
 
 using namespace capsift;
 
@@ -20,7 +21,7 @@ CollectedS context;
 
 // Empties the trace file, or creates it. Returns 1 when it cannot be opened.
 int empty_trace_file(const char* trace_filename) {
-    std::FILE* trace = std::fopen(trace_filename, "w");
+    std::FILE* trace = open_for_writing(trace_filename, WriteMode::truncate);
     if (trace == nullptr) {
         print_message(stdout, ioerrormsg[2], trace_filename);
         return 1;
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
         free_CollectedS(context);
         return 1;
     }
-    outlog = std::fopen(names.log_filename, "w");
+    outlog = open_for_writing(names.log_filename, WriteMode::truncate);
     if (outlog == nullptr) {
         print_message(stdout, ioerrormsg[2], names.log_filename);
         free_CollectedS(context);
