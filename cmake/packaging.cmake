@@ -1,28 +1,36 @@
 # SPDX-License-Identifier: MIT
 # Debian package of capsift and waitexec: `cpack -G DEB` in a configured build directory
 # produces capsift_<version>_<arch>.deb with everything that `cmake --install` installs:
-# both programs and their manual pages.
+# both programs, capsift-plot, their manual pages and the documentation folder.
+
+set(CAPSIFT_PACKAGE_CONTACT "The capsift developers <capsift@example.org>" CACHE STRING
+    "Maintainer of the packages, as: Name <address>")
 
 set(CPACK_PACKAGE_NAME capsift)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "capsift developers")
-set(CPACK_PACKAGE_CONTACT "capsift developers")
+set(CPACK_PACKAGE_VENDOR "The capsift developers")
+set(CPACK_PACKAGE_CONTACT "${CAPSIFT_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "batch extractor for ABIF capillary-electrophoresis sample files")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
+# Debian package
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "capsift developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CAPSIFT_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# capsift-plot draws with gnuplot; capsift and waitexec work without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot")
 # The extended description, below the summary line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "capsift reads .fsa sample files of capillary genetic analysers, one file,
 one run folder or a whole tree, and writes plain text files of the raw and
 analysed traces, peak table, statistics, run conditions and dye data.
-waitexec waits for its calling process to end and then runs a program.")
+capsift-plot draws the traces of one sample; waitexec waits for its calling
+process to end and then runs a program. Released under the MIT licence.")
 
 # The Windows download: `cpack -G ZIP` in the Windows build directory packs both programs
 # (bin/) with the README and the licence into capsift-<version>-windows-x86_64.zip.

@@ -128,7 +128,10 @@ std::vector<uint8_t> joined(const std::vector<std::string>& arguments) {
 int copy_real_samples(const fs::path& folder, const fs::path& corpus) {
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
-        std::fprintf(stderr, "make_seed_corpus: no real samples at %s, left out\n", folder.c_str());
+        std::fprintf(
+            stderr,
+            "make_seed_corpus: no real samples at %s, left out (set CAPSIFT_REAL_SAMPLES)\n",
+            folder.c_str());
         return 0;
     }
     int failures = 0;

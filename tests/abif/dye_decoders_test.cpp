@@ -145,7 +145,10 @@ TEST(GetAbiDyeDataString, ReadsOnlyTheDyesOfTheSample) {
     auto f = reader_test::make_record();
     support::Image image;
     for (int n = 1; n <= 5; ++n) {
-        image.entries.push_back(support::p_string("SMPL", n, "S" + std::to_string(n)));
+        // S1 to S5, appended: GCC 12 reports a false -Wrestrict on a one-character literal put
+        // before a temporary string.
+        image.entries.push_back(
+            support::p_string("SMPL", n, std::string("S").append(std::to_string(n))));
     }
     int32_t count = reader_test::load_image(image);
     std::strcpy(f->dye_smpl.data[3], "keep");

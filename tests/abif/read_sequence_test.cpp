@@ -136,6 +136,12 @@ int32_t occurrences(const std::string& text, const std::string& line) {
     return n;
 }
 
+// "D1" for the first dye. The number is appended: GCC 12 at -O2 and above reports a false
+// -Wrestrict when a one-character literal is put before a temporary string.
+std::string dye_name(int d) {
+    return std::string("D").append(std::to_string(d + 1));
+}
+
 // Traces and dye names for five dyes, and the Dye# entry when given.
 support::Image five_dye_entries(std::optional<int16_t> dye_count) {
     support::Image image;
@@ -143,7 +149,7 @@ support::Image five_dye_entries(std::optional<int16_t> dye_count) {
     for (int d = 0; d < 5; ++d) {
         image.entries.push_back(support::short_array("DATA", numbers[d], {int16_t(d + 1), 9}));
         image.entries.back().storage = support::Storage::at_offset;
-        image.entries.push_back(support::p_string("DyeN", d + 1, "D" + std::to_string(d + 1)));
+        image.entries.push_back(support::p_string("DyeN", d + 1, dye_name(d)));
     }
     if (dye_count) {
         image.entries.push_back(support::short_value("Dye#", 1, *dye_count));
@@ -188,8 +194,7 @@ TEST(ReadInformationFromAbiFile, DyeCountRules) {
         for (int d = 0; d < 5; ++d) {
             bool read = d < c.colorn;
             EXPECT_EQ(f->raw_data.data[d][0], read ? d + 1 : 0) << d;
-            EXPECT_EQ(std::string(f->dye_dyen.data[d]), read ? "D" + std::to_string(d + 1) : "")
-                << d;
+            EXPECT_EQ(std::string(f->dye_dyen.data[d]), read ? dye_name(d) : "") << d;
         }
         EXPECT_EQ(f->raw_data.colsize, c.colorn > 0 ? 2 : 0);
         inic_filled_Fsa(*f);  // the reset copes with every count left behind

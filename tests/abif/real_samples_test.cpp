@@ -153,11 +153,13 @@ void expect_as_the_directory_shows(const Fsa& f, const Bytes& bytes, const std::
 
 TEST(RealSamples, LoadAndDecodeAsTheirDirectoryShows) {
     if (!fs::is_directory(CAPSIFT_REAL_SAMPLES)) {
-        GTEST_SKIP() << "no folder of real sample files at " << CAPSIFT_REAL_SAMPLES;
+        GTEST_SKIP() << "no folder of real sample files at " << CAPSIFT_REAL_SAMPLES
+                     << " (set the CMake variable CAPSIFT_REAL_SAMPLES)";
     }
     std::vector<fs::path> files = support::real_sample_files(CAPSIFT_REAL_SAMPLES);
     if (files.empty()) {
-        GTEST_SKIP() << "no real sample files below " << CAPSIFT_REAL_SAMPLES;
+        GTEST_SKIP() << "no real sample files below " << CAPSIFT_REAL_SAMPLES
+                     << " (set the CMake variable CAPSIFT_REAL_SAMPLES)";
     }
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());

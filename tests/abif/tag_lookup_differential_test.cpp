@@ -47,7 +47,9 @@ const std::vector<Key>& every_key() {
 std::string key_name(const Key& key) {
     std::string name(key.text, 4);
     for (int i = 4; i < key.length; ++i) {
-        name += " " + std::to_string(static_cast<uint8_t>(key.text[i]));
+        // Two appends: GCC 12 reports a false -Wrestrict on " " put before a temporary string.
+        name += ' ';
+        name += std::to_string(static_cast<uint8_t>(key.text[i]));
     }
     return name;
 }

@@ -841,10 +841,12 @@ def main(argv):
     try:
         from Bio import SeqIO
     except ImportError:
-        print("skipped: Biopython is not installed for %s" % sys.executable)
+        print("skipped: Biopython is not installed for %s (install python3-biopython, or set the"
+              " CMake variable CAPSIFT_PYTHON3 to a python3 that has it)" % sys.executable)
         return SKIPPED
     if not os.path.isdir(folder):
-        print("skipped: no real-samples folder at %s" % folder)
+        print("skipped: no real-samples folder at %s (set the CMake variable CAPSIFT_REAL_SAMPLES)"
+              % folder)
         return SKIPPED
     if not os.access(binary, os.X_OK):
         print("capsift binary not found: %s" % binary)

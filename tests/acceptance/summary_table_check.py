@@ -188,7 +188,8 @@ def main():
         return 1
     capsift, samples, make_example_run = (os.path.abspath(a) for a in sys.argv[1:])
     if not os.path.isdir(samples):
-        print(f"skipped: no real samples folder at {samples}")
+        print(f"skipped: no real samples folder at {samples}"
+              " (set the CMake variable CAPSIFT_REAL_SAMPLES)")
         return SKIPPED
     for folder in sorted(os.listdir(samples)):
         if os.path.isdir(os.path.join(samples, folder)):

@@ -329,7 +329,8 @@ TEST(MalformedBatch, BuiltSamplesBrokenEveryWayAreReportedAndTheSoundOnesExtract
 TEST(MalformedBatch, RealSamplesBrokenEveryWayAreReportedAndTheSoundOnesExtractedAsAlone) {
     for (const char* sample : kRealSamples) {
         if (!fs::exists(fs::path(CAPSIFT_REAL_SAMPLES) / sample)) {
-            GTEST_SKIP() << "no real sample file " << sample << " in " << CAPSIFT_REAL_SAMPLES;
+            GTEST_SKIP() << "no real sample file " << sample << " in " << CAPSIFT_REAL_SAMPLES
+                         << " (set the CMake variable CAPSIFT_REAL_SAMPLES)";
         }
     }
     run_and_check(real_batch());

@@ -60,7 +60,10 @@ TEST(TrancheMode, NumbersTheSamplesOfTheWholeRunIntoTrancheDirectories) {
         std::vector<std::string> root_names, sub_names;
         for (int i = 0; i < c.in_root + c.in_sub; ++i) {
             bool in_root = i < c.in_root;
-            std::string name = (in_root ? "r" : "s") + std::to_string(i) + ".fsa";
+            // Appended: GCC 12 reports a false -Wrestrict on a one-character literal put
+            // before a temporary string.
+            std::string name = in_root ? "r" : "s";
+            name += std::to_string(i) + ".fsa";
             write_sample(in / (in_root ? "" : "sub") / name, static_cast<uint64_t>(i + 1));
             (in_root ? root_names : sub_names).push_back(name);
         }
@@ -125,7 +128,9 @@ TEST(TrancheMode, At255SamplesPerDirectoryThe256thOpensTheSecondTrancheDirectory
     options.scan_count = 20;
     const std::vector<uint8_t> sample = support::generate_sample(options);
     for (int i = 0; i < 256; ++i) {
-        support::write_file(in / ("s" + std::to_string(i) + ".fsa"), sample);
+        // Appended: GCC 12 reports a false -Wrestrict on a one-character literal put before a
+        // temporary string.
+        support::write_file(in / std::string("s").append(std::to_string(i)).append(".fsa"), sample);
     }
 
     auto result = run_capsift(tranche_run({"-files", "1000000"}), temp.path());
