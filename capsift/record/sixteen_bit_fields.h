@@ -6,6 +6,7 @@
 // copy stores all eight bytes, so the caller keeps SIXTEEN_BIT_FIELD_SIZE bytes free.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -17,6 +18,7 @@ struct SixteenBitField {
     char text[SIXTEEN_BIT_FIELD_SIZE - 1];  // "-32768\t" at the longest
     uint8_t length;                         // bytes of text used, the tab included
 };
+static_assert(sizeof(SixteenBitField) == SIXTEEN_BIT_FIELD_SIZE);
 
 // Indexed by the value's 16 bits: entry 0xFFFF is "-1\t".
 struct SixteenBitFields {
@@ -29,11 +31,14 @@ inline bool fits_sixteen_bits(int64_t value) {
     return value >= INT16_MIN && value <= INT16_MAX;
 }
 
-// Writes the digits of `value` and a tab at `at`; returns the end of them.
+// Writes the digits of `value` and a tab at `at`; returns the end of them. The entry
+// is read as one 64-bit word, whose last byte in memory is the length.
 inline char* put_sixteen_bit_field(char* at, int16_t value) {
-    const SixteenBitField& field = SIXTEEN_BIT_FIELDS.of[static_cast<uint16_t>(value)];
-    std::memcpy(at, &field, SIXTEEN_BIT_FIELD_SIZE);
-    return at + field.length;
+    uint64_t field;
+    std::memcpy(&field, &SIXTEEN_BIT_FIELDS.of[static_cast<uint16_t>(value)], sizeof field);
+    std::memcpy(at, &field, sizeof field);
+    constexpr int length_shift = std::endian::native == std::endian::little ? 56 : 0;
+    return at + ((field >> length_shift) & 0xFF);
 }
 
 }  // namespace capsift

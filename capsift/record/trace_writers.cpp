@@ -22,6 +22,11 @@ namespace {
 constexpr std::size_t FIELD_ROOM = DECIMAL_DIGITS_ROOM + 1;
 static_assert(FIELD_ROOM >= SIXTEEN_BIT_FIELD_SIZE);
 
+// The most columns the table's lines are made for: the dyes of a trace, the channels
+// of the run conditions.
+constexpr int32_t MAX_TABLE_COLUMNS = 5;
+static_assert(MAX_TABLE_COLUMNS >= MAX_COLOR_NUMBER && MAX_TABLE_COLUMNS >= CAPILLARY_CHANNELS);
+
 // "%d" of a value and a tab; a value of 16 bits, as nearly all of these are, from the
 // table.
 inline char* put_field(char* at, int64_t value) {
@@ -37,8 +42,7 @@ inline char* put_field(char* at, int64_t value) {
 // after a tab. The room of a whole line is checked once, and the line's last tab
 // becomes its line end.
 template <class T>
-void put_indexed_columns(TextOutput& out, T* const* rows, int32_t nline, int32_t ncolumn) {
-    const int32_t columns = std::max(ncolumn, 0);
+void put_indexed_lines(TextOutput& out, T* const* rows, int32_t nline, int32_t columns) {
     const std::size_t line_room = (static_cast<std::size_t>(columns) + 1) * FIELD_ROOM;
     for (int32_t i = 0; i < nline; ++i) {
         make_room(out, line_room);
@@ -48,6 +52,90 @@ void put_indexed_columns(TextOutput& out, T* const* rows, int32_t nline, int32_t
         }
         at[-1] = '\n';
         out.used = static_cast<std::size_t>(at - out.block);
+    }
+}
+
+// Lines `first` to `end` when the index and every value fit 16 bits: each field is
+// one copy from the table, with the rows held apart (not read again through the
+// row-pointer array, which a store of text could alias).
+template <class... Row>
+char* put_sixteen_bit_lines(char* at, int32_t first, int32_t end, const Row*... rows) {
+    for (int32_t i = first; i < end; ++i) {
+        at = put_sixteen_bit_field(at, static_cast<int16_t>(i));
+        ((at = put_sixteen_bit_field(at, static_cast<int16_t>(rows[i]))), ...);
+        at[-1] = '\n';
+    }
+    return at;
+}
+
+template <class T>
+char* put_sixteen_bit_lines(char* at, int32_t first, int32_t end, T* const* r, int32_t columns) {
+    switch (columns) {
+        case 0:
+            return put_sixteen_bit_lines(at, first, end);
+        case 1:
+            return put_sixteen_bit_lines(at, first, end, r[0]);
+        case 2:
+            return put_sixteen_bit_lines(at, first, end, r[0], r[1]);
+        case 3:
+            return put_sixteen_bit_lines(at, first, end, r[0], r[1], r[2]);
+        case 4:
+            return put_sixteen_bit_lines(at, first, end, r[0], r[1], r[2], r[3]);
+        default:
+            return put_sixteen_bit_lines(at, first, end, r[0], r[1], r[2], r[3], r[4]);
+    }
+}
+
+// True when the first `nline` values of every row fit 16 bits, as every decoded
+// trace value does. The values are looked at a block of fixed length at a time, which
+// the compiler turns into vector operations.
+constexpr int32_t CHECK_BLOCK = 32;
+
+template <class T>
+uint32_t bits_outside_sixteen(const T* values, int32_t n) {
+    uint32_t outside = 0;
+    int32_t i = 0;
+    for (; i + CHECK_BLOCK <= n; i += CHECK_BLOCK) {
+        for (int32_t k = 0; k < CHECK_BLOCK; ++k) {
+            outside |= (static_cast<uint32_t>(values[i + k]) + 0x8000u) >> 16;
+        }
+    }
+    for (; i < n; ++i) {
+        outside |= (static_cast<uint32_t>(values[i]) + 0x8000u) >> 16;
+    }
+    return outside;
+}
+
+template <class T>
+bool all_sixteen_bits(T* const* rows, int32_t nline, int32_t columns) {
+    if constexpr (sizeof(T) <= 2) {
+        return true;
+    }
+    uint32_t outside = 0;
+    for (int32_t r = 0; r < columns; ++r) {
+        outside |= bits_outside_sixteen(rows[r], nline);
+    }
+    return outside == 0;
+}
+
+// The file's lines: from the table, a block at a time, when everything fits 16 bits;
+// else value by value.
+template <class T>
+void put_indexed_columns(TextOutput& out, T* const* rows, int32_t nline, int32_t ncolumn) {
+    const int32_t columns = std::max(ncolumn, 0);
+    if (columns > MAX_TABLE_COLUMNS || nline > INT16_MAX + 1 ||
+        !all_sixteen_bits(rows, nline, columns)) {
+        put_indexed_lines(out, rows, nline, columns);
+        return;
+    }
+    const std::size_t line_room = (static_cast<std::size_t>(columns) + 1) * SIXTEEN_BIT_FIELD_SIZE;
+    for (int32_t i = 0; i < nline;) {
+        make_room(out, line_room);
+        const auto lines = static_cast<int32_t>(
+            std::min<std::size_t>((TEXT_OUTPUT_BLOCK - out.used) / line_room, nline - i));
+        char* at = put_sixteen_bit_lines(out.block + out.used, i, i + lines, rows, columns);
+        out.used = static_cast<std::size_t>(at - out.block);
+        i += lines;
     }
 }
 

@@ -339,5 +339,46 @@ TEST_F(PrintfFormatsTest, WritersPrintWhatTheirPrintfFormatsPrint) {
     EXPECT_EQ(run_log(), "");
 }
 
+// Traces of every dye count, long enough to fill the writers' block several times,
+// with values over the whole 16-bit range; in some cases one value lies just beyond
+// it, at the start, in the middle or at the very end.
+struct LongTraceCase {
+    int32_t dyes;
+    int32_t outside_dye;  // -1: every value fits 16 bits
+    int32_t outside_scan;
+    int32_t outside_value;
+};
+
+const LongTraceCase LONG_TRACE_CASES[] = {
+    {1, -1, 0, 0},
+    {2, -1, 0, 0},
+    {3, -1, 0, 0},
+    {4, -1, 0, 0},
+    {5, -1, 0, 0},
+    {5, 0, 0, INT16_MAX + 1},
+    {4, 2, 1500, INT16_MIN - 1},
+    {5, 4, 2999, 70000},
+    {1, 0, 2999, -70000},
+};
+
+TEST_F(PrintfFormatsTest, LongTracesPrintWhatPrintfPrints) {
+    constexpr int32_t LONG_SCANS = 3000;
+    for (const LongTraceCase& c : LONG_TRACE_CASES) {
+        ClosedMatrix<int32_t>& m = f.raw_data;
+        for (int32_t d = 0; d < DYES; ++d) {
+            for (int32_t s = 0; s < LONG_SCANS; ++s) {
+                m.data[d][s] = (s * 7919 + d * 104729) % 65536 + INT16_MIN;
+            }
+        }
+        if (c.outside_dye >= 0) {
+            m.data[c.outside_dye][c.outside_scan] = c.outside_value;
+        }
+        m.rowsize = c.dyes;
+        m.colsize = LONG_SCANS;
+        EXPECT_EQ(written_by(write_raw), printf_trace(m))
+            << c.dyes << " dyes, " << c.outside_value << " at " << c.outside_scan;
+    }
+}
+
 }  // namespace
 }  // namespace capsift
