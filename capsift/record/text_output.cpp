@@ -4,7 +4,6 @@
 // file is one large write.
 #include "record/text_output.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "run/message_print.h"
@@ -72,22 +71,9 @@ void put_field_text(TextOutput& out, const char* text, std::size_t width) {
 }
 
 void put_fixed(TextOutput& out, float value) {
-    if (std::isnan(value) || std::isinf(value)) {
-        if (std::signbit(value)) {
-            put_char(out, '-');
-        }
-        if (std::isnan(value)) {
-            put_literal(out, "nan");
-        } else {
-            put_literal(out, "inf");
-        }
-        return;
-    }
-    make_room(out, TEXT_OUTPUT_VALUE_ROOM);
+    make_room(out, FIXED_DIGITS_ROOM);
     char* at = out.block + out.used;
-    std::to_chars_result written = std::to_chars(
-        at, at + TEXT_OUTPUT_VALUE_ROOM, static_cast<double>(value), std::chars_format::fixed, 6);
-    out.used += static_cast<std::size_t>(written.ptr - at);
+    out.used += static_cast<std::size_t>(put_fixed_digits(at, value) - at);
 }
 
 }  // namespace capsift

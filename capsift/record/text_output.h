@@ -6,13 +6,13 @@
 // "%ld", "%u" and "%f" of the same values.
 #pragma once
 
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
 
 #include "record/decimal_digits.h"
+#include "record/fixed_digits.h"
 
 namespace capsift {
 
@@ -20,7 +20,8 @@ inline constexpr std::size_t TEXT_OUTPUT_BLOCK = 65536;
 
 // Room kept free for one value: "%f" of the largest float is 47 characters.
 inline constexpr std::size_t TEXT_OUTPUT_VALUE_ROOM = 64;
-static_assert(TEXT_OUTPUT_VALUE_ROOM >= DECIMAL_DIGITS_ROOM);
+static_assert(TEXT_OUTPUT_VALUE_ROOM >= DECIMAL_DIGITS_ROOM &&
+              TEXT_OUTPUT_VALUE_ROOM >= FIXED_DIGITS_ROOM);
 
 // One writer's file. The writers run one after the other, so one block of static
 // storage, which open_text_output hands out, serves them all: the block is neither on
@@ -93,8 +94,8 @@ void put_named(TextOutput& out, const char (&label)[N], int64_t value) {
     put_signed(out, value);
 }
 
-// "%f" of a float as printf prints it after the float is promoted to double: six
-// digits after the point; "nan", "-nan", "inf" and "-inf" for the special values.
+// "%f" of a float as printf prints it after the float is promoted to double (see
+// put_fixed_digits).
 void put_fixed(TextOutput& out, float value);
 
 }  // namespace capsift

@@ -102,6 +102,10 @@ TEST_F(TextOutputTest, FloatsMatchPrintf) {
         {0.0000005f, "0.000000"},
         {250.75f, "250.750000"},
         {-1.5f, "-1.500000"},
+        {0x1p64f, "18446744073709551616.000000"},  // the first float past 64-bit integers
+        {0x1.000002p64f, "18446746272732807168.000000"},
+        {0x1.fffffep63f, "18446742974197923840.000000"},  // the last below 2^64
+        {-0x1.fffffep63f, "-18446742974197923840.000000"},
     };
     for (const FloatCase& c : cases) {
         std::string mine = written([&c](TextOutput& out) { put_fixed(out, c.value); });
