@@ -182,15 +182,61 @@ void sweep_word(int64_t first, int64_t loaded) {
     }
 }
 
+// The sweep passes over most of a file a block at a time, with a test that every
+// start of a key passes: its first two bytes are a letter pair, and either its tag
+// number is below 2^16 (bytes 4 and 5 zero, as in every 8-byte key) or it begins
+// with the dye count key's "Dy". The test is a loop of fixed length over the block's
+// bytes, which the compiler turns into a few vector operations; only a block that
+// passes is swept a word at a time.
+inline constexpr int BLOCK = 8 * WORD;
+inline constexpr int BLOCK_READ = BLOCK + 5;  // bytes the test of a block reads
+
+constexpr bool keys_have_small_tag_numbers() {
+    bool all = true;
+    for_each_search_key(
+        [&all](const SearchKey& key) { all = all && key.text[4] == 0 && key.text[5] == 0; });
+    return all;
+}
+static_assert(keys_have_small_tag_numbers());
+
+// True when a start from `first` to `first` + BLOCK - 1 may begin a key. Bytes past
+// the loaded ones can only make it say yes.
+bool block_may_hold_key(int64_t first) {
+    const uint8_t* b = buf + first;
+    const auto dye_first = static_cast<uint8_t>(dyecntpattern[0]);
+    const auto dye_second = static_cast<uint8_t>(dyecntpattern[1]);
+    uint8_t found = 0;
+    for (int k = 0; k < BLOCK; ++k) {
+        const int letters = (b[k] & b[k + 1]) >> 6 & ~(b[k] | b[k + 1]) >> 7;
+        const int small_number = (b[k + 4] | b[k + 5]) == 0;
+        const int dye_count = b[k] == dye_first && b[k + 1] == dye_second;
+        found |= static_cast<uint8_t>(letters & (small_number | dye_count));
+    }
+    return found != 0;
+}
+
+// One step down the loaded bytes: a block, a word or a single start.
+void sweep_step(int64_t loaded) {
+    if (state.low >= BLOCK && state.low - BLOCK + BLOCK_READ <= MAX_INPUT_BYTE_NUMBER) {
+        state.low -= BLOCK;
+        if (block_may_hold_key(state.low)) {
+            for (int64_t first = state.low + BLOCK - WORD; first >= state.low; first -= WORD) {
+                sweep_word(first, loaded);
+            }
+        }
+    } else if (state.low >= WORD) {
+        state.low -= WORD;
+        sweep_word(state.low, loaded);
+    } else {
+        look_at(--state.low, loaded);
+    }
+}
+
 // Goes on down the loaded bytes until the key of `slot` is seen or the file starts.
 void sweep_until_seen(int slot) {
     const int64_t loaded = searched_bytes(state.count);
-    while (state.highest[slot] < 0 && state.low >= WORD) {
-        state.low -= WORD;
-        sweep_word(state.low, loaded);
-    }
     while (state.highest[slot] < 0 && state.low > 0) {
-        look_at(--state.low, loaded);
+        sweep_step(loaded);
     }
 }
 
