@@ -9,7 +9,9 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "record/limits.h"
 #include "record/sample_types.h"
@@ -55,8 +57,31 @@ inline uint8_t input_byte(int64_t offset, int32_t count) {
 // keys, which stays exact so.
 void set_input_byte(int64_t offset, int32_t count, uint8_t value);
 
+// Copies the `n` bytes from `offset` on into `to`, each as input_byte reads it: in
+// one piece when all of them are loaded. For a decoder of fixed-size records, which
+// then reads its fields from the copy.
+inline void copy_input_bytes(int64_t offset, int64_t n, int32_t count, uint8_t* to) {
+    if (const uint8_t* whole = loaded_bytes(offset, n, count); whole != nullptr) {
+        std::memcpy(to, whole, static_cast<std::size_t>(n));
+        return;
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        to[i] = input_byte(offset + i, count);
+    }
+}
+
+// The big-endian values of bytes in memory.
+inline uint16_t be16_at(const uint8_t* bytes) {
+    return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+inline uint32_t be32_at(const uint8_t* bytes) {
+    return static_cast<uint32_t>(be16_at(bytes)) << 16 | be16_at(bytes + 2);
+}
+
 inline uint16_t input_be16(int64_t offset, int32_t count) {
-    return static_cast<uint16_t>(input_byte(offset, count) << 8 | input_byte(offset + 1, count));
+    const uint8_t bytes[2] = {input_byte(offset, count), input_byte(offset + 1, count)};
+    return be16_at(bytes);
 }
 
 inline uint32_t input_be32(int64_t offset, int32_t count) {
@@ -88,9 +113,13 @@ uint16_t host_u16(int64_t offset, int32_t count) {
 }
 
 template <std::endian host_order>
+constexpr uint32_t as_host_order(uint32_t big_endian) {
+    return host_order == std::endian::native ? big_endian : swap_bytes(big_endian);
+}
+
+template <std::endian host_order>
 uint32_t host_u32(int64_t offset, int32_t count) {
-    uint32_t value = input_be32(offset, count);
-    return host_order == std::endian::native ? value : swap_bytes(value);
+    return as_host_order<host_order>(input_be32(offset, count));
 }
 
 template <std::endian host_order>

@@ -14,21 +14,38 @@ namespace capsift {
 
 namespace {
 
+// The fields of a record copied out of the input buffer, as the variant of `order`
+// reads them.
+template <std::endian order>
+int16_t i16_at(const uint8_t* bytes) {
+    return static_cast<int16_t>(as_host_order<order>(be16_at(bytes)));
+}
+
+template <std::endian order>
+int32_t i32_at(const uint8_t* bytes) {
+    return static_cast<int32_t>(as_host_order<order>(be32_at(bytes)));
+}
+
+// The record is copied out first, so that its fields are plain reads of memory: a
+// record that is not all loaded reads as zero past the loaded bytes, as the bounded
+// reads give it.
 template <std::endian order>
 void decode_peak(int64_t at, int32_t count, ABIPeakUnit& peak) {
     namespace r = peak_record;
-    peak.position = host_i32<order>(at + r::position, count);
-    peak.height = host_i16<order>(at + r::height, count);
-    peak.beginPos = host_i32<order>(at + r::beginPos, count);
-    peak.endPos = host_i32<order>(at + r::endPos, count);
-    peak.beginHI = host_i16<order>(at + r::beginHI, count);
-    peak.endHI = host_i16<order>(at + r::endHI, count);
-    peak.area = host_i32<order>(at + r::area, count);
-    peak.volume = host_i32<order>(at + r::volume, count);
-    peak.fragSize = host_f32<order>(at + r::fragSize, count);
-    peak.isEdited = host_i16<order>(at + r::isEdited, count);
+    uint8_t b[r::SIZE];
+    copy_input_bytes(at, r::SIZE, count, b);
+    peak.position = i32_at<order>(b + r::position);
+    peak.height = i16_at<order>(b + r::height);
+    peak.beginPos = i32_at<order>(b + r::beginPos);
+    peak.endPos = i32_at<order>(b + r::endPos);
+    peak.beginHI = i16_at<order>(b + r::beginHI);
+    peak.endHI = i16_at<order>(b + r::endHI);
+    peak.area = i32_at<order>(b + r::area);
+    peak.volume = i32_at<order>(b + r::volume);
+    peak.fragSize = std::bit_cast<float>(as_host_order<order>(be32_at(b + r::fragSize)));
+    peak.isEdited = i16_at<order>(b + r::isEdited);
     for (int32_t i = 0; i < r::LABEL_BYTES; ++i) {
-        peak.label[i] = filter_label_byte(input_byte(at + r::label + i, count));
+        peak.label[i] = filter_label_byte(b[r::label + i]);
     }
     peak.label[r::LABEL_BYTES] = 0;
 }
