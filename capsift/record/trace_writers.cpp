@@ -8,6 +8,8 @@
 #include "record/trace_writers.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "record/limits.h"
 #include "record/sixteen_bit_fields.h"
@@ -150,19 +152,33 @@ int write_trace(const char* path, int32_t* const* rows, int32_t nscan, int32_t n
     return close_text_output(out);
 }
 
+// Room of a peak line: eleven integers with their blanks, fragSize and its blank, the
+// label and the line end.
+constexpr std::size_t PEAK_LINE_ROOM =
+    11 * FIELD_ROOM + TEXT_OUTPUT_VALUE_ROOM + 1 + sizeof(ABIPeakUnit::label) + 1;
+static_assert(PEAK_LINE_ROOM <= TEXT_OUTPUT_BLOCK);
+
+// The room of the whole line is made once; the numbers go straight into the block.
 void put_peak_line(TextOutput& out, int32_t dye, int32_t index, const ABIPeakUnit& peak) {
     const int64_t leading[] = {dye,         index,        peak.position, peak.height, peak.beginPos,
                                peak.endPos, peak.beginHI, peak.endHI,    peak.area,   peak.volume};
+    make_room(out, PEAK_LINE_ROOM);
+    char* at = out.block + out.used;
     for (int64_t value : leading) {
-        put_signed(out, value);
-        put_char(out, ' ');
+        at = put_decimal(at, value);
+        *at++ = ' ';
     }
+    out.used = static_cast<std::size_t>(at - out.block);
     put_fixed(out, peak.fragSize);
-    put_char(out, ' ');
-    put_signed(out, peak.isEdited);
-    put_char(out, ' ');
-    put_field_text(out, peak.label, sizeof peak.label);
-    put_char(out, '\n');
+    at = out.block + out.used;
+    *at++ = ' ';
+    at = put_decimal(at, peak.isEdited);
+    *at++ = ' ';
+    const std::string_view label = field_text(peak.label, sizeof peak.label);
+    std::memcpy(at, label.data(), label.size());
+    at += label.size();
+    *at++ = '\n';
+    out.used = static_cast<std::size_t>(at - out.block);
 }
 
 }  // namespace
