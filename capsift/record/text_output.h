@@ -16,7 +16,9 @@
 
 namespace capsift {
 
-inline constexpr std::size_t TEXT_OUTPUT_BLOCK = 65536;
+// A quarter of a megabyte: most files of a sample go to the file in one or two
+// writes, and a single-file call touches only the part its files fill.
+inline constexpr std::size_t TEXT_OUTPUT_BLOCK = 262144;
 
 // Room kept free for one value: "%f" of the largest float is 47 characters.
 inline constexpr std::size_t TEXT_OUTPUT_VALUE_ROOM = 64;
