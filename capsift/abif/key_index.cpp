@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The index of the loaded keys. The keys live in a small open-addressing table built
 // at compile time. The sweep goes down from the end of the loaded bytes only as far
-// as the keys asked for so far need, eight starts at a time: the starts whose first
-// two bytes could begin a key are tested against a filter of the keys' first two
-// bytes, the few that pass are looked up in the table, and the highest start of each
-// key is kept. With the directory at the end of the file, a sample whose entries are
-// all there is answered from its last few kilobytes; the missing keys cost the rest
-// of the file once between them, not once each. Nothing is allocated: the table and
-// the kept starts are fixed arrays.
+// as the keys asked for so far need, 64 starts at a time: a block in which no start
+// can begin a key is passed over whole; in the others, eight starts at a time, the
+// starts whose first two bytes could begin a key are tested against a filter of the
+// keys' first two bytes, the few that pass are looked up in the table, and the
+// highest start of each key is kept. With the directory at the end of the file, a
+// sample whose entries are all there is answered from its last few kilobytes; the
+// missing keys cost the rest of the file once between them, not once each. Nothing
+// is allocated: the table and the kept starts are fixed arrays.
 #include "abif/key_index.h"
 
 #include <algorithm>
