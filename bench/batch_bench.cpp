@@ -364,6 +364,7 @@ void print_corpus(const Corpus& corpus) {
         std::printf("  /bin/true                  %9.4f s\n", nothing);
         std::printf("  capsift above /bin/true:   %.2f ms, against %.2f ms of reads and writes\n",
                     (capsift - nothing) * 1e3, floor * 1e3);
+        std::printf("  ratio capsift / /bin/true: %.2f\n", capsift / nothing);
         return;
     }
     std::printf("  ratio capsift / floor:     %.2f\n", capsift / floor);
