@@ -40,13 +40,14 @@ inline char* put_field(char* at, int64_t value) {
     return at + 1;
 }
 
-// One line per index: the index, then the value of each row at that index, each
-// after a tab. The room of a whole line is checked once, and the line's last tab
-// becomes its line end.
+// One line per index from `first` to `end`: the index, then the value of each row at
+// that index, each after a tab. The room of a whole line is checked once, and the
+// line's last tab becomes its line end.
 template <class T>
-void put_indexed_lines(TextOutput& out, T* const* rows, int32_t nline, int32_t columns) {
+void put_indexed_lines(TextOutput& out, T* const* rows, int32_t first, int32_t end,
+                       int32_t columns) {
     const std::size_t line_room = (static_cast<std::size_t>(columns) + 1) * FIELD_ROOM;
-    for (int32_t i = 0; i < nline; ++i) {
+    for (int32_t i = first; i < end; ++i) {
         make_room(out, line_room);
         char* at = put_field(out.block + out.used, i);
         for (int32_t r = 0; r < columns; ++r) {
@@ -88,9 +89,9 @@ char* put_sixteen_bit_lines(char* at, int32_t first, int32_t end, T* const* r, i
     }
 }
 
-// True when the first `nline` values of every row fit 16 bits, as every decoded
-// trace value does. The values are looked at a block of fixed length at a time, which
-// the compiler turns into vector operations.
+// True when the values from `first` to `end` of every row fit 16 bits, as every
+// decoded trace value does. The values are looked at a block of fixed length at a
+// time, which the compiler turns into vector operations.
 constexpr int32_t CHECK_BLOCK = 32;
 
 template <class T>
@@ -109,35 +110,37 @@ uint32_t bits_outside_sixteen(const T* values, int32_t n) {
 }
 
 template <class T>
-bool all_sixteen_bits(T* const* rows, int32_t nline, int32_t columns) {
+bool all_sixteen_bits(T* const* rows, int32_t first, int32_t end, int32_t columns) {
     if constexpr (sizeof(T) <= 2) {
         return true;
     }
     uint32_t outside = 0;
     for (int32_t r = 0; r < columns; ++r) {
-        outside |= bits_outside_sixteen(rows[r], nline);
+        outside |= bits_outside_sixteen(rows[r] + first, end - first);
     }
     return outside == 0;
 }
 
-// The file's lines: from the table, a block at a time, when everything fits 16 bits;
-// else value by value.
+// The file's lines, a chunk at a time: from the table when the chunk's index and
+// values all fit 16 bits, else value by value. A chunk's values are checked just
+// before they are written, while they are in the nearest cache.
+constexpr int32_t LINE_CHUNK = 1024;
+static_assert(LINE_CHUNK * (MAX_TABLE_COLUMNS + 1) * SIXTEEN_BIT_FIELD_SIZE <= TEXT_OUTPUT_BLOCK);
+
 template <class T>
 void put_indexed_columns(TextOutput& out, T* const* rows, int32_t nline, int32_t ncolumn) {
     const int32_t columns = std::max(ncolumn, 0);
-    if (columns > MAX_TABLE_COLUMNS || nline > INT16_MAX + 1 ||
-        !all_sixteen_bits(rows, nline, columns)) {
-        put_indexed_lines(out, rows, nline, columns);
-        return;
-    }
     const std::size_t line_room = (static_cast<std::size_t>(columns) + 1) * SIXTEEN_BIT_FIELD_SIZE;
-    for (int32_t i = 0; i < nline;) {
-        make_room(out, line_room);
-        const auto lines = static_cast<int32_t>(
-            std::min<std::size_t>((TEXT_OUTPUT_BLOCK - out.used) / line_room, nline - i));
-        char* at = put_sixteen_bit_lines(out.block + out.used, i, i + lines, rows, columns);
+    for (int32_t first = 0; first < nline; first += LINE_CHUNK) {
+        const int32_t end = first + std::min(nline - first, LINE_CHUNK);
+        if (columns > MAX_TABLE_COLUMNS || end > INT16_MAX + 1 ||
+            !all_sixteen_bits(rows, first, end, columns)) {
+            put_indexed_lines(out, rows, first, end, columns);
+            continue;
+        }
+        make_room(out, static_cast<std::size_t>(end - first) * line_room);
+        char* at = put_sixteen_bit_lines(out.block + out.used, first, end, rows, columns);
         out.used = static_cast<std::size_t>(at - out.block);
-        i += lines;
     }
 }
 
