@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The sample record's family: made once, emptied once, reset after every sample,
-// released at the end. The containers are visited in member order throughout.
+// released at the end. The containers are visited in member order, except that the
+// clears take the off-scale matrix last: the reset clears its whole capacity.
 #include "record/fsa.h"
 
 #include <cstdio>
