@@ -14,7 +14,6 @@
 #include "run/options.h"
 #include "run/run_context.h"
 #include "system/file_services.h"
-#include "system/program_entry.h"
 
 namespace capsift {
 
