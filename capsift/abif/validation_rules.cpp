@@ -13,7 +13,7 @@ namespace {
 
 int16_t report(bool broken, vetrule rule) {
     if (broken) {
-        log_text(veterrormessage[static_cast<int16_t>(rule)]);
+        log_text(catalogue_text(rule));
     }
     return broken ? 1 : 0;
 }

@@ -58,6 +58,8 @@ enum class vetrule : int16_t {
     stat_time,
 };
 static_assert(static_cast<std::size_t>(vetrule::stat_time) + 1 == std::size(veterrormessage));
+template <>
+inline constexpr const char* const* catalogue_table<vetrule> = veterrormessage;
 
 // Printed unchecked, by a name picked at run time: none may take an argument.
 static_assert(message_format::take_no_argument(veterrormessage));
