@@ -123,24 +123,27 @@ bool all_sixteen_bits(T* const* rows, int32_t first, int32_t end, int32_t column
 
 // The file's lines, a chunk at a time: from the table when the chunk's index and
 // values all fit 16 bits, else value by value. A chunk's values are checked just
-// before they are written, while they are in the nearest cache.
+// before they are written, while they are in the nearest cache; a chunk is as long as
+// the room left in the block allows, so that the block is full when it goes out.
 constexpr int32_t LINE_CHUNK = 1024;
-static_assert(LINE_CHUNK * (MAX_TABLE_COLUMNS + 1) * SIXTEEN_BIT_FIELD_SIZE <= TEXT_OUTPUT_BLOCK);
 
 template <class T>
 void put_indexed_columns(TextOutput& out, T* const* rows, int32_t nline, int32_t ncolumn) {
     const int32_t columns = std::max(ncolumn, 0);
     const std::size_t line_room = (static_cast<std::size_t>(columns) + 1) * SIXTEEN_BIT_FIELD_SIZE;
-    for (int32_t first = 0; first < nline; first += LINE_CHUNK) {
-        const int32_t end = first + std::min(nline - first, LINE_CHUNK);
+    for (int32_t first = 0; first < nline;) {
+        make_room(out, line_room);
+        const auto fit = static_cast<int32_t>(
+            std::min<std::size_t>((TEXT_OUTPUT_BLOCK - out.used) / line_room, LINE_CHUNK));
+        const int32_t end = first + std::min(nline - first, fit);
         if (columns > MAX_TABLE_COLUMNS || end > INT16_MAX + 1 ||
             !all_sixteen_bits(rows, first, end, columns)) {
             put_indexed_lines(out, rows, first, end, columns);
-            continue;
+        } else {
+            char* at = put_sixteen_bit_lines(out.block + out.used, first, end, rows, columns);
+            out.used = static_cast<std::size_t>(at - out.block);
         }
-        make_room(out, static_cast<std::size_t>(end - first) * line_room);
-        char* at = put_sixteen_bit_lines(out.block + out.used, first, end, rows, columns);
-        out.used = static_cast<std::size_t>(at - out.block);
+        first = end;
     }
 }
 
