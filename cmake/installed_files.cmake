@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
 # What `cmake --install` and the packages put beside the two programs: the manual pages, the
-# plot script as capsift-plot, and in the documentation folder the README, the example picture,
-# the changelog and the copyright file (the licence in Debian's machine-readable format). The
-# manual pages and the changelog are compressed with gzip -9n, as Debian asks: without a name
-# or a time stamp, so that their bytes do not depend on when they were made. All of it is made
-# when CMake configures, so that an install or a package needs no build target but the programs.
+# plot script as capsift-plot, lintian's overrides for the package, and in the documentation
+# folder the README, the example picture, the changelog and the copyright file (the licence in
+# Debian's machine-readable format). The manual pages and the changelog are compressed with
+# gzip -9n, as Debian asks: without a name or a time stamp, so that their bytes do not depend on
+# when they were made. All of it is made when CMake configures, so that an install or a package
+# needs no build target but the programs.
 include(GNUInstallDirs)
 find_program(CAPSIFT_GZIP gzip REQUIRED)
 
@@ -55,3 +56,5 @@ install(FILES README.md doc/example-trace.png ${CAPSIFT_DOCUMENTS}/copyright
               ${CAPSIFT_DOCUMENTS}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(PROGRAMS scripts/plot_trace.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME capsift-plot)
+install(FILES cmake/capsift.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME capsift)

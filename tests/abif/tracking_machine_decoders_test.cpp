@@ -66,7 +66,9 @@ struct EventCase {
 
 TEST(GetAbiTracking, EventTextsAndTheirLengthByte) {
     support::Entry prefixed64 = support::p_string("EVNT", 1, std::string(64, 'e'));
-    support::Entry text49 = support::char_array("EVNT", 1, "0" + std::string(48, 'x'));
+    // Appended: GCC 12 reports a false -Wrestrict on a one-character literal put before a
+    // temporary string.
+    support::Entry text49 = support::char_array("EVNT", 1, std::string("0").append(48, 'x'));
     const EventCase cases[] = {
         {"length byte, 63 characters", support::p_string("EVNT", 1, std::string(63, 'e')),
          std::string(63, 'e'), ""},
