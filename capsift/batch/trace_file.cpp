@@ -26,8 +26,10 @@ std::FILE* open_for_appending(const char* trace_filename) {
 // Closes the trace file after one part of a line. A part that did not reach the file
 // (a full disk) is reported with the trace file name and gives 1: the trace could no
 // longer show where the run ended, so the run ends as when the file cannot be opened.
+// The part is flushed before the file is closed: not every C library's fclose tells a
+// flush that failed (the msvcrt of wine does not).
 int close_after_writing(std::FILE* trace, int written, const char* trace_filename) {
-    bool failed = written < 0 || std::ferror(trace) != 0;
+    bool failed = written < 0 || std::fflush(trace) != 0 || std::ferror(trace) != 0;
     if (std::fclose(trace) != 0 || failed) {
         print_message(stdout, writeerror::incomplete_file, trace_filename);
         return 1;

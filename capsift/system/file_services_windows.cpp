@@ -91,10 +91,18 @@ HANDLE open_without_following(const WidePath& wide) {
                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-bool is_reparse_point(HANDLE handle) {
+// Empties the file behind the handle unless it is a reparse point (or cannot be told);
+// false when it is one or cannot be emptied. A file that is empty already is left alone:
+// setting its end where it is changes nothing, yet wine does it with a write of one byte,
+// which a full disk refuses.
+bool empty_unless_reparse_point(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION information;
-    return GetFileInformationByHandle(handle, &information) == 0 ||
-           (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (GetFileInformationByHandle(handle, &information) == 0 ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return false;
+    }
+    bool empty = information.nFileSizeHigh == 0 && information.nFileSizeLow == 0;
+    return empty || SetEndOfFile(handle) != 0;
 }
 
 // A C stream over the handle; the handle is closed when no stream can be made.
@@ -117,7 +125,7 @@ std::FILE* open_not_through_link(const WidePath& wide) {
     if (handle == INVALID_HANDLE_VALUE) {
         return nullptr;
     }
-    if (is_reparse_point(handle) || SetEndOfFile(handle) == 0) {
+    if (!empty_unless_reparse_point(handle)) {
         CloseHandle(handle);
         return nullptr;
     }
@@ -250,16 +258,20 @@ RunLockState take_run_lock(RunLock& lock, const char* path) {
     return state;
 }
 
+// The file is removed while the lock is still held, as on POSIX systems: removed after the
+// lock went, it could be a file that another run has just opened and locked, and it would
+// vanish under that run once the run closes it. The lock's handle shares removal: the file
+// is marked for removal at once and goes when the handle closes.
 void release_run_lock(RunLock& lock, bool remove_if_created) {
     if (lock.handle == -1) {
         return;
     }
-    CloseHandle(handle_of(lock));
-    lock.handle = -1;
     WidePath wide;
     if (remove_if_created && lock.created && to_wide(lock.path, wide)) {
         DeleteFileW(wide.text);
     }
+    CloseHandle(handle_of(lock));
+    lock.handle = -1;
 }
 
 bool read_working_directory(char* buffer, std::size_t capacity) {
