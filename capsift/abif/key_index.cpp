@@ -14,7 +14,6 @@
 #include <bit>
 #include <cstring>
 
-#include "abif/backward_scan.h"
 #include "abif/input_buffer.h"
 #include "abif/search_keys.h"
 

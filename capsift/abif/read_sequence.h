@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The read sequence of one sample: load the file into the input buffer, read the dye
-// count, run every decoder once in a fixed order, store the container counts, and
-// clear the input buffer. One variant per host byte order; both decode the file as
+// count, run every decoder once in a fixed order (each sets the counts of its member),
+// and clear the input buffer. One variant per host byte order; both decode the file as
 // big-endian.
 #pragma once
 

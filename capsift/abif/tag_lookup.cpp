@@ -5,7 +5,6 @@
 // itself is never read.
 #include "abif/tag_lookup.h"
 
-#include "abif/backward_scan.h"
 #include "abif/key_index.h"
 #include "run/message_print.h"
 #include "run/messages.h"

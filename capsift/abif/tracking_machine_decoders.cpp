@@ -16,8 +16,6 @@ namespace capsift {
 namespace {
 
 inline constexpr int32_t EVENT_TEXT_CHARS = 64;
-inline constexpr int32_t SCAN_RATE_RECORD_SIZE = 12;
-inline constexpr int32_t OFF_SCALE_REGION_SIZE = 8;
 
 // The records that an entry's data holds whole, at most `capacity`. The element count
 // cannot tell: instruments write one scan-rate record as twelve 1-byte elements or as
@@ -138,14 +136,15 @@ void get_ABI_ScanRate_data(int32_t count, ClosedVector<ScanRate>& scanrate) {
         get_simple_positions<order>(f, entry, count, MAX_SCAN_RATE_DATA_LENGTH, TAG_RATE) != 0) {
         return;
     }
-    int32_t records = whole_records(f.data_size, SCAN_RATE_RECORD_SIZE, scanrate.maxsize);
+    namespace r = scan_rate_record;
+    int32_t records = whole_records(f.data_size, r::SIZE, scanrate.maxsize);
     scanrate.size = records;
     for (int32_t k = 0; k < records; ++k) {
-        int64_t at = f.data_offset + static_cast<int64_t>(SCAN_RATE_RECORD_SIZE) * k;
+        int64_t at = f.data_offset + static_cast<int64_t>(r::SIZE) * k;
         ScanRate& rate = scanrate.data[k];
-        rate.scantime = input_time(at, count);
-        rate.scanperiod = host_i32<order>(at + 4, count);
-        rate.scanline = host_i32<order>(at + 8, count);
+        rate.scantime = input_time(at + r::scantime, count);
+        rate.scanperiod = host_i32<order>(at + r::scanperiod, count);
+        rate.scanline = host_i32<order>(at + r::scanline, count);
     }
 }
 
@@ -158,12 +157,13 @@ void get_ABI_OffScale_data(int32_t count, int32_t colorn, ClosedMatrix<OffsScale
         if (get_simple_positions<order>(f, entry, count, OFFS_DATA_LENGTH, TAG_OFFS) != 0) {
             return;
         }
-        int32_t regions = whole_records(f.data_size, OFF_SCALE_REGION_SIZE, offscale.maxcolsize);
+        namespace r = off_scale_record;
+        int32_t regions = whole_records(f.data_size, r::SIZE, offscale.maxcolsize);
         offscale.colsize = regions;
         for (int32_t k = 0; k < regions; ++k) {
-            int64_t at = f.data_offset + static_cast<int64_t>(OFF_SCALE_REGION_SIZE) * k;
-            offscale.data[d][k].start = host_i32<order>(at, count);
-            offscale.data[d][k].stop = host_i32<order>(at + 4, count);
+            int64_t at = f.data_offset + static_cast<int64_t>(r::SIZE) * k;
+            offscale.data[d][k].start = host_i32<order>(at + r::start, count);
+            offscale.data[d][k].stop = host_i32<order>(at + r::stop, count);
         }
         note_written(offscale, d, regions);
     });

@@ -4,7 +4,9 @@
 // line of `veterrormessage` in the run log per finding; they change nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "record/sample_types.h"
 #include "run/message_print.h"
@@ -33,19 +35,46 @@ inline constexpr const char* veterrormessage[] = {
     "Vetrules: STAT Anal. TIME is invalid.\n",
 };
 
-// Picked at run time, so printed unchecked: none may take an argument.
+// The names of the texts above; the value of a name is its position.
+enum class vetrule : int16_t {
+    bn_joda_dye_name,
+    pat_dye_name,
+    und_dye_name,
+    er_dye_name,
+    lane_number,
+    electrophoresis_order,
+    start_order,
+    stop_order,
+    collection_order,
+    electrophoresis_start_date,
+    electrophoresis_start_time,
+    electrophoresis_stop_date,
+    electrophoresis_stop_time,
+    collection_start_date,
+    collection_start_time,
+    collection_stop_date,
+    collection_stop_time,
+    stat_date,
+    stat_time,
+};
+static_assert(static_cast<std::size_t>(vetrule::stat_time) + 1 == std::size(veterrormessage));
+template <>
+inline constexpr const char* const* catalogue_table<vetrule> = veterrormessage;
+
+// Printed unchecked, by a name picked at run time: none may take an argument.
 static_assert(message_format::take_no_argument(veterrormessage));
 
-// Known wrong dye names; the position of a name is the index of its message. Ends
-// with an empty name.
+// Known wrong dye names; the position of a name is that of its text, the first texts
+// of the table. Ends with an empty name.
 inline constexpr const char* DYEN_ERROR_STRINGS[] = {"Bn Joda", "PAT", "UND", "ER", ""};
+static_assert(std::size(DYEN_ERROR_STRINGS) - 1 == static_cast<std::size_t>(vetrule::lane_number));
 
-// Each reports with the message of `message` and returns 1 when the rule is broken.
-int16_t check_date(int16_t year, uint8_t month, uint8_t day, int16_t message);
-int16_t check_time(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hsecond, int16_t message);
+// Each reports with the text of `rule` and returns 1 when the rule is broken.
+int16_t check_date(int16_t year, uint8_t month, uint8_t day, vetrule rule);
+int16_t check_time(uint8_t hour, uint8_t minute, uint8_t second, uint8_t hsecond, vetrule rule);
 // Broken when the first date-time is later than the second, to the second.
 int16_t compare_date_time(const AbiDate& first_date, const AbiTime& first_time,
-                          const AbiDate& second_date, const AbiTime& second_time, int16_t message);
+                          const AbiDate& second_date, const AbiTime& second_time, vetrule rule);
 
 // The range rules of the four slots, then the four ordering rules.
 void validate_Tracking_tag(Tracking tracking);

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "batch/path_limits.h"
 #include "run/bounded_text.h"
 #include "run/file_names.h"
 #include "run/message_print.h"

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "batch/path_limits.h"
 #include "record/limits.h"
 #include "record/text_output.h"
+#include "run/bounded_text.h"
 #include "run/message_print.h"
 #include "run/messages.h"
 #include "system/file_services.h"

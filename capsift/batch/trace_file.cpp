@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "batch/path_limits.h"
+#include "run/bounded_text.h"
 #include "run/message_print.h"
 #include "run/messages.h"
 #include "system/file_services.h"

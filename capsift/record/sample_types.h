@@ -127,12 +127,29 @@ struct OffsScale {
     int32_t stop;
 };
 
+// The 8-byte region of an OffS entry, its data holding one per region; numbers
+// big-endian. Byte offsets of its fields (those of OffsScale above):
+namespace off_scale_record {
+inline constexpr int64_t start = 0;  // 32-bit
+inline constexpr int64_t stop = 4;   // 32-bit
+inline constexpr int32_t SIZE = 8;
+}  // namespace off_scale_record
+
 // One scan-rate entry.
 struct ScanRate {
     AbiTime scantime;
     int32_t scanperiod;
     int32_t scanline;
 };
+
+// The 12-byte record of a Rate entry, one per scan rate; numbers big-endian. Byte
+// offsets of its fields (those of ScanRate above):
+namespace scan_rate_record {
+inline constexpr int64_t scantime = 0;    // hour, minute, second, hundredths
+inline constexpr int64_t scanperiod = 4;  // 32-bit
+inline constexpr int64_t scanline = 8;    // 32-bit
+inline constexpr int32_t SIZE = 12;
+}  // namespace scan_rate_record
 
 // The 96-byte record of a PEAK entry, one per peak; numbers big-endian. Byte offsets
 // of its fields, in record order (the fields of ABIPeakUnit below):

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Text into fixed buffers without overflow and without silent truncation: a text
 // that does not fit is refused and the destination is left as it was. Also the word
-// lookup in the fixed word tables (option words, known dye names).
+// lookup in the fixed word tables (option words, known dye names), and the run
+// counters (trace, tranche and summary numbers) that stop at their largest value.
 #pragma once
 
 #include <cstddef>
@@ -31,5 +32,13 @@ int32_t get_valid_token(const char* argument, const char* const* table);
 
 // Position of the first table word equal to the text, or -1.
 int16_t search_string(const char* text, const char* const* table);
+
+// Raises a run counter by one; a counter at its largest value stays there instead
+// of overflowing.
+inline void raise_counter(int32_t& counter) {
+    if (counter < INT32_MAX) {
+        ++counter;
+    }
+}
 
 }  // namespace capsift

@@ -13,9 +13,7 @@
 #include "run/messages.h"
 #include "run/options.h"
 #include "run/run_context.h"
-#include "run/time_stamp.h"
 #include "system/file_services.h"
-#include "system/program_entry.h"
 
 namespace capsift {
 

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Printing of catalogue texts. Both functions take the format from the catalogue,
-// so a name holding "%" is printed as it stands.
+// so a name holding "%" is printed as it stands. The time stamps keep the fixed layout
+// "Www Mmm dd hh:mm:ss yyyy\n" of the C library's ctime text (the day padded with a
+// blank), built here from the local time so that every platform writes the same bytes.
 #include "run/message_print.h"
 
 #include <algorithm>
 #include <cstdarg>
+#include <ctime>
+
+#include "system/file_services.h"
 
 namespace capsift {
 
@@ -17,6 +22,16 @@ namespace {
 constexpr std::size_t LOG_MESSAGE_ROOM = 4096;
 
 int64_t line_ends_logged = 0;
+
+constexpr const char* stamp_format = "%s";
+static_assert(message_format::fills<const char*>(stamp_format));
+constexpr const char* weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+bool is_in_range(int value, int count) {
+    return value >= 0 && value < count;
+}
 
 }  // namespace
 
@@ -55,6 +70,20 @@ void flush_run_log() {
     if (outlog != nullptr) {
         std::fflush(outlog);
     }
+}
+
+void write_time_stamp() {
+    std::tm local{};
+    if (!read_local_time(local) || !is_in_range(local.tm_wday, 7) ||
+        !is_in_range(local.tm_mon, 12)) {
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %s %2d %02d:%02d:%02d %lld\n", weekdays[local.tm_wday],
+                  months[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<long long>(local.tm_year) + 1900);
+    print_text(stdout, stamp_format, text);
+    log_text(stamp_format, text);
 }
 
 int close_run_log() {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The two ways capsift prints a catalogue text: to a terminal stream, and to the
-// run log. The format is always a text of the catalogue; names go in as arguments.
-// A call names its text (`tagerror::not_found`) and the build checks the arguments
-// against the text's "%s" and "%d" fields; a text picked at run time from a table
-// goes through the unchecked forms, and its table is checked where it is declared.
+// run log; and the start and end stamps of a run, which go to both. The format is
+// always a text of the catalogue; names go in as arguments. A call names its text
+// (`tagerror::not_found`) and the build checks the arguments against the text's "%s"
+// and "%d" fields; a text picked at run time from a table goes through the unchecked
+// forms, and its table is checked where it is declared.
 #pragma once
 
 #include <cstddef>
@@ -104,6 +105,10 @@ int64_t run_log_lines();
 // Hands the run log's lines to the file, at the end of every sample, so that a full
 // disk shows while the run goes on and no more than one sample's lines wait in memory.
 void flush_run_log();
+
+// Writes the local time in the 24-character ctime layout and a line end, first to
+// standard output, then to the run log. Writes nothing when the time is unavailable.
+void write_time_stamp();
 
 // Closes the run log. Returns 1 when any of its bytes could not be written during the
 // whole run (the stream keeps its error state), else 0.

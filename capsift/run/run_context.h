@@ -14,9 +14,20 @@ struct CollectedS {
     int32_t nfile;  // samples started with the trace file on; never lowered
 };
 
-// Allocates the record's containers; returns 1 when an allocation failed.
-int make_CollectedS(CollectedS& context);
-void inic_CollectedS(CollectedS& context);
-void free_CollectedS(CollectedS& context);
+// The run context's family: made and emptied once at start, released at the end.
+// Making it allocates the record's containers; it returns 1 when an allocation failed.
+inline int make_CollectedS(CollectedS& context) {
+    context.nfile = 0;
+    return make_Fsa(context.fsa);
+}
+
+inline void inic_CollectedS(CollectedS& context) {
+    inic_Fsa(context.fsa);
+    context.nfile = 0;
+}
+
+inline void free_CollectedS(CollectedS& context) {
+    free_Fsa(context.fsa);
+}
 
 }  // namespace capsift

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "system/program_entry.h"
+#include "system/file_services.h"
 
 namespace {
 

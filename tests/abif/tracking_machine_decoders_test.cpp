@@ -66,9 +66,10 @@ struct EventCase {
 
 TEST(GetAbiTracking, EventTextsAndTheirLengthByte) {
     support::Entry prefixed64 = support::p_string("EVNT", 1, std::string(64, 'e'));
-    // Appended: GCC 12 reports a false -Wrestrict on a one-character literal put before a
-    // temporary string.
-    support::Entry text49 = support::char_array("EVNT", 1, std::string("0").append(48, 'x'));
+    // 49 bytes whose first, '0', is 48: one less than the data size, so a length byte.
+    std::string zero_then_48(49, 'x');
+    zero_then_48[0] = '0';
+    support::Entry text49 = support::char_array("EVNT", 1, zero_then_48);
     const EventCase cases[] = {
         {"length byte, 63 characters", support::p_string("EVNT", 1, std::string(63, 'e')),
          std::string(63, 'e'), ""},

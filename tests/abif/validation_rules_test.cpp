@@ -16,10 +16,14 @@ namespace {
 using namespace capsift;
 using reader_test::LogCapture;
 
-constexpr int16_t kMessage = 13;  // any index will do; the rules print what they are given
+// Any rule will do: the checks print the text they are given.
+constexpr vetrule kRule = vetrule::collection_start_date;
 
 std::string vet(int16_t index) {
     return veterrormessage[index];
+}
+std::string vet(vetrule rule) {
+    return vet(static_cast<int16_t>(rule));
 }
 
 TEST(CheckDate, AcceptsTheEdgesOfTheRange) {
@@ -36,8 +40,8 @@ TEST(CheckDate, AcceptsTheEdgesOfTheRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.year << "-" << int{c.month} << "-" << int{c.day});
         LogCapture log;
-        EXPECT_EQ(check_date(c.year, c.month, c.day, kMessage), c.result);
-        EXPECT_EQ(log.text(), c.result != 0 ? vet(kMessage) : "");
+        EXPECT_EQ(check_date(c.year, c.month, c.day, kRule), c.result);
+        EXPECT_EQ(log.text(), c.result != 0 ? vet(kRule) : "");
     }
 }
 
@@ -56,8 +60,8 @@ TEST(CheckTime, AcceptsHour24AndMinuteAndSecond60) {
         SCOPED_TRACE(testing::Message()
                      << int{c.hour} << ":" << int{c.minute} << ":" << int{c.second});
         LogCapture log;
-        EXPECT_EQ(check_time(c.hour, c.minute, c.second, c.hsecond, kMessage), c.result);
-        EXPECT_EQ(log.text(), c.result != 0 ? vet(kMessage) : "");
+        EXPECT_EQ(check_time(c.hour, c.minute, c.second, c.hsecond, kRule), c.result);
+        EXPECT_EQ(log.text(), c.result != 0 ? vet(kRule) : "");
     }
 }
 
@@ -83,9 +87,9 @@ TEST(CompareDateTime, ReportsOnlyAFirstThatIsLaterToTheSecond) {
         SCOPED_TRACE(c.what);
         LogCapture log;
         EXPECT_EQ(
-            compare_date_time(c.first_date, c.first_time, c.second_date, c.second_time, kMessage),
+            compare_date_time(c.first_date, c.first_time, c.second_date, c.second_time, kRule),
             c.result);
-        EXPECT_EQ(log.text(), c.result != 0 ? vet(kMessage) : "");
+        EXPECT_EQ(log.text(), c.result != 0 ? vet(kRule) : "");
     }
 }
 

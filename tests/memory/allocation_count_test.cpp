@@ -22,7 +22,6 @@
 #include "run/message_print.h"
 #include "run/options.h"
 #include "run/run_context.h"
-#include "run/time_stamp.h"
 #include "support/program_run.h"
 #include "support/sample_generator.h"
 

@@ -289,21 +289,27 @@ Entry stat_entry(std::string_view name, int32_t number, const StatRecord& stat) 
 }
 
 Entry scan_rates(std::string_view name, int32_t number, const std::vector<ScanRateRecord>& rates) {
+    namespace r = capsift::scan_rate_record;
     std::vector<uint8_t> data;
     for (const ScanRateRecord& rate : rates) {
-        put_time(data, rate.scantime);
-        put_be32(data, static_cast<uint32_t>(rate.scanperiod));
-        put_be32(data, static_cast<uint32_t>(rate.scanline));
+        RecordBytes out(kScanRateRecordSize);
+        out.time(r::scantime, rate.scantime);
+        out.be32(r::scanperiod, rate.scanperiod);
+        out.be32(r::scanline, rate.scanline);
+        data.insert(data.end(), out.bytes.begin(), out.bytes.end());
     }
     return raw_entry(name, number, kUserType, kScanRateRecordSize,
                      static_cast<uint32_t>(rates.size()), std::move(data));
 }
 
 Entry off_scale(std::string_view name, int32_t number, const std::vector<OffScaleRegion>& regions) {
+    namespace r = capsift::off_scale_record;
     std::vector<uint8_t> data;
     for (const OffScaleRegion& region : regions) {
-        put_be32(data, static_cast<uint32_t>(region.start));
-        put_be32(data, static_cast<uint32_t>(region.stop));
+        RecordBytes out(kOffScaleRegionSize);
+        out.be32(r::start, region.start);
+        out.be32(r::stop, region.stop);
+        data.insert(data.end(), out.bytes.begin(), out.bytes.end());
     }
     return raw_entry(name, number, kUserType, kOffScaleRegionSize,
                      static_cast<uint32_t>(regions.size()), std::move(data));

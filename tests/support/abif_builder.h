@@ -145,7 +145,7 @@ struct StatRecord {
     int16_t stopSize = 0;
     std::string paramName;               // raw bytes of the 65-byte field, zero-padded, cut at 65
     std::string stdName;                 // raw bytes of the 65-byte field, zero-padded, cut at 65
-    std::array<uint8_t, 10> reserved{};  // bytes 168-177
+    std::array<uint8_t, 10> reserved{};  // the reserved bytes, which capsift does not read
     int16_t dyeStdNum = 0;
     std::array<int16_t, 16> pkThresholds{};
     std::string sizeMethod;    // raw bytes of the 4-byte field, zero-padded, cut at 4
@@ -173,8 +173,8 @@ constexpr uint64_t kHeaderSize = 128;
 constexpr uint64_t kEntrySize = 28;
 constexpr uint64_t kPeakRecordSize = capsift::peak_record::SIZE;
 constexpr uint64_t kStatRecordSize = capsift::stat_record::SIZE;
-constexpr uint64_t kScanRateRecordSize = 12;
-constexpr uint64_t kOffScaleRegionSize = 8;
+constexpr uint64_t kScanRateRecordSize = capsift::scan_rate_record::SIZE;
+constexpr uint64_t kOffScaleRegionSize = capsift::off_scale_record::SIZE;
 
 // Appends a 16-bit big-endian value.
 void put_be16(std::vector<uint8_t>& out, uint16_t value);
