@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
 # What `cmake --install` and the packages put beside the two programs: the manual pages, the
-# plot script as capsift-plot, and in the documentation folder the README, the example picture,
-# the changelog and the copyright file (the licence in Debian's machine-readable format). The
-# manual pages and the changelog are compressed with gzip -9n, as Debian asks: without a name
-# or a time stamp, so that their bytes do not depend on when they were made. All of it is made
-# when CMake configures, so that an install or a package needs no build target but the programs.
+# plot script as capsift-plot, lintian's overrides for the package, and in the documentation
+# folder the README, the example picture, the changelog and the copyright file (the licence in
+# Debian's machine-readable format). The manual pages and the changelog are compressed with
+# gzip -9n, as Debian asks: without a name or a time stamp, so that their bytes do not depend on
+# when they were made. All of it is made when CMake configures, so that an install or a package
+# needs no build target but the programs.
 include(GNUInstallDirs)
 find_program(CAPSIFT_GZIP gzip REQUIRED)
 
@@ -51,7 +52,15 @@ License: Expat
 ")
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
 
-install(FILES README.md doc/example-trace.png ${CAPSIFT_DOCUMENTS}/copyright
+# The installed README shows the example picture beside it, where the source tree keeps it in doc/.
+file(READ ${PROJECT_SOURCE_DIR}/README.md CAPSIFT_README)
+string(REPLACE "](doc/example-trace.png)" "](example-trace.png)" CAPSIFT_README "${CAPSIFT_README}")
+file(WRITE ${CAPSIFT_DOCUMENTS}/README.md "${CAPSIFT_README}")
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
+
+install(FILES ${CAPSIFT_DOCUMENTS}/README.md doc/example-trace.png ${CAPSIFT_DOCUMENTS}/copyright
               ${CAPSIFT_DOCUMENTS}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(PROGRAMS scripts/plot_trace.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME capsift-plot)
+install(FILES cmake/capsift.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME capsift)

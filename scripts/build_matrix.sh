@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The packager's build matrix: with g++ and with clang++, each of the build types Debug,
 # Release, RelWithDebInfo and MinSizeRel, the build type None with the flags of
-# dpkg-buildflags, and -DCMAKE_CXX_FLAGS=-O3 without a build type; each once with the tests
+# dpkg-buildflags and the shared C++ runtime (as the Debian package is built), and
+# -DCMAKE_CXX_FLAGS=-O3 without a build type; each once with the tests
 # (built and run) and once without. The builds are configured as a packager would, without
 # CAPSIFT_WERROR, and any compiler warning fails the script; so does a build type or a
 # flag that does not reach the compiler as given.
@@ -39,7 +40,7 @@ run_one() {
     local cxx=g++ args=(-DCAPSIFT_TESTS="$tests") env=()
     [ "$compiler" = clang ] && cxx=clang++
     case $variant in
-        dpkg) args+=(-DCMAKE_BUILD_TYPE=None)
+        dpkg) args+=(-DCMAKE_BUILD_TYPE=None -DCAPSIFT_STATIC_RUNTIME=OFF)
               env=(CXXFLAGS="$dpkg_cxxflags" LDFLAGS="$dpkg_ldflags") ;;
         O3) args+=(-DCMAKE_CXX_FLAGS=-O3) ;;
         *) args+=(-DCMAKE_BUILD_TYPE="$variant") ;;

@@ -29,7 +29,8 @@ std::string base_name(const fs::path& file) {
 TEST(RealSamplesBatch, EveryFileComesOutAsAlone) {
     const std::vector<fs::path> files = support::real_sample_files(CAPSIFT_REAL_SAMPLES);
     if (files.empty()) {
-        GTEST_SKIP() << "no real sample files below " << CAPSIFT_REAL_SAMPLES;
+        GTEST_SKIP() << "no real sample files below " << CAPSIFT_REAL_SAMPLES
+                     << " (set the CMake variable CAPSIFT_REAL_SAMPLES)";
     }
     capsift_test::TempDir temp;
     fs::create_directories(temp.path() / "in");
