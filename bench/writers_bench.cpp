@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The raw trace file of a full 5-dye sample (14,999 scans, the most a sample file
-// can carry), written by capsift's trace writer and by a plain fprintf loop that
+// The raw trace file of a full 5-dye sample (14,999 scans, the longest trace of the
+// generated benchmark corpus), written by capsift's trace writer and by a plain fprintf loop that
 // makes the same bytes. The traces come from the synthetic sample generator, so the
 // numbers have the widths of real data. Before measuring, the two files are
 // compared, and the run stops if they differ.
