@@ -58,73 +58,73 @@ void put_indexed_lines(TextOutput& out, T* const* rows, int32_t first, int32_t e
     }
 }
 
-// Lines `first` to `end` when the index and every value fit 16 bits: each field is
-// one copy from the table, with the rows held apart (not read again through the
-// row-pointer array, which a store of text could alias).
+// The bits of a value beyond the 16 bits of a signed short: zero when it fits.
+template <class T>
+uint32_t bits_outside_sixteen(T value) {
+    if constexpr (sizeof(T) <= 2) {
+        return 0;
+    }
+    return (static_cast<uint32_t>(value) + 0x8000u) >> 16;
+}
+
+// Lines `first` to `end`, each field one copy from the table of 16-bit texts, with the
+// rows held apart (not read again through the row-pointer array, which a store of
+// text could alias). The bits of the values beyond 16 bits are gathered in `outside`
+// on the way: when it is not zero, the lines are wrong and must be written again.
 template <class... Row>
-char* put_sixteen_bit_lines(char* at, int32_t first, int32_t end, const Row*... rows) {
+char* put_sixteen_bit_lines(char* at, int32_t first, int32_t end, uint32_t& outside,
+                            const Row*... rows) {
+    uint32_t wide = 0;
     for (int32_t i = first; i < end; ++i) {
         at = put_sixteen_bit_field(at, static_cast<int16_t>(i));
-        ((at = put_sixteen_bit_field(at, static_cast<int16_t>(rows[i]))), ...);
+        ((wide |= bits_outside_sixteen(rows[i]),
+          at = put_sixteen_bit_field(at, static_cast<int16_t>(rows[i]))),
+         ...);
         at[-1] = '\n';
     }
+    outside = wide;
     return at;
 }
 
 template <class T>
-char* put_sixteen_bit_lines(char* at, int32_t first, int32_t end, T* const* r, int32_t columns) {
+char* put_sixteen_bit_lines(char* at, int32_t first, int32_t end, uint32_t& outside, T* const* r,
+                            int32_t columns) {
     switch (columns) {
         case 0:
-            return put_sixteen_bit_lines(at, first, end);
+            return put_sixteen_bit_lines(at, first, end, outside);
         case 1:
-            return put_sixteen_bit_lines(at, first, end, r[0]);
+            return put_sixteen_bit_lines(at, first, end, outside, r[0]);
         case 2:
-            return put_sixteen_bit_lines(at, first, end, r[0], r[1]);
+            return put_sixteen_bit_lines(at, first, end, outside, r[0], r[1]);
         case 3:
-            return put_sixteen_bit_lines(at, first, end, r[0], r[1], r[2]);
+            return put_sixteen_bit_lines(at, first, end, outside, r[0], r[1], r[2]);
         case 4:
-            return put_sixteen_bit_lines(at, first, end, r[0], r[1], r[2], r[3]);
+            return put_sixteen_bit_lines(at, first, end, outside, r[0], r[1], r[2], r[3]);
         default:
-            return put_sixteen_bit_lines(at, first, end, r[0], r[1], r[2], r[3], r[4]);
+            return put_sixteen_bit_lines(at, first, end, outside, r[0], r[1], r[2], r[3], r[4]);
     }
 }
 
-// True when the values from `first` to `end` of every row fit 16 bits, as every
-// decoded trace value does. The values are looked at a block of fixed length at a
-// time, which the compiler turns into vector operations.
-constexpr int32_t CHECK_BLOCK = 32;
-
+// Lines `first` to `end` from the table, when the index and the columns allow it;
+// false when they do not or a value turns out not to fit 16 bits, and then the
+// block's filled part is as it was.
 template <class T>
-uint32_t bits_outside_sixteen(const T* values, int32_t n) {
-    uint32_t outside = 0;
-    int32_t i = 0;
-    for (; i + CHECK_BLOCK <= n; i += CHECK_BLOCK) {
-        for (int32_t k = 0; k < CHECK_BLOCK; ++k) {
-            outside |= (static_cast<uint32_t>(values[i + k]) + 0x8000u) >> 16;
-        }
-    }
-    for (; i < n; ++i) {
-        outside |= (static_cast<uint32_t>(values[i]) + 0x8000u) >> 16;
-    }
-    return outside;
-}
-
-template <class T>
-bool all_sixteen_bits(T* const* rows, int32_t first, int32_t end, int32_t columns) {
-    if constexpr (sizeof(T) <= 2) {
-        return true;
+bool put_table_chunk(TextOutput& out, T* const* rows, int32_t first, int32_t end, int32_t columns) {
+    if (columns > MAX_TABLE_COLUMNS || end > INT16_MAX + 1) {
+        return false;
     }
     uint32_t outside = 0;
-    for (int32_t r = 0; r < columns; ++r) {
-        outside |= bits_outside_sixteen(rows[r] + first, end - first);
+    char* at = put_sixteen_bit_lines(out.block + out.used, first, end, outside, rows, columns);
+    if (outside != 0) {
+        return false;
     }
-    return outside == 0;
+    out.used = static_cast<std::size_t>(at - out.block);
+    return true;
 }
 
-// The file's lines, a chunk at a time: from the table when the chunk's index and
-// values all fit 16 bits, else value by value. A chunk's values are checked just
-// before they are written, while they are in the nearest cache; a chunk is as long as
-// the room left in the block allows, so that the block is full when it goes out.
+// The file's lines, a chunk at a time: from the table, or value by value over the
+// same place when the table cannot make the chunk. A chunk is as long as the room
+// left in the block allows, so that the block is full when it goes out.
 constexpr int32_t LINE_CHUNK = 1024;
 
 template <class T>
@@ -136,12 +136,8 @@ void put_indexed_columns(TextOutput& out, T* const* rows, int32_t nline, int32_t
         const auto fit = static_cast<int32_t>(
             std::min<std::size_t>((TEXT_OUTPUT_BLOCK - out.used) / line_room, LINE_CHUNK));
         const int32_t end = first + std::min(nline - first, fit);
-        if (columns > MAX_TABLE_COLUMNS || end > INT16_MAX + 1 ||
-            !all_sixteen_bits(rows, first, end, columns)) {
+        if (!put_table_chunk(out, rows, first, end, columns)) {
             put_indexed_lines(out, rows, first, end, columns);
-        } else {
-            char* at = put_sixteen_bit_lines(out.block + out.used, first, end, rows, columns);
-            out.used = static_cast<std::size_t>(at - out.block);
         }
         first = end;
     }
