@@ -201,18 +201,25 @@ static_assert(keys_have_small_tag_numbers());
 
 // True when a start from `first` to `first` + BLOCK - 1 may begin a key. Bytes past
 // the loaded ones can only make it say yes.
+// Every step is byte arithmetic, so that a vector operation takes as many starts as
+// it has bytes: the top bit of `letters` is set for a letter pair, and the two other
+// tests give all bits or none.
 bool block_may_hold_key(int64_t first) {
     const uint8_t* b = buf + first;
     const auto dye_first = static_cast<uint8_t>(dyecntpattern[0]);
     const auto dye_second = static_cast<uint8_t>(dyecntpattern[1]);
+    auto all_or_none = [](bool test) { return static_cast<uint8_t>(test ? 0xFF : 0); };
     uint8_t found = 0;
     for (int k = 0; k < BLOCK; ++k) {
-        const int letters = (b[k] & b[k + 1]) >> 6 & ~(b[k] | b[k + 1]) >> 7;
-        const int small_number = (b[k + 4] | b[k + 5]) == 0;
-        const int dye_count = b[k] == dye_first && b[k + 1] == dye_second;
+        const auto both = static_cast<uint8_t>(b[k] & b[k + 1]);
+        const auto either = static_cast<uint8_t>(b[k] | b[k + 1]);
+        const auto letters = static_cast<uint8_t>((both + both) & ~either);
+        const uint8_t small_number = all_or_none((b[k + 4] | b[k + 5]) == 0);
+        const uint8_t dye_count =
+            all_or_none(b[k] == dye_first) & all_or_none(b[k + 1] == dye_second);
         found |= static_cast<uint8_t>(letters & (small_number | dye_count));
     }
-    return found != 0;
+    return (found & 0x80) != 0;
 }
 
 // One step down the loaded bytes: a block, a word or a single start.
