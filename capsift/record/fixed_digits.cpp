@@ -3,8 +3,8 @@
 #include "record/fixed_digits.h"
 
 #include <bit>
-#include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "record/decimal_digits.h"
@@ -37,6 +37,16 @@ uint64_t rounded_micros(uint64_t mantissa, int shift) {
     return micros + (rest > half || (rest == half && (micros & 1) != 0) ? 1 : 0);
 }
 
+// A float of 2^64 or more is an integer, printed by the C library's "%f" exactly; the
+// floating-point conversions of the C++ runtime would pull in the maths library, which
+// the program otherwise does without and would load at every start.
+char* put_large_integer(char* at, double magnitude) {
+    char text[FIXED_DIGITS_ROOM + 1];
+    const int length = std::snprintf(text, sizeof text, "%.6f", magnitude);
+    std::memcpy(at, text, static_cast<std::size_t>(length));
+    return at + length;
+}
+
 }  // namespace
 
 char* put_fixed_digits(char* at, float value) {
@@ -52,9 +62,7 @@ char* put_fixed_digits(char* at, float value) {
     const uint64_t mantissa = biased == 0 ? fraction : fraction | uint64_t{1} << MANTISSA_BITS;
     const int exponent = (biased == 0 ? 1 : biased) - EXPONENT_BIAS;
     if (exponent > LARGEST_SHIFT_UP) {
-        const double magnitude = static_cast<double>(value < 0 ? -value : value);
-        return std::to_chars(at, at + FIXED_DIGITS_ROOM, magnitude, std::chars_format::fixed, 6)
-            .ptr;
+        return put_large_integer(at, static_cast<double>(value < 0 ? -value : value));
     }
     if (exponent >= 0) {
         at = put_decimal_digits(at, mantissa << exponent);

@@ -3,8 +3,8 @@
 // exact binary value rounded to six digits after the point, a tie to the even digit;
 // "nan", "-nan", "inf" and "-inf" for the special values. A peak table has one such
 // value per line. A float is a 24-bit integer times a power of two, so one below 2^64
-// is printed and rounded with 64-bit integer arithmetic; only larger ones take
-// std::to_chars.
+// is printed and rounded with 64-bit integer arithmetic; only larger ones, all of
+// them integers, take the C library's "%f".
 #pragma once
 
 #include <cstddef>
