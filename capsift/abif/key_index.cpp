@@ -199,11 +199,13 @@ constexpr bool keys_have_small_tag_numbers() {
 }
 static_assert(keys_have_small_tag_numbers());
 
-// True when a start from `first` to `first` + BLOCK - 1 may begin a key. Bytes past
-// the loaded ones can only make it say yes.
-// Every step is byte arithmetic, so that a vector operation takes as many starts as
-// it has bytes: the top bit of `letters` is set for a letter pair, and the two other
-// tests give all bits or none.
+// True when a start from `first` to `first` + BLOCK - 1 may begin a key; with
+// `dye_count_wanted` false, any key but the dye count key, whose highest start the
+// sweep has then seen above the block already. Bytes past the loaded ones can only
+// make it say yes. Every step is byte arithmetic, so that a vector operation takes as
+// many starts as it has bytes: the top bit of `letters` is set for a letter pair, and
+// the two other tests give all bits or none.
+template <bool dye_count_wanted>
 bool block_may_hold_key(int64_t first) {
     const uint8_t* b = buf + first;
     const auto dye_first = static_cast<uint8_t>(dyecntpattern[0]);
@@ -214,19 +216,25 @@ bool block_may_hold_key(int64_t first) {
         const auto both = static_cast<uint8_t>(b[k] & b[k + 1]);
         const auto either = static_cast<uint8_t>(b[k] | b[k + 1]);
         const auto letters = static_cast<uint8_t>((both + both) & ~either);
-        const uint8_t small_number = all_or_none((b[k + 4] | b[k + 5]) == 0);
-        const uint8_t dye_count =
-            all_or_none(b[k] == dye_first) & all_or_none(b[k + 1] == dye_second);
-        found |= static_cast<uint8_t>(letters & (small_number | dye_count));
+        uint8_t wanted = all_or_none((b[k + 4] | b[k + 5]) == 0);
+        if constexpr (dye_count_wanted) {
+            wanted |= all_or_none(b[k] == dye_first) & all_or_none(b[k + 1] == dye_second);
+        }
+        found |= static_cast<uint8_t>(letters & wanted);
     }
     return (found & 0x80) != 0;
+}
+
+bool block_may_hold_wanted_key(int64_t first) {
+    return state.highest[DYECNT_SLOT] < 0 ? block_may_hold_key<true>(first)
+                                          : block_may_hold_key<false>(first);
 }
 
 // One step down the loaded bytes: a block, a word or a single start.
 void sweep_step(int64_t loaded) {
     if (state.low >= BLOCK && state.low - BLOCK + BLOCK_READ <= MAX_INPUT_BYTE_NUMBER) {
         state.low -= BLOCK;
-        if (block_may_hold_key(state.low)) {
+        if (block_may_hold_wanted_key(state.low)) {
             for (int64_t first = state.low + BLOCK - WORD; first >= state.low; first -= WORD) {
                 sweep_word(first, loaded);
             }

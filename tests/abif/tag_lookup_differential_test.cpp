@@ -199,6 +199,29 @@ TEST(IndexedLookup, AgreesWithThePlainLoopOnMutatedSamples) {
     }
 }
 
+// The dye count key asked first, as the read sequence asks it, and planted low in a
+// 4-dye sample too, whose missing fifth-dye keys make the sweep pass over the planted
+// ones; each round then breaks the key's highest start by a write, so that the next
+// lower one must be found.
+TEST(IndexedLookup, AgreesWithThePlainLoopWhenTheDyeCountKeyIsAskedFirst) {
+    const Key& dye = every_key().back();
+    Bytes bytes = sample(4, 400, 31);
+    plant(bytes, bytes.size() / 4, dye);
+    plant(bytes, bytes.size() / 2 + 3, dye);
+    int32_t count = reader_test::load_bytes(bytes);
+    for (int round = 0; round < 4; ++round) {
+        int64_t fast = -7;
+        int64_t plain = -7;
+        EXPECT_EQ(get_position_reverse_order(count, dye.text, dye.length, fast),
+                  reference_search(count, dye, plain));
+        EXPECT_EQ(fast, plain) << "round " << round;
+        EXPECT_EQ(first_disagreement(count), "") << "round " << round;
+        if (plain >= 0) {
+            set_input_byte(plain, count, static_cast<uint8_t>(buf[plain] ^ 0x5A));
+        }
+    }
+}
+
 // Breaks the answer of a key, makes a new occurrence somewhere or changes a random
 // byte, all through the buffer's own write.
 void write_into_loaded_bytes(int32_t count, support::Rng& rng) {
