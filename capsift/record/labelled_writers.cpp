@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "record/decimal_digits.h"
 #include "record/limits.h"
 #include "record/text_output.h"
 
@@ -171,19 +172,30 @@ void put_text_block(TextOutput& out, const char (&label)[N], const ClosedMatrix<
     put_char(out, '\n');
 }
 
+// Room of a byte's digits with their blank: the digit copy stores four bytes.
+constexpr std::size_t BYTE_FIELD_ROOM = 5;
+
+// A line of `n` bytes, each ended by a blank, its room made once.
+void put_byte_line(TextOutput& out, const uint8_t* bytes, int32_t n) {
+    make_room(out, (static_cast<std::size_t>(n) + 1) * BYTE_FIELD_ROOM);
+    char* at = out.block + out.used;
+    for (int32_t j = 0; j < n; ++j) {
+        at = put_up_to_four_digits(at, bytes[j]);
+        *at++ = ' ';
+    }
+    *at++ = '\n';
+    out.used = static_cast<std::size_t>(at - out.block);
+}
+
 // A label line, then for each dye a line of its first `colsize` bytes (at most
 // `limit`), each ended by a blank.
 template <std::size_t N>
 void put_byte_block(TextOutput& out, const char (&label)[N], const ClosedMatrix<uint8_t>& bytes,
                     int32_t ndye, int32_t limit) {
     put_literal(out, label);
-    const int32_t nbyte = std::min(bytes.colsize, limit);
+    const int32_t nbyte = std::max(std::min(bytes.colsize, limit), 0);
     for (int32_t d = 0; d < ndye; ++d) {
-        for (int32_t j = 0; j < nbyte; ++j) {
-            put_signed(out, bytes.data[d][j]);
-            put_char(out, ' ');
-        }
-        put_char(out, '\n');
+        put_byte_line(out, bytes.data[d], nbyte);
     }
 }
 
