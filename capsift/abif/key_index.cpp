@@ -185,9 +185,9 @@ void sweep_word(int64_t first, int64_t loaded) {
 // The sweep passes over most of a file a block at a time, with a test that every
 // start of a key passes: its first two bytes are a letter pair, and either its tag
 // number is below 2^16 (bytes 4 and 5 zero, as in every 8-byte key) or it begins
-// with the dye count key's "Dy". The test is a loop of fixed length over the block's
-// bytes, which the compiler turns into a few vector operations; only a block that
-// passes is swept a word at a time.
+// with the dye count key's "Dy". The test takes 16 starts at once, in a vector of the
+// compiler's own vector types that fits one register of every 64-bit processor
+// (SSE2, NEON); only a block that passes is swept a word at a time.
 inline constexpr int BLOCK = 8 * WORD;
 inline constexpr int BLOCK_READ = BLOCK + 5;  // bytes the test of a block reads
 
@@ -199,42 +199,63 @@ constexpr bool keys_have_small_tag_numbers() {
 }
 static_assert(keys_have_small_tag_numbers());
 
-// True when a start from `first` to `first` + BLOCK - 1 may begin a key; with
+// Sixteen bytes, one per start; every operation works on each byte alone.
+using StartBytes = uint8_t __attribute__((vector_size(16)));
+inline constexpr int STARTS = sizeof(StartBytes);
+static_assert(BLOCK % STARTS == 0 && STARTS % WORD == 0);
+
+StartBytes start_bytes(const uint8_t* at) {
+    StartBytes bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    return bytes;
+}
+
+// True when a start from `block` to `block` + BLOCK - 1 may begin a key; with
 // `dye_count_wanted` false, any key but the dye count key, whose highest start the
 // sweep has then seen above the block already. Bytes past the loaded ones can only
-// make it say yes. Every step is byte arithmetic, so that a vector operation takes as
-// many starts as it has bytes: the top bit of `letters` is set for a letter pair, and
-// the two other tests give all bits or none.
+// make it say yes. The top bit of `letters` is set for a letter pair; a comparison
+// gives all bits or none.
 template <bool dye_count_wanted>
-bool block_may_hold_key(int64_t first) {
-    const uint8_t* b = buf + first;
-    const auto dye_first = static_cast<uint8_t>(dyecntpattern[0]);
-    const auto dye_second = static_cast<uint8_t>(dyecntpattern[1]);
-    auto all_or_none = [](bool test) { return static_cast<uint8_t>(test ? 0xFF : 0); };
-    uint8_t found = 0;
-    for (int k = 0; k < BLOCK; ++k) {
-        const auto both = static_cast<uint8_t>(b[k] & b[k + 1]);
-        const auto either = static_cast<uint8_t>(b[k] | b[k + 1]);
-        const auto letters = static_cast<uint8_t>((both + both) & ~either);
-        uint8_t wanted = all_or_none((b[k + 4] | b[k + 5]) == 0);
+bool block_may_hold_key(const uint8_t* block) {
+    StartBytes found{};
+#pragma GCC unroll 4
+    for (int k = 0; k < BLOCK; k += STARTS) {
+        const StartBytes first = start_bytes(block + k);
+        const StartBytes second = start_bytes(block + k + 1);
+        const StartBytes both = first & second;
+        const StartBytes letters = (both + both) & ~(first | second);
+        auto wanted = (start_bytes(block + k + 4) | start_bytes(block + k + 5)) == 0;
         if constexpr (dye_count_wanted) {
-            wanted |= all_or_none(b[k] == dye_first) & all_or_none(b[k + 1] == dye_second);
+            wanted |= (first == static_cast<uint8_t>(dyecntpattern[0])) &
+                      (second == static_cast<uint8_t>(dyecntpattern[1]));
         }
-        found |= static_cast<uint8_t>(letters & wanted);
+        found |= letters & std::bit_cast<StartBytes>(wanted);
     }
-    return (found & 0x80) != 0;
+    uint64_t any = 0;
+    for (int i = 0; i < STARTS; i += WORD) {
+        any |= value_at(reinterpret_cast<const uint8_t*>(&found) + i);
+    }
+    return (any & EVERY_BYTE * 0x80) != 0;
 }
 
-bool block_may_hold_wanted_key(int64_t first) {
-    return state.highest[DYECNT_SLOT] < 0 ? block_may_hold_key<true>(first)
-                                          : block_may_hold_key<false>(first);
+// The lowest `low` reached by going down from `low` a block at a time while the block
+// below cannot hold a wanted key.
+template <bool dye_count_wanted>
+int64_t pass_blocks_without_key(int64_t low) {
+    while (low >= BLOCK && !block_may_hold_key<dye_count_wanted>(buf + low - BLOCK)) {
+        low -= BLOCK;
+    }
+    return low;
 }
 
-// One step down the loaded bytes: a block, a word or a single start.
+// One step down the loaded bytes: the blocks that cannot hold a wanted key and then
+// the next block, a word or a single start.
 void sweep_step(int64_t loaded) {
     if (state.low >= BLOCK && state.low - BLOCK + BLOCK_READ <= MAX_INPUT_BYTE_NUMBER) {
-        state.low -= BLOCK;
-        if (block_may_hold_wanted_key(state.low)) {
+        state.low = state.highest[DYECNT_SLOT] < 0 ? pass_blocks_without_key<true>(state.low)
+                                                   : pass_blocks_without_key<false>(state.low);
+        if (state.low >= BLOCK) {
+            state.low -= BLOCK;
             for (int64_t first = state.low + BLOCK - WORD; first >= state.low; first -= WORD) {
                 sweep_word(first, loaded);
             }

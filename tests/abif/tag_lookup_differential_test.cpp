@@ -157,9 +157,10 @@ Bytes small_image() {
     return support::build(image);
 }
 
-// Each key at bytes 0 and 1, at the very end, cut by the end, amid bytes that
-// are not zero, and twice back to back at the end, in files of eight lengths, so that
-// the sweep meets them at every place of its eight-byte steps.
+// Each key at bytes 0 and 1, at the very end, cut by the end, at two places eight
+// bytes apart amid bytes that are not zero, and twice back to back at the end, in
+// files of eight lengths, so that the sweep meets them at every place of its
+// eight-byte steps and of its tests of sixteen starts at once.
 TEST(IndexedLookup, AgreesWithThePlainLoopForEveryKeyAtTheEdges) {
     constexpr size_t NOT_ZERO = 160;  // 0xFF bytes after the image
     for (size_t padding = 0; padding < 8; ++padding) {
@@ -168,8 +169,8 @@ TEST(IndexedLookup, AgreesWithThePlainLoopForEveryKeyAtTheEdges) {
         for (const Key& key : every_key()) {
             const size_t length = static_cast<size_t>(key.length);
             const size_t end = base.size();
-            for (size_t at : {size_t{0}, size_t{1}, end - NOT_ZERO / 2, end - length,
-                              end - length + 1, end - 1}) {
+            for (size_t at : {size_t{0}, size_t{1}, end - NOT_ZERO / 2, end - NOT_ZERO / 2 - 8,
+                              end - length, end - length + 1, end - 1}) {
                 Bytes bytes = base;
                 plant(bytes, at, key);
                 EXPECT_EQ(first_disagreement(reader_test::load_bytes(bytes)), "")
