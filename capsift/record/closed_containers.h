@@ -175,14 +175,6 @@ void inic_closed_matrix(ClosedMatrix<T>& cm) {
     cm.colsize = 0;
 }
 
-// Clears the whole capacity, keeping both counts: for the small off-scale matrix.
-template <class T>
-void inic_filled_closed_matrix_whole(ClosedMatrix<T>& cm) {
-    inic_matrix(cm.data, cm.maxrowsize, cm.maxcolsize);
-    cm.written_rows = 0;
-    cm.written_cols = 0;
-}
-
 template <class T>
 void free_closed_matrix(ClosedMatrix<T>& cm) {
     free_matrix(cm.data, cm.maxrowsize);
