@@ -177,6 +177,29 @@ TEST_F(SampleRecordTest, NegativeAndZeroCountsResetNothing) {
     EXPECT_EQ(f.capillary_data.data[0][0], 6);
 }
 
+// A block of a few pages up to the mapped size is asked at that size, so that it comes
+// mapped and unwritten; smaller and larger blocks are asked as they are.
+TEST(ClosedContainersTest, MidSizedBlocksAreAskedAtTheMappedSize) {
+    constexpr std::size_t mapped = MAPPED_BLOCK_BYTES / sizeof(OffsScale);
+    const std::pair<std::size_t, std::size_t> cases[] = {
+        {1, 1},
+        {HAND_CLEARED_LIMIT / sizeof(OffsScale) - 1, HAND_CLEARED_LIMIT / sizeof(OffsScale) - 1},
+        {HAND_CLEARED_LIMIT / sizeof(OffsScale), mapped},
+        {5 * 2000, mapped},
+        {mapped, mapped},
+        {mapped + 1, mapped + 1},
+    };
+    for (const auto& [cells, asked] : cases) {
+        EXPECT_EQ(block_cells<OffsScale>(cells), asked) << cells << " cells";
+    }
+    // An element size that does not divide the mapped size still reaches it.
+    struct ThreeBytes {
+        uint8_t bytes[3];
+    };
+    EXPECT_GE(block_cells<ThreeBytes>(HAND_CLEARED_LIMIT / 3 + 1) * sizeof(ThreeBytes),
+              MAPPED_BLOCK_BYTES);
+}
+
 TEST(ClosedContainersTest, ReleaseLeavesNull) {
     ClosedMatrix<int16_t> m{};
     make_closed_matrix(m, 3, 4);
