@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The file services on POSIX systems: readdir, lstat, mkdir with mode 02774 (under the
-// umask), read(2), open(2) with O_NOFOLLOW, flock(2), getcwd and the C library's streams.
+// umask), read(2) into pages mapped beforehand with madvise(2) where Linux can, open(2)
+// with O_NOFOLLOW, flock(2), getcwd and the C library's streams.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "system/file_services.h"
@@ -40,6 +43,20 @@ int64_t read_until_end(int fd, uint8_t* buffer, int64_t capacity) {
         total += got;
     }
     return total;
+}
+
+// Maps the pages of buffer from byte `from` to byte `to` for writing, in one call, where
+// the kernel has the call (Linux 5.14 on); a hint, so a failure changes nothing.
+void map_for_writing([[maybe_unused]] uint8_t* buffer, [[maybe_unused]] int64_t from,
+                     [[maybe_unused]] int64_t to) {
+#ifdef MADV_POPULATE_WRITE
+    if (from < to) {
+        const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto start = reinterpret_cast<uintptr_t>(buffer + from) & ~(page - 1);
+        const auto end = reinterpret_cast<uintptr_t>(buffer + to);
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    }
+#endif
 }
 
 // Opens without emptying; `created` tells whether the file was made for this call. A
@@ -112,13 +129,18 @@ int make_directory(const char* path) {
     return mkdir(path, kDirectoryMode) == 0 ? 0 : 1;
 }
 
-int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity) {
+int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity, int64_t& high_water) {
     int fd = ::open(path, O_RDONLY);
     if (fd < 0) {
         return -1;
     }
+    struct stat status;
+    if (::fstat(fd, &status) == 0) {
+        map_for_writing(buffer, high_water, std::min<int64_t>(status.st_size, capacity));
+    }
     int64_t got = read_until_end(fd, buffer, capacity);
     ::close(fd);
+    high_water = std::max(high_water, got);
     return got;
 }
 
