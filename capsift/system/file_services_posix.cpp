@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The file services on POSIX systems: readdir, lstat, mkdir with mode 02774 (under the
 // umask), read(2) into pages mapped beforehand with madvise(2) where Linux can, open(2)
-// with O_NOFOLLOW, flock(2), getcwd and the C library's streams.
+// with O_NOFOLLOW, ftruncate(2) of a file only when it holds bytes, flock(2), getcwd and
+// the C library's streams.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -77,16 +78,34 @@ int open_unemptied(const char* path, bool& created) {
     return -1;
 }
 
-std::FILE* open_not_through_link(const char* path) {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kFileMode);
-    if (fd < 0) {
-        return nullptr;
-    }
-    std::FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
+// The stream of a descriptor opened for writing, which is closed when it gets none;
+// nullptr for a descriptor below 0.
+std::FILE* stream_for_writing(int fd) {
+    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (file == nullptr && fd >= 0) {
         ::close(fd);
     }
     return file;
+}
+
+std::FILE* open_not_through_link(const char* path) {
+    return stream_for_writing(
+        ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kFileMode));
+}
+
+// Opens for writing from the start, creating the file when missing. A regular file that
+// holds bytes is emptied, an empty one is left as it is: emptying a file makes ext4 write
+// the file out when it is closed, and the run log, which the run lock has just made, is
+// empty.
+std::FILE* open_emptied(const char* path) {
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, kFileMode);
+    struct stat status;
+    if (fd >= 0 && (::fstat(fd, &status) != 0 ||
+                    (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(fd, 0) != 0))) {
+        ::close(fd);
+        fd = -1;
+    }
+    return stream_for_writing(fd);
 }
 
 }  // namespace
@@ -148,7 +167,7 @@ std::FILE* open_for_writing(const char* path, WriteMode mode) {
     if (mode == WriteMode::truncate_not_through_link) {
         return open_not_through_link(path);
     }
-    return std::fopen(path, mode == WriteMode::append ? "ab" : "wb");
+    return mode == WriteMode::append ? std::fopen(path, "ab") : open_emptied(path);
 }
 
 RunLockState take_run_lock(RunLock& lock, const char* path) {
