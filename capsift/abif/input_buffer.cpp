@@ -19,6 +19,8 @@ namespace capsift {
 namespace {
 
 uint8_t file_bytes[MAX_INPUT_BYTE_NUMBER];
+// The most bytes that a file has put into file_bytes: the pages below are mapped.
+int64_t file_bytes_high_water = 0;
 
 bool has_signature(int32_t count, const char* signature) {
     const char* text = reinterpret_cast<const char*>(buf);
@@ -34,7 +36,7 @@ const uint8_t (&buf)[MAX_INPUT_BYTE_NUMBER] = file_bytes;
 
 int16_t read_ABI_file(const char* path, const char* signature, int32_t& count) {
     forget_key_index();
-    int64_t got = read_file_into(path, file_bytes, MAX_INPUT_BYTE_NUMBER);
+    int64_t got = read_file_into(path, file_bytes, MAX_INPUT_BYTE_NUMBER, file_bytes_high_water);
     if (got < 0) {
         log_message(ioerror::cannot_open_input, path);
         return 1;

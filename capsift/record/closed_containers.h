@@ -63,10 +63,24 @@ void free_vector(T* v) {
     std::free(v);
 }
 
+// The allocator hands out a block of MAPPED_BLOCK_BYTES or more freshly mapped from the
+// system, zero without being written (the C library's default threshold for that); a
+// smaller block it clears by hand, which maps every page of it. A block of
+// HAND_CLEARED_LIMIT bytes or more, the off-scale matrix's, is asked for at the mapped
+// size, so that a run maps only the pages that its samples fill.
+inline constexpr std::size_t MAPPED_BLOCK_BYTES = 131072;
+inline constexpr std::size_t HAND_CLEARED_LIMIT = 16384;
+
+// The elements to ask for, for a block of `cells` elements.
+template <class T>
+std::size_t block_cells(std::size_t cells) {
+    constexpr std::size_t mapped = (MAPPED_BLOCK_BYTES + sizeof(T) - 1) / sizeof(T);
+    return cells >= HAND_CLEARED_LIMIT / sizeof(T) && cells < mapped ? mapped : cells;
+}
+
 // A failed row-pointer array gives null; when the block of the rows fails, every row
-// pointer is null, and the owner reports each failed row. The rows share one block because
-// a block the size of a whole matrix comes freshly mapped from the system, zero
-// without being written, where the allocator clears smaller ones by hand.
+// pointer is null, and the owner reports each failed row. The rows share one block, so
+// that a matrix of some size comes freshly mapped from the system (see block_cells).
 template <class T>
 T** make_matrix(int32_t nrow, int32_t ncol) {
     T** m = nrow < 0 ? nullptr : static_cast<T**>(std::calloc(nrow > 0 ? nrow : 1, sizeof(T*)));
@@ -76,7 +90,7 @@ T** make_matrix(int32_t nrow, int32_t ncol) {
     const std::size_t cells = static_cast<std::size_t>(nrow) * static_cast<std::size_t>(ncol);
     T* rows = nrow == 0 || ncol < 0
                   ? nullptr
-                  : static_cast<T*>(std::calloc(cells > 0 ? cells : 1, sizeof(T)));
+                  : static_cast<T*>(std::calloc(block_cells<T>(cells > 0 ? cells : 1), sizeof(T)));
     for (int32_t r = 0; r < nrow; ++r) {
         m[r] = rows == nullptr ? nullptr : rows + static_cast<std::size_t>(r) * ncol;
     }
@@ -173,14 +187,6 @@ void inic_closed_matrix(ClosedMatrix<T>& cm) {
     inic_filled_closed_matrix(cm);
     cm.rowsize = 0;
     cm.colsize = 0;
-}
-
-// Clears the whole capacity, keeping both counts: for the small off-scale matrix.
-template <class T>
-void inic_filled_closed_matrix_whole(ClosedMatrix<T>& cm) {
-    inic_matrix(cm.data, cm.maxrowsize, cm.maxcolsize);
-    cm.written_rows = 0;
-    cm.written_cols = 0;
 }
 
 template <class T>

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The sample record's family: made once, emptied once, reset after every sample,
-// released at the end. The containers are visited in member order, except that the
-// clears take the off-scale matrix last: the reset clears its whole capacity.
+// released at the end. The containers are visited in member order.
 #include "record/fsa.h"
 
 #include <cstdio>
@@ -139,37 +138,24 @@ void inic_Tracking(Tracking& t) {
     t = Tracking{};
 }
 
-namespace {
-
-// Empties every member that a sample fills but the off-scale matrix, and sets their
-// counts and the dye count to 0. Each clear reads only its own counts.
-void clear_sample_members(Fsa& f) {
-    for_each_dye_container(f, FullClear{});
-    inic_MatchSpec(f.machspec);
-    inic_Tracking(f.tracking);
-    inic_closed_vector(f.stat);
-    inic_closed_vector(f.scanrate);
-    inic_ABI_peaks_2D_global_structure(f.abi_peaks);
-    f.colorn = 0;
-}
-
-}  // namespace
-
 void inic_Fsa(Fsa& f) {
     inic_FilenamesInfo(f.filenames);
     standardize_path_in_FilenamesInfo(f.filenames);
     inic_Messages(f.messages);
     inic_Parameters(f.parameters);
-    clear_sample_members(f);
-    inic_closed_matrix(f.offscale);
+    inic_filled_Fsa(f);
 }
 
+// Each clear reads only its own counts and written extent.
 void inic_filled_Fsa(Fsa& f) {
-    clear_sample_members(f);
-    // The off-scale matrix is small and cleared over its whole capacity.
-    inic_filled_closed_matrix_whole(f.offscale);
-    f.offscale.rowsize = 0;
-    f.offscale.colsize = 0;
+    for_each_dye_container(f, FullClear{});
+    inic_MatchSpec(f.machspec);
+    inic_Tracking(f.tracking);
+    inic_closed_vector(f.stat);
+    inic_closed_matrix(f.offscale);
+    inic_closed_vector(f.scanrate);
+    inic_ABI_peaks_2D_global_structure(f.abi_peaks);
+    f.colorn = 0;
 }
 
 void free_Fsa(Fsa& f) {

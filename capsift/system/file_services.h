@@ -51,7 +51,10 @@ int make_directory(const char* path);
 
 // Reads the file at path from its start into buffer, until the file ends or capacity
 // bytes are read. The number of bytes read, or -1 when the file cannot be opened or read.
-int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity);
+// `high_water` is the most bytes that reads have put into buffer so far, and is raised to
+// this read's: where the platform can, the pages that the file fills beyond it are mapped
+// in one call before the read, instead of one by one as the read reaches them.
+int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity, int64_t& high_water);
 
 enum class WriteMode {
     truncate,  // empties the file, or creates it

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The file services on POSIX systems: readdir, lstat, mkdir with mode 02774 (under the
-// umask), read(2), open(2) with O_NOFOLLOW, flock(2), getcwd and the C library's streams.
+// umask), read(2) into pages mapped beforehand with madvise(2) where Linux can, open(2)
+// with O_NOFOLLOW, ftruncate(2) of a file only when it holds bytes, flock(2), getcwd and
+// the C library's streams.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "system/file_services.h"
@@ -42,6 +46,20 @@ int64_t read_until_end(int fd, uint8_t* buffer, int64_t capacity) {
     return total;
 }
 
+// Maps the pages of buffer from byte `from` to byte `to` for writing, in one call, where
+// the kernel has the call (Linux 5.14 on); a hint, so a failure changes nothing.
+void map_for_writing([[maybe_unused]] uint8_t* buffer, [[maybe_unused]] int64_t from,
+                     [[maybe_unused]] int64_t to) {
+#ifdef MADV_POPULATE_WRITE
+    if (from < to) {
+        const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto start = reinterpret_cast<uintptr_t>(buffer + from) & ~(page - 1);
+        const auto end = reinterpret_cast<uintptr_t>(buffer + to);
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    }
+#endif
+}
+
 // Opens without emptying; `created` tells whether the file was made for this call. A
 // file removed or made by someone else between the two attempts is met on the retry.
 int open_unemptied(const char* path, bool& created) {
@@ -60,16 +78,34 @@ int open_unemptied(const char* path, bool& created) {
     return -1;
 }
 
-std::FILE* open_not_through_link(const char* path) {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kFileMode);
-    if (fd < 0) {
-        return nullptr;
-    }
-    std::FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
+// The stream of a descriptor opened for writing, which is closed when it gets none;
+// nullptr for a descriptor below 0.
+std::FILE* stream_for_writing(int fd) {
+    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (file == nullptr && fd >= 0) {
         ::close(fd);
     }
     return file;
+}
+
+std::FILE* open_not_through_link(const char* path) {
+    return stream_for_writing(
+        ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kFileMode));
+}
+
+// Opens for writing from the start, creating the file when missing. A regular file that
+// holds bytes is emptied, an empty one is left as it is: emptying a file makes ext4 write
+// the file out when it is closed, and the run log, which the run lock has just made, is
+// empty.
+std::FILE* open_emptied(const char* path) {
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, kFileMode);
+    struct stat status;
+    if (fd >= 0 && (::fstat(fd, &status) != 0 ||
+                    (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(fd, 0) != 0))) {
+        ::close(fd);
+        fd = -1;
+    }
+    return stream_for_writing(fd);
 }
 
 }  // namespace
@@ -112,13 +148,18 @@ int make_directory(const char* path) {
     return mkdir(path, kDirectoryMode) == 0 ? 0 : 1;
 }
 
-int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity) {
+int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity, int64_t& high_water) {
     int fd = ::open(path, O_RDONLY);
     if (fd < 0) {
         return -1;
     }
+    struct stat status;
+    if (::fstat(fd, &status) == 0) {
+        map_for_writing(buffer, high_water, std::min<int64_t>(status.st_size, capacity));
+    }
     int64_t got = read_until_end(fd, buffer, capacity);
     ::close(fd);
+    high_water = std::max(high_water, got);
     return got;
 }
 
@@ -126,7 +167,7 @@ std::FILE* open_for_writing(const char* path, WriteMode mode) {
     if (mode == WriteMode::truncate_not_through_link) {
         return open_not_through_link(path);
     }
-    return std::fopen(path, mode == WriteMode::append ? "ab" : "wb");
+    return mode == WriteMode::append ? std::fopen(path, "ab") : open_emptied(path);
 }
 
 RunLockState take_run_lock(RunLock& lock, const char* path) {

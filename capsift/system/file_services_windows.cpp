@@ -11,6 +11,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -209,7 +210,7 @@ int make_directory(const char* path) {
     return to_wide(path, wide) && CreateDirectoryW(wide.text, nullptr) ? 0 : 1;
 }
 
-int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity) {
+int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity, int64_t& high_water) {
     WidePath wide;
     std::FILE* file = to_wide(path, wide) ? _wfopen(wide.text, L"rb") : nullptr;
     if (file == nullptr) {
@@ -219,6 +220,7 @@ int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity) {
     std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(capacity), file);
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
+    high_water = std::max(high_water, static_cast<int64_t>(got));
     return failed ? -1 : static_cast<int64_t>(got);
 }
 

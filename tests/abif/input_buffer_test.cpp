@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The input buffer: bounded reads at the edges of the loaded bytes, the two host-order
-// decodings, loading a file (size limit, signature, unreadable paths) and clearing.
+// decodings, loading a file (size limit, signature, files in turn, unreadable paths) and
+// clearing.
 #include "abif/input_buffer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -117,6 +119,26 @@ TEST(ReadAbiFile, AcceptsOrRefusesByContentAndSize) {
             c.bytes.size() < size_t{MAX_INPUT_BYTE_NUMBER} ? c.bytes.size() : MAX_INPUT_BYTE_NUMBER;
         EXPECT_EQ(count, static_cast<int32_t>(loaded));
         EXPECT_EQ(log.text(), c.log);
+        inic_static_input_buf(count);
+    }
+}
+
+// Files that grow, shrink and grow again, across page edges: each comes in whole, its
+// bytes exactly, whatever the files before it mapped of the buffer.
+TEST(ReadAbiFile, FilesOfRisingAndFallingSizesComeInWhole) {
+    capsift_test::TempDir dir;
+    const std::string path = (dir.path() / "sample.fsa").string();
+    for (size_t size : {size_t{5000}, size_t{300001}, size_t{4096}, size_t{700000}, size_t{9}}) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> bytes = sized_abif(size);
+        for (size_t i = 4; i < size; ++i) {
+            bytes[i] = static_cast<uint8_t>(1 + (i * 7 + size) % 251);
+        }
+        support::write_file(path, bytes);
+        int32_t count = 0;
+        ASSERT_EQ(read_ABI_file(path.c_str(), "ABIF", count), 0);
+        ASSERT_EQ(count, static_cast<int32_t>(size));
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), buf));
         inic_static_input_buf(count);
     }
 }

@@ -435,15 +435,20 @@ TEST_F(PipelineReset, RecordIsEmptiedAfterLoadedAndRefusedSamples) {
 }
 
 // After a sample with every entry, of five dyes, a sample lacking every optional
-// entry and one lacking only Dye# come out as in runs of their own: nothing of the
-// first, its dye count included, reaches them.
+// entry, one lacking only Dye# and one whose only entry besides Dye# gives one dye
+// off-scale regions (the other dyes' rows printed as the reset left them) come out as
+// in runs of their own: nothing of the first, its dye count included, reaches them.
 TEST_F(PipelineReset, SamplesAfterACompleteOneComeOutAsAlone) {
     support::SampleOptions options;
     options.scan_count = 300;
     support::Image complete = support::sample_image(options);
     support::Image bare;
     bare.entries.push_back(support::short_value("Dye#", 1, 4));
-    for (const support::Image& image : {bare, without_entry(complete, "Dye#", 1)}) {
+    support::Image one_dye_off_scale = bare;
+    one_dye_off_scale.entries.push_back(
+        support::off_scale("OffS", 2, {{40, 43}, {90, 95}, {120, 121}}));
+    for (const support::Image& image :
+         {bare, without_entry(complete, "Dye#", 1), one_dye_off_scale}) {
         support::write_file(temp.path() / "x.fsa", support::build(complete));
         capsift::process_a_sample_file(context, "x.fsa");
         const std::vector<uint8_t> bytes = support::build(image);

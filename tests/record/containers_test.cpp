@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The counted containers and the sample record: full clear, the reset between
 // samples (the used part and the written extent beyond it cleared, then every count
-// and the dye count back to 0; the off-scale and peak-table exceptions), and release.
+// and the dye count back to 0; the peak-table exception), and release.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "record/closed_containers.h"
 #include "record/fsa.h"
@@ -100,11 +103,50 @@ TEST_F(SampleRecordTest, ResetClearsWhatDecodersWroteBeyondTheCounts) {
     EXPECT_EQ(f.raw_data.data[0][9], 0);
 }
 
-TEST_F(SampleRecordTest, OffScaleResetCoversTheWholeCapacity) {
-    f.offscale.data[4][1999].stop = 3;
-    inic_filled_Fsa(f);
-    EXPECT_EQ(f.offscale.data[4][1999].stop, 0);
-    EXPECT_EQ(f.offscale.colsize, 0);
+// Fills rows of the off-scale matrix as its decoder does: the regions of each row, the
+// one column count from the last row filled, the written extent noted.
+struct OffScaleRows {
+    int32_t rowsize;
+    std::vector<std::pair<int32_t, int32_t>> dye_regions;
+};
+
+void fill_as_the_decoder(ClosedMatrix<OffsScale>& m, const OffScaleRows& rows) {
+    m.rowsize = rows.rowsize;
+    for (const auto& [dye, regions] : rows.dye_regions) {
+        for (int32_t k = 0; k < regions; ++k) {
+            m.data[dye][k] = OffsScale{k + 1, -(k + 1)};
+        }
+        m.colsize = regions;
+        note_written(m, dye, regions);
+    }
+}
+
+int32_t nonzero_cells(const ClosedMatrix<OffsScale>& m) {
+    int32_t count = 0;
+    for (int32_t r = 0; r < m.maxrowsize; ++r) {
+        for (int32_t c = 0; c < m.maxcolsize; ++c) {
+            count += m.data[r][c].start != 0 || m.data[r][c].stop != 0;
+        }
+    }
+    return count;
+}
+
+// Every cell a decoder wrote is zero after the reset, and both counts are 0: rows up to
+// the last row and column of the capacity, and rows longer than the column count.
+TEST_F(SampleRecordTest, OffScaleResetClearsEveryCellItsDecoderWrote) {
+    const OffScaleRows cases[] = {
+        {5, {{4, 2000}}},
+        {5, {{0, 2000}, {3, 7}, {4, 1}}},
+        {2, {{0, 3}, {1, 1}}},
+    };
+    for (const OffScaleRows& rows : cases) {
+        SCOPED_TRACE("rows filled: " + std::to_string(rows.dye_regions.size()));
+        fill_as_the_decoder(f.offscale, rows);
+        ASSERT_GT(nonzero_cells(f.offscale), 0);
+        inic_filled_Fsa(f);
+        EXPECT_EQ(nonzero_cells(f.offscale), 0);
+        EXPECT_EQ(f.offscale.rowsize + f.offscale.colsize, 0);
+    }
 }
 
 TEST_F(SampleRecordTest, PeakTableResetClearsItsCounts) {
@@ -133,6 +175,29 @@ TEST_F(SampleRecordTest, NegativeAndZeroCountsResetNothing) {
     f.capillary_data.data[0][0] = 6;
     inic_filled_Fsa(f);
     EXPECT_EQ(f.capillary_data.data[0][0], 6);
+}
+
+// A block of a few pages up to the mapped size is asked at that size, so that it comes
+// mapped and unwritten; smaller and larger blocks are asked as they are.
+TEST(ClosedContainersTest, MidSizedBlocksAreAskedAtTheMappedSize) {
+    constexpr std::size_t mapped = MAPPED_BLOCK_BYTES / sizeof(OffsScale);
+    const std::pair<std::size_t, std::size_t> cases[] = {
+        {1, 1},
+        {HAND_CLEARED_LIMIT / sizeof(OffsScale) - 1, HAND_CLEARED_LIMIT / sizeof(OffsScale) - 1},
+        {HAND_CLEARED_LIMIT / sizeof(OffsScale), mapped},
+        {5 * 2000, mapped},
+        {mapped, mapped},
+        {mapped + 1, mapped + 1},
+    };
+    for (const auto& [cells, asked] : cases) {
+        EXPECT_EQ(block_cells<OffsScale>(cells), asked) << cells << " cells";
+    }
+    // An element size that does not divide the mapped size still reaches it.
+    struct ThreeBytes {
+        uint8_t bytes[3];
+    };
+    EXPECT_GE(block_cells<ThreeBytes>(HAND_CLEARED_LIMIT / 3 + 1) * sizeof(ThreeBytes),
+              MAPPED_BLOCK_BYTES);
 }
 
 TEST(ClosedContainersTest, ReleaseLeavesNull) {
