@@ -16,11 +16,9 @@
 
 namespace capsift {
 
-// An eighth of a megabyte: most files of a sample go to the file in one to three
-// writes, and a single-file call maps no more of it than its largest file fills; a
-// quarter of a megabyte saves a batch run nothing measurable and costs a call the
-// first touch of 32 more pages.
-inline constexpr std::size_t TEXT_OUTPUT_BLOCK = 131072;
+// A quarter of a megabyte: most files of a sample go to the file in one or two
+// writes, and a single-file call touches only the part its files fill.
+inline constexpr std::size_t TEXT_OUTPUT_BLOCK = 262144;
 
 // Room kept free for one value: "%f" of the largest float is 47 characters.
 inline constexpr std::size_t TEXT_OUTPUT_VALUE_ROOM = 64;
