@@ -156,6 +156,8 @@ void inic_filled_Fsa(Fsa& f) {
     inic_closed_vector(f.scanrate);
     inic_ABI_peaks_2D_global_structure(f.abi_peaks);
     f.colorn = 0;
+    f.file_colorn = 0;
+    f.standard_file_name[0] = 0;
 }
 
 void free_Fsa(Fsa& f) {

@@ -42,6 +42,8 @@ struct Fsa {
     ABI_peaks_2D_global_structure abi_peaks;  // PEAK 1-5: 5 dyes x 3000 peaks
     int32_t maxcolorn;                        // 5
     int32_t colorn;                           // dye count of the sample
+    int32_t file_colorn;                      // Dye# as the file gives it, before the limit
+    char standard_file_name[DYE_TEXT_SIZE];   // StdF 1, the size standard's file; for sizing
 };
 
 // Allocates every container; returns 1 when an allocation failed, after a message
