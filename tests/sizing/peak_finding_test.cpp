@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "support/synthetic_traces.h"
@@ -121,7 +122,7 @@ TEST(PeakFinding, AreaAboveTheLineJoiningTheEnds) {
         sum += std::max(0.0, t[x] - line);
     }
     EXPECT_EQ(p.area, std::lround(sum));
-    double integral = 1000 * 5 * std::sqrt(2 * M_PI);
+    double integral = 1000 * 5 * std::sqrt(2 * std::numbers::pi);
     EXPECT_NEAR(static_cast<double>(p.area), integral, 0.15 * integral);
 }
 
