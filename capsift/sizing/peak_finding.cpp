@@ -18,7 +18,7 @@ namespace capsift {
 
 namespace {
 
-constexpr int32_t LEVEL_SAMPLES = 4096;       // values that the median is taken over, at most
+constexpr int32_t LEVEL_SAMPLES = 1024;       // values that the median is taken over, at most
 constexpr double NOISE_TIMES = 10.0;          // the scaled threshold above the baseline
 constexpr double NOISE_PROMINENCE = 2.0;      // the prominence, at least, in noise units
 constexpr int32_t PROMINENCE_PART = 4;        // the prominence, at least: threshold / 4
@@ -31,17 +31,19 @@ int32_t median(int32_t* v, int32_t n) {
     return v[n / 2];
 }
 
-// Smooths `trace` into `s`, scaled by 4 per pass; the end values are kept (scaled).
+// Smooths `trace` into `s`, scaled by 4 per pass; the end values are kept (scaled). The
+// passes alternate between the two arrays, so that the last lands in `s`.
 void smooth(std::span<const int32_t> trace, int16_t passes, int32_t* s, int32_t* scratch) {
     auto n = static_cast<int32_t>(trace.size());
-    std::copy(trace.begin(), trace.end(), s);
+    const int32_t* from = trace.data();
     for (int16_t p = 0; p < passes; ++p) {
-        std::copy(s, s + n, scratch);
-        s[0] = 4 * scratch[0];
-        s[n - 1] = 4 * scratch[n - 1];
+        int32_t* to = (passes - p) % 2 == 1 ? s : scratch;
+        to[0] = 4 * from[0];
+        to[n - 1] = 4 * from[n - 1];
         for (int32_t i = 1; i + 1 < n; ++i) {
-            s[i] = scratch[i - 1] + 2 * scratch[i] + scratch[i + 1];
+            to[i] = from[i - 1] + 2 * from[i] + from[i + 1];
         }
+        from = to;
     }
 }
 
@@ -51,17 +53,20 @@ struct Levels {
     int64_t baseline;    // scaled
 };
 
+// With the instrument's threshold the trace is its analysed one, whose baseline is 0;
+// without, the threshold and the prominence come from the trace's own level and noise.
 Levels levels_for(std::span<const int32_t> trace, const PeakSettings& settings, PeakWork& work) {
-    TraceLevels t = trace_levels(trace, work);
     int64_t scale = int64_t{1} << (2 * settings.smoothing);
+    if (settings.threshold > 0) {
+        int64_t prominence = std::max<int64_t>(settings.threshold / PROMINENCE_PART, 1);
+        return {settings.threshold * scale, prominence * scale, 0};
+    }
+    TraceLevels t = trace_levels(trace, work);
     double above = std::max<double>(MIN_SCALED_THRESHOLD, NOISE_TIMES * t.noise);
-    int64_t threshold = settings.threshold > 0
-                            ? settings.threshold
-                            : t.baseline + static_cast<int64_t>(std::ceil(above));
-    int64_t height = settings.threshold > 0 ? settings.threshold : threshold - t.baseline;
+    auto height = static_cast<int64_t>(std::ceil(above));
     auto noise_floor = static_cast<int64_t>(std::ceil(NOISE_PROMINENCE * t.noise));
     int64_t prominence = std::max<int64_t>({height / PROMINENCE_PART, noise_floor, 1});
-    return {threshold * scale, prominence * scale, int64_t{t.baseline} * scale};
+    return {(t.baseline + height) * scale, prominence * scale, int64_t{t.baseline} * scale};
 }
 
 // The maxima that reach the threshold, merged by prominence; returns how many are
@@ -78,7 +83,7 @@ int32_t merged_maxima(const int32_t* s, int32_t n, const Levels& levels, PeakWor
             low = s[i];
             low_at = i;
         }
-        if (s[i] <= s[i - 1]) {
+        if (s[i] < levels.threshold || s[i] <= s[i - 1]) {
             ++i;
             continue;
         }
@@ -86,7 +91,7 @@ int32_t merged_maxima(const int32_t* s, int32_t n, const Levels& levels, PeakWor
         while (j + 1 < n && s[j + 1] == s[i]) {
             ++j;
         }
-        if (j + 1 >= n || s[j + 1] > s[i] || s[i] < levels.threshold) {
+        if (j + 1 >= n || s[j + 1] > s[i]) {
             i = j + 1;
             continue;
         }
@@ -199,8 +204,11 @@ int32_t find_peaks(std::span<const int32_t> trace, const PeakSettings& settings,
     PeakSettings s = settings;
     s.smoothing = std::clamp<int16_t>(s.smoothing, 0, MAX_SMOOTHING);
     Levels levels = levels_for(trace, s, work);
-    smooth(trace, s.smoothing, work.smoothed, work.scratch);
-    const int32_t* sm = work.smoothed;
+    const int32_t* sm = trace.data();
+    if (s.smoothing > 0) {
+        smooth(trace, s.smoothing, work.smoothed, work.scratch);
+        sm = work.smoothed;
+    }
     int32_t kept = merged_maxima(sm, n, levels, work);
     int32_t count = 0;
     for (int32_t k = 0; k < kept; ++k) {

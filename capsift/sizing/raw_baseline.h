@@ -13,9 +13,9 @@ namespace capsift {
 // Scans on either side of a point that its baseline is taken over.
 inline constexpr int32_t BASELINE_HALF_WINDOW = 100;
 
-// `out` = `raw` less its baseline; `opened` and `queue` are work arrays of the trace's
-// length. All three hold at least raw.size() values.
+// `out` = `raw` less its baseline; `opened`, `forward` and `backward` are work arrays.
+// All four hold at least raw.size() values.
 void subtract_baseline(std::span<const int32_t> raw, int32_t half_window, int32_t* out,
-                       int32_t* opened, int32_t* queue);
+                       int32_t* opened, int32_t* forward, int32_t* backward);
 
 }  // namespace capsift

@@ -43,7 +43,8 @@ void find_all_peaks(const Fsa& fsa, SampleSizing& s) {
     for (int32_t d = 0; d < s.dyes; ++d) {
         std::span<const int32_t> trace(traces.data[d], length);
         if (!analysed) {
-            subtract_baseline(trace, BASELINE_HALF_WINDOW, s.trace, s.work.smoothed, s.work.kept);
+            subtract_baseline(trace, BASELINE_HALF_WINDOW, s.trace, s.work.smoothed, s.work.kept,
+                              s.work.valleys);
             trace = std::span<const int32_t>(s.trace, length);
         }
         std::span<ComputedPeak> row(s.peaks[d], static_cast<size_t>(PEAK_DATA_LENGTH));

@@ -38,10 +38,23 @@ struct Anchor {
     int32_t peak;
 };
 
+// The peaks that can be fragments: those above the noise part of the typical height,
+// with their places among all the peaks.
+struct Spot {
+    int32_t position;
+    int32_t height;
+};
+
+struct Candidates {
+    Spot peaks[PEAK_CAPACITY];
+    int32_t index[PEAK_CAPACITY];
+    int32_t count;
+};
+
 // The highest peak within `window` of `target` that lies beyond `after` in the
 // direction `step` (+1 or -1); -1 when none.
-int32_t highest_near(std::span<const ComputedPeak> peaks, int32_t after, int32_t step,
-                     double target, double window) {
+int32_t highest_near(std::span<const Spot> peaks, int32_t after, int32_t step, double target,
+                     double window) {
     auto n = static_cast<int32_t>(peaks.size());
     int32_t best = -1;
     for (int32_t j = after + step; j >= 0 && j < n; j += step) {
@@ -56,15 +69,24 @@ int32_t highest_near(std::span<const ComputedPeak> peaks, int32_t after, int32_t
     return best;
 }
 
-double weight_of(const ComputedPeak& p, double typical) {
+double weight_of(const Spot& p, double typical) {
     return std::min(1.0, p.height / typical);
 }
 
-// Grows the match from anchors `a` (farther) and `b` (nearer) in direction `step`.
-void grow(std::span<const ComputedPeak> peaks, const StandardFragments& standard, double typical,
-          Anchor a, Anchor b, int32_t step, Growth& g) {
+constexpr double SAME_WEIGHT = 1e-9;
+
+// Grows the match from anchors `a` (farther) and `b` (nearer) in direction `step`; gives
+// up when even a match of all the fragments still to come, and of the `beyond` ones of
+// the other side, cannot outweigh `bound`.
+void grow(std::span<const Spot> peaks, const StandardFragments& standard, double typical, Anchor a,
+          Anchor b, int32_t step, int32_t beyond, double bound, Growth& g) {
     int32_t missed = 0;
     for (int32_t f = b.fragment + step; f >= 0 && f < standard.count; f += step) {
+        int32_t to_come = step > 0 ? standard.count - f : f + 1;
+        if (g.weight + to_come + beyond < bound - SAME_WEIGHT) {
+            g.weight = 0;
+            return;
+        }
         double slope = (peaks[b.peak].position - peaks[a.peak].position) /
                        (standard.sizes[b.fragment] - standard.sizes[a.fragment]);
         double distance = slope * (standard.sizes[f] - standard.sizes[b.fragment]);
@@ -88,8 +110,8 @@ void grow(std::span<const ComputedPeak> peaks, const StandardFragments& standard
     }
 }
 
-void grow_seed(std::span<const ComputedPeak> peaks, const StandardFragments& standard,
-               double typical, int32_t fragment, int32_t first, int32_t second, Growth& g) {
+void grow_seed(std::span<const Spot> peaks, const StandardFragments& standard, double typical,
+               int32_t fragment, int32_t first, int32_t second, double bound, Growth& g) {
     std::fill(g.peak_of, g.peak_of + standard.count, UNMATCHED);
     g.peak_of[fragment] = first;
     g.peak_of[fragment + 1] = second;
@@ -98,11 +120,11 @@ void grow_seed(std::span<const ComputedPeak> peaks, const StandardFragments& sta
     g.error = 0;
     Anchor low{fragment, first};
     Anchor high{fragment + 1, second};
-    grow(peaks, standard, typical, low, high, 1, g);
-    grow(peaks, standard, typical, high, low, -1, g);
+    grow(peaks, standard, typical, low, high, 1, fragment, bound, g);
+    if (g.weight > 0) {
+        grow(peaks, standard, typical, high, low, -1, 0, bound, g);
+    }
 }
-
-constexpr double SAME_WEIGHT = 1e-9;
 
 bool better(const Growth& g, const Growth& best) {
     if (std::fabs(g.weight - best.weight) > SAME_WEIGHT) {
@@ -127,22 +149,37 @@ double typical_height(std::span<const ComputedPeak> peaks, int32_t fragments) {
 
 }  // namespace
 
-int32_t match_standard(std::span<const ComputedPeak> peaks, const StandardFragments& standard,
+int32_t match_standard(std::span<const ComputedPeak> all, const StandardFragments& standard,
                        StandardMatch& match) {
     Growth best{};
     Growth g{};
-    peaks = peaks.first(std::min<size_t>(peaks.size(), PEAK_CAPACITY));
-    auto n = static_cast<int32_t>(peaks.size());
+    all = all.first(std::min<size_t>(all.size(), PEAK_CAPACITY));
     match.matched = 0;
     std::fill(match.peak_of, match.peak_of + MAX_STANDARD_FRAGMENTS, UNMATCHED);
-    if (n < 2) {
+    if (all.size() < 2) {
         return 0;
     }
-    double typical = typical_height(peaks, standard.count);
+    double typical = typical_height(all, standard.count);
+    // Only the peaks above the noise part take part: fewer seeds, and no noise peak in a
+    // window beside a fragment's.
+    Candidates c;
+    c.count = 0;
+    for (size_t j = 0; j < all.size(); ++j) {
+        if (all[j].height * static_cast<double>(NOISE_PART) >= typical) {
+            c.peaks[c.count] = {all[j].position, all[j].height};
+            c.index[c.count++] = static_cast<int32_t>(j);
+        }
+    }
+    std::span<const Spot> peaks(c.peaks, static_cast<size_t>(c.count));
+    auto n = static_cast<int32_t>(c.count);
     for (int32_t f = 0; f + 1 < standard.count; ++f) {
         for (int32_t j = 0; j < n; ++j) {
             for (int32_t k = j + 1; k < n && k <= j + SEED_SPAN; ++k) {
-                grow_seed(peaks, standard, typical, f, j, k, g);
+                // Two neighbours of the best match grow into it again.
+                if (best.matched > 0 && best.peak_of[f] == j && best.peak_of[f + 1] == k) {
+                    continue;
+                }
+                grow_seed(peaks, standard, typical, f, j, k, best.weight, g);
                 if (better(g, best)) {
                     best = g;
                 }
@@ -150,9 +187,8 @@ int32_t match_standard(std::span<const ComputedPeak> peaks, const StandardFragme
         }
     }
     for (int32_t f = 0; f < standard.count && best.matched > 0; ++f) {
-        int32_t j = best.peak_of[f];
-        if (j != UNMATCHED && peaks[j].height * NOISE_PART >= typical) {
-            match.peak_of[f] = j;
+        if (best.peak_of[f] != UNMATCHED) {
+            match.peak_of[f] = c.index[best.peak_of[f]];
             ++match.matched;
         }
     }
