@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "sizing/computed_peaks.h"
+#include "record/computed_peaks.h"
 
 namespace capsift {
 

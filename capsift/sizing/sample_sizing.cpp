@@ -38,17 +38,18 @@ PeakSettings peak_settings(const Fsa& fsa, int32_t d) {
 void find_all_peaks(const Fsa& fsa, SampleSizing& s) {
     bool analysed = has_analysed_trace(fsa);
     const ClosedMatrix<int32_t>& traces = analysed ? fsa.analysed_data : fsa.raw_data;
-    s.dyes = std::min({fsa.colorn, traces.rowsize, MAX_COLOR_NUMBER});
+    s.peaks.dyes = std::min({fsa.colorn, traces.rowsize, MAX_COLOR_NUMBER});
     auto length = static_cast<size_t>(std::min(traces.colsize, traces.maxcolsize));
-    for (int32_t d = 0; d < s.dyes; ++d) {
+    for (int32_t d = 0; d < s.peaks.dyes; ++d) {
         std::span<const int32_t> trace(traces.data[d], length);
         if (!analysed) {
             subtract_baseline(trace, BASELINE_HALF_WINDOW, s.trace, s.work.smoothed, s.work.kept,
                               s.work.valleys);
             trace = std::span<const int32_t>(s.trace, length);
         }
-        std::span<ComputedPeak> row(s.peaks[d], static_cast<size_t>(PEAK_DATA_LENGTH));
-        s.counts[d] = find_peaks(trace, peak_settings(fsa, d), s.work, row, s.truncated[d]);
+        std::span<ComputedPeak> row(s.peaks.rows[d], static_cast<size_t>(PEAK_DATA_LENGTH));
+        s.peaks.counts[d] =
+            find_peaks(trace, peak_settings(fsa, d), s.work, row, s.peaks.truncated[d]);
     }
 }
 
@@ -111,7 +112,7 @@ SizingOutcome fit_curve(SampleSizing& s) {
     int32_t n = 0;
     for (int32_t f = 0; f < s.standard.count; ++f) {
         if (s.match.peak_of[f] != UNMATCHED) {
-            positions[n] = s.peaks[s.standard_dye][s.match.peak_of[f]].position;
+            positions[n] = s.peaks.rows[s.peaks.standard_dye][s.match.peak_of[f]].position;
             sizes[n++] = s.standard.sizes[f];
         }
     }
@@ -119,15 +120,15 @@ SizingOutcome fit_curve(SampleSizing& s) {
     if (build_sizing_curve({positions, count}, {sizes, count}, s.curve) != 0) {
         return SizingOutcome::not_matched;
     }
-    s.fit_bp = largest_leave_one_out_residual(s.curve);
+    s.peaks.fit_bp = largest_leave_one_out_residual(s.curve);
     bool rises = sizing_curve_rises(s.curve);
-    return rises && s.fit_bp <= POOR_FIT_BP ? SizingOutcome::sized : SizingOutcome::poor_fit;
+    return rises && s.peaks.fit_bp <= POOR_FIT_BP ? SizingOutcome::sized : SizingOutcome::poor_fit;
 }
 
 void size_peaks(SampleSizing& s) {
-    for (int32_t d = 0; d < s.dyes; ++d) {
-        for (int32_t k = 0; k < s.counts[d]; ++k) {
-            ComputedPeak& p = s.peaks[d][k];
+    for (int32_t d = 0; d < s.peaks.dyes; ++d) {
+        for (int32_t k = 0; k < s.peaks.counts[d]; ++k) {
+            ComputedPeak& p = s.peaks.rows[d][k];
             if (!size_at(s.curve, p.position, p.size)) {
                 p.size = NO_SIZE;
             }
@@ -135,14 +136,16 @@ void size_peaks(SampleSizing& s) {
     }
     for (int32_t f = 0; f < s.standard.count; ++f) {
         if (s.match.peak_of[f] != UNMATCHED) {
-            s.peaks[s.standard_dye][s.match.peak_of[f]].standard_size = s.standard.sizes[f];
+            s.peaks.rows[s.peaks.standard_dye][s.match.peak_of[f]].standard_size =
+                s.standard.sizes[f];
         }
     }
 }
 
 SizingOutcome size_found_peaks(const Fsa& fsa, const SizingRequest& request, SampleSizing& s) {
-    s.standard_dye = standard_dye(fsa);
-    if (s.standard_dye < 0) {
+    ComputedPeaks& c = s.peaks;
+    c.standard_dye = standard_dye(fsa);
+    if (c.standard_dye < 0) {
         return SizingOutcome::no_standard;
     }
     if (request.automatic) {
@@ -153,9 +156,11 @@ SizingOutcome size_found_peaks(const Fsa& fsa, const SizingRequest& request, Sam
     } else {
         s.standard = request.standard;
     }
-    std::span<const ComputedPeak> peaks(s.peaks[s.standard_dye],
-                                        static_cast<size_t>(s.counts[s.standard_dye]));
-    match_standard(peaks, s.standard, s.match);
+    std::copy(s.standard.name, s.standard.name + STANDARD_NAME_SIZE, c.standard_name);
+    c.expected = s.standard.count;
+    std::span<const ComputedPeak> peaks(c.rows[c.standard_dye],
+                                        static_cast<size_t>(c.counts[c.standard_dye]));
+    c.matched = match_standard(peaks, s.standard, s.match);
     if (!enough_matched(s.match, s.standard.count)) {
         return SizingOutcome::not_matched;
     }
@@ -167,48 +172,38 @@ SizingOutcome size_found_peaks(const Fsa& fsa, const SizingRequest& request, Sam
 }
 
 void clear(SampleSizing& s) {
-    std::fill(s.counts, s.counts + MAX_COLOR_NUMBER, 0);
-    std::fill(s.truncated, s.truncated + MAX_COLOR_NUMBER, false);
-    s.dyes = 0;
-    s.standard_dye = -1;
+    inic_filled_ComputedPeaks(s.peaks);
     s.standard.name[0] = 0;
     s.standard.count = 0;
     s.match.matched = 0;
     s.curve.count = 0;
-    s.fit_bp = 0;
 }
 
 }  // namespace
 
 int16_t make_sample_sizing(SampleSizing& s) {
-    ComputedPeak** rows = make_matrix<ComputedPeak>(MAX_COLOR_NUMBER, PEAK_DATA_LENGTH);
-    for (int32_t d = 0; d < MAX_COLOR_NUMBER; ++d) {
-        s.peaks[d] = rows == nullptr ? nullptr : rows[d];
-    }
-    free_vector(rows);  // the rows stay, one block from the first row
+    int16_t peaks = make_ComputedPeaks(s.peaks);
     s.trace = make_vector<int32_t>(MAX_DATA_LENGTH);
     int16_t work = make_peak_work(s.work, MAX_DATA_LENGTH);
     clear(s);
-    s.outcome = SizingOutcome::no_trace;
-    return s.peaks[0] == nullptr || s.trace == nullptr || work != 0 ? 1 : 0;
+    return peaks != 0 || s.trace == nullptr || work != 0 ? 1 : 0;
 }
 
 void free_sample_sizing(SampleSizing& s) {
-    free_vector(s.peaks[0]);
+    free_ComputedPeaks(s.peaks);
     free_vector(s.trace);
     free_peak_work(s.work);
-    std::fill(s.peaks, s.peaks + MAX_COLOR_NUMBER, nullptr);
     s.trace = nullptr;
 }
 
 void size_sample(const Fsa& fsa, const SizingRequest& request, SampleSizing& s) {
     clear(s);
     if (fsa.colorn <= 0 || (!has_analysed_trace(fsa) && !has_raw_trace(fsa))) {
-        s.outcome = SizingOutcome::no_trace;
+        s.peaks.outcome = SizingOutcome::no_trace;
         return;
     }
     find_all_peaks(fsa, s);
-    s.outcome = size_found_peaks(fsa, request, s);
+    s.peaks.outcome = size_found_peaks(fsa, request, s);
 }
 
 }  // namespace capsift

@@ -9,28 +9,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "record/computed_peaks.h"
 #include "record/fsa.h"
 #include "record/limits.h"
-#include "sizing/computed_peaks.h"
 #include "sizing/local_southern.h"
 #include "sizing/peak_finding.h"
 #include "sizing/size_standards.h"
 #include "sizing/standard_matching.h"
 
 namespace capsift {
-
-// Whether a sample was sized, or the one reason why not.
-enum class SizingOutcome : int16_t {
-    sized = 0,
-    no_standard,       // no standard named, or the standard dye beyond the decoded dyes
-    unknown_standard,  // the named standard is none of the built-in ones
-    not_matched,       // too few of the standard's fragments found in the standard dye
-    no_trace,          // no trace to find peaks in
-    poor_fit,          // a leave-one-out residual over the bound, or a curve that does not rise
-};
-
-inline constexpr std::string_view SIZING_WORDS[] = {
-    "sized", "no_standard", "unknown_standard", "not_matched", "no_trace", "poor_fit"};
 
 // The largest leave-one-out residual, in base pairs, that a match may have. Calibrated on
 // the real files: the correct matches have 0.3 bp (GeneScan 600 LIZ) to 3.4 bp (GeneScan
@@ -44,17 +31,12 @@ struct SizingRequest {
     StandardFragments standard;  // when not automatic
 };
 
+// The computed peaks of a sample, and the sizing's own state and work space.
 struct SampleSizing {
-    ComputedPeak* peaks[MAX_COLOR_NUMBER];  // PEAK_DATA_LENGTH per dye
-    int32_t counts[MAX_COLOR_NUMBER];
-    bool truncated[MAX_COLOR_NUMBER];  // more peaks than the capacity: the first ones kept
-    int32_t dyes;                      // rows filled
-    int32_t standard_dye;              // row of the standard dye, -1 when none
-    StandardFragments standard;        // the standard used; count 0 and no name when none
+    ComputedPeaks peaks;
+    StandardFragments standard;  // the standard used
     StandardMatch match;
     SizingCurve curve;
-    double fit_bp;  // the largest leave-one-out residual, when matched; else 0
-    SizingOutcome outcome;
     PeakWork work;
     int32_t* trace;  // a raw trace less its baseline
 };
@@ -63,6 +45,7 @@ struct SampleSizing {
 int16_t make_sample_sizing(SampleSizing& s);
 void free_sample_sizing(SampleSizing& s);
 
+// Finds, matches and sizes the peaks of the sample in `fsa` into s.peaks.
 void size_sample(const Fsa& fsa, const SizingRequest& request, SampleSizing& s);
 
 }  // namespace capsift

@@ -11,10 +11,11 @@
 #include <span>
 #include <string_view>
 
+#include "record/computed_peaks.h"
+
 namespace capsift {
 
 inline constexpr int32_t MAX_STANDARD_FRAGMENTS = 128;  // fragments of a standard in use
-inline constexpr int32_t STANDARD_NAME_SIZE = 64;  // name of a standard in use, terminator included
 
 // A built-in standard: its name as capsift reports it, the fragments of its
 // definition in base pairs, and those of them that the definition leaves out.

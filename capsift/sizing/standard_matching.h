@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <span>
 
-#include "sizing/computed_peaks.h"
+#include "record/computed_peaks.h"
 #include "sizing/size_standards.h"
 
 namespace capsift {
