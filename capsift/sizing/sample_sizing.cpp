@@ -35,21 +35,20 @@ PeakSettings peak_settings(const Fsa& fsa, int32_t d) {
     return {0, DEFAULT_SMOOTHING, DEFAULT_MIN_WIDTH};
 }
 
-void find_all_peaks(const Fsa& fsa, SampleSizing& s) {
+void find_all_peaks(const Fsa& fsa, ComputedPeaks& c, SizingWork& s) {
     bool analysed = has_analysed_trace(fsa);
     const ClosedMatrix<int32_t>& traces = analysed ? fsa.analysed_data : fsa.raw_data;
-    s.peaks.dyes = std::min({fsa.colorn, traces.rowsize, MAX_COLOR_NUMBER});
+    c.dyes = std::min({fsa.colorn, traces.rowsize, MAX_COLOR_NUMBER});
     auto length = static_cast<size_t>(std::min(traces.colsize, traces.maxcolsize));
-    for (int32_t d = 0; d < s.peaks.dyes; ++d) {
+    for (int32_t d = 0; d < c.dyes; ++d) {
         std::span<const int32_t> trace(traces.data[d], length);
         if (!analysed) {
             subtract_baseline(trace, BASELINE_HALF_WINDOW, s.trace, s.work.smoothed, s.work.kept,
                               s.work.valleys);
             trace = std::span<const int32_t>(s.trace, length);
         }
-        std::span<ComputedPeak> row(s.peaks.rows[d], static_cast<size_t>(PEAK_DATA_LENGTH));
-        s.peaks.counts[d] =
-            find_peaks(trace, peak_settings(fsa, d), s.work, row, s.peaks.truncated[d]);
+        std::span<ComputedPeak> row(c.rows[d], static_cast<size_t>(PEAK_DATA_LENGTH));
+        c.counts[d] = find_peaks(trace, peak_settings(fsa, d), s.work, row, c.truncated[d]);
     }
 }
 
@@ -106,13 +105,13 @@ bool enough_matched(const StandardMatch& match, int32_t expected) {
            gaps <= allowed_inner_gaps(expected);
 }
 
-SizingOutcome fit_curve(SampleSizing& s) {
+SizingOutcome fit_curve(ComputedPeaks& c, SizingWork& s) {
     double positions[MAX_STANDARD_FRAGMENTS];
     double sizes[MAX_STANDARD_FRAGMENTS];
     int32_t n = 0;
     for (int32_t f = 0; f < s.standard.count; ++f) {
         if (s.match.peak_of[f] != UNMATCHED) {
-            positions[n] = s.peaks.rows[s.peaks.standard_dye][s.match.peak_of[f]].position;
+            positions[n] = c.rows[c.standard_dye][s.match.peak_of[f]].position;
             sizes[n++] = s.standard.sizes[f];
         }
     }
@@ -120,15 +119,15 @@ SizingOutcome fit_curve(SampleSizing& s) {
     if (build_sizing_curve({positions, count}, {sizes, count}, s.curve) != 0) {
         return SizingOutcome::not_matched;
     }
-    s.peaks.fit_bp = largest_leave_one_out_residual(s.curve);
+    c.fit_bp = largest_leave_one_out_residual(s.curve);
     bool rises = sizing_curve_rises(s.curve);
-    return rises && s.peaks.fit_bp <= POOR_FIT_BP ? SizingOutcome::sized : SizingOutcome::poor_fit;
+    return rises && c.fit_bp <= POOR_FIT_BP ? SizingOutcome::sized : SizingOutcome::poor_fit;
 }
 
-void size_peaks(SampleSizing& s) {
-    for (int32_t d = 0; d < s.peaks.dyes; ++d) {
-        for (int32_t k = 0; k < s.peaks.counts[d]; ++k) {
-            ComputedPeak& p = s.peaks.rows[d][k];
+void size_peaks(ComputedPeaks& c, SizingWork& s) {
+    for (int32_t d = 0; d < c.dyes; ++d) {
+        for (int32_t k = 0; k < c.counts[d]; ++k) {
+            ComputedPeak& p = c.rows[d][k];
             if (!size_at(s.curve, p.position, p.size)) {
                 p.size = NO_SIZE;
             }
@@ -136,14 +135,13 @@ void size_peaks(SampleSizing& s) {
     }
     for (int32_t f = 0; f < s.standard.count; ++f) {
         if (s.match.peak_of[f] != UNMATCHED) {
-            s.peaks.rows[s.peaks.standard_dye][s.match.peak_of[f]].standard_size =
-                s.standard.sizes[f];
+            c.rows[c.standard_dye][s.match.peak_of[f]].standard_size = s.standard.sizes[f];
         }
     }
 }
 
-SizingOutcome size_found_peaks(const Fsa& fsa, const SizingRequest& request, SampleSizing& s) {
-    ComputedPeaks& c = s.peaks;
+SizingOutcome size_found_peaks(const Fsa& fsa, const SizingRequest& request, ComputedPeaks& c,
+                               SizingWork& s) {
     c.standard_dye = standard_dye(fsa);
     if (c.standard_dye < 0) {
         return SizingOutcome::no_standard;
@@ -164,15 +162,15 @@ SizingOutcome size_found_peaks(const Fsa& fsa, const SizingRequest& request, Sam
     if (!enough_matched(s.match, s.standard.count)) {
         return SizingOutcome::not_matched;
     }
-    SizingOutcome fit = fit_curve(s);
+    SizingOutcome fit = fit_curve(c, s);
     if (fit == SizingOutcome::sized) {
-        size_peaks(s);
+        size_peaks(c, s);
     }
     return fit;
 }
 
-void clear(SampleSizing& s) {
-    inic_filled_ComputedPeaks(s.peaks);
+void clear(ComputedPeaks& c, SizingWork& s) {
+    inic_filled_ComputedPeaks(c);
     s.standard.name[0] = 0;
     s.standard.count = 0;
     s.match.matched = 0;
@@ -181,29 +179,30 @@ void clear(SampleSizing& s) {
 
 }  // namespace
 
-int16_t make_sample_sizing(SampleSizing& s) {
-    int16_t peaks = make_ComputedPeaks(s.peaks);
+int16_t make_sizing_work(SizingWork& s) {
     s.trace = make_vector<int32_t>(MAX_DATA_LENGTH);
     int16_t work = make_peak_work(s.work, MAX_DATA_LENGTH);
-    clear(s);
-    return peaks != 0 || s.trace == nullptr || work != 0 ? 1 : 0;
+    s.standard.name[0] = 0;
+    s.standard.count = 0;
+    return s.trace == nullptr || work != 0 ? 1 : 0;
 }
 
-void free_sample_sizing(SampleSizing& s) {
-    free_ComputedPeaks(s.peaks);
+void free_sizing_work(SizingWork& s) {
     free_vector(s.trace);
     free_peak_work(s.work);
     s.trace = nullptr;
 }
 
-void size_sample(const Fsa& fsa, const SizingRequest& request, SampleSizing& s) {
-    clear(s);
-    if (fsa.colorn <= 0 || (!has_analysed_trace(fsa) && !has_raw_trace(fsa))) {
-        s.peaks.outcome = SizingOutcome::no_trace;
+void size_sample(Fsa& fsa, const SizingRequest& request, SizingWork& s) {
+    ComputedPeaks& c = fsa.computed_peaks;
+    clear(c, s);
+    const Fsa& sample = fsa;
+    if (sample.colorn <= 0 || (!has_analysed_trace(sample) && !has_raw_trace(sample))) {
+        c.outcome = SizingOutcome::no_trace;
         return;
     }
-    find_all_peaks(fsa, s);
-    s.peaks.outcome = size_found_peaks(fsa, request, s);
+    find_all_peaks(sample, c, s);
+    c.outcome = size_found_peaks(sample, request, c, s);
 }
 
 }  // namespace capsift

@@ -2,8 +2,8 @@
 // The sizing of one sample, after its read sequence: the peaks of every dye of its
 // analysed trace (of its raw trace, less the baseline, when it has no analysed one),
 // the standard dye's peaks matched to the size standard, and every peak within the
-// matched fragments sized by the Local Southern curve. It reads the record and fills
-// its own record of computed peaks, made once for the run; it writes no file.
+// matched fragments sized by the Local Southern curve. It reads the record's traces and
+// fills the record's computed peaks; it writes no file.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +31,8 @@ struct SizingRequest {
     StandardFragments standard;  // when not automatic
 };
 
-// The computed peaks of a sample, and the sizing's own state and work space.
-struct SampleSizing {
-    ComputedPeaks peaks;
+// The sizing's own state and work space, made once for a run that sizes fragments.
+struct SizingWork {
     StandardFragments standard;  // the standard used
     StandardMatch match;
     SizingCurve curve;
@@ -42,10 +41,11 @@ struct SampleSizing {
 };
 
 // 0 made, 1 an allocation failed.
-int16_t make_sample_sizing(SampleSizing& s);
-void free_sample_sizing(SampleSizing& s);
+int16_t make_sizing_work(SizingWork& s);
+void free_sizing_work(SizingWork& s);
 
-// Finds, matches and sizes the peaks of the sample in `fsa` into s.peaks.
-void size_sample(const Fsa& fsa, const SizingRequest& request, SampleSizing& s);
+// Finds, matches and sizes the peaks of the sample in `fsa` into its computed peaks,
+// which must have been made (make_ComputedPeaks); the rest of the record is only read.
+void size_sample(Fsa& fsa, const SizingRequest& request, SizingWork& s);
 
 }  // namespace capsift

@@ -140,11 +140,11 @@ TEST(RealSamplesSizing, MatchesEveryFragmentThatTheInstrumentMatched) {
         }
         SCOPED_TRACE(file.filename().string());
         size_sample(*f, sizing_test::automatic(), *s);
-        ASSERT_EQ(s->peaks.outcome, SizingOutcome::sized);
-        ASSERT_EQ(s->peaks.standard_dye, in.dye);
+        ASSERT_EQ(f->computed_peaks.outcome, SizingOutcome::sized);
+        ASSERT_EQ(f->computed_peaks.standard_dye, in.dye);
         for (const Fragment& fragment : in.standard) {
-            const ComputedPeak* row = s->peaks.rows[in.dye];
-            const ComputedPeak* end = row + s->peaks.counts[in.dye];
+            const ComputedPeak* row = f->computed_peaks.rows[in.dye];
+            const ComputedPeak* end = row + f->computed_peaks.counts[in.dye];
             const ComputedPeak* match = std::find_if(
                 row, end, [&](const ComputedPeak& p) { return p.standard_size == fragment.size; });
             ASSERT_NE(match, end) << fragment.size << " bp";
@@ -167,7 +167,7 @@ struct PeakFigures {
     double worst = 0;
 };
 
-void count_dye(const Fsa& f, const SampleSizing& s, int32_t d, PeakFigures& fig) {
+void count_dye(const Fsa& f, int32_t d, PeakFigures& fig) {
     const ABIPeakUnit* theirs = f.abi_peaks.data[d];
     int32_t n = f.abi_peaks.sizes[d];
     if (n == 0) {
@@ -177,14 +177,14 @@ void count_dye(const Fsa& f, const SampleSizing& s, int32_t d, PeakFigures& fig)
     for (int32_t k = 0; k < n; ++k) {
         lowest = std::min<int32_t>(lowest, theirs[k].height);
     }
-    const ComputedPeak* ours = s.peaks.rows[d];
-    for (int32_t k = 0; k < s.peaks.counts[d]; ++k) {
+    const ComputedPeak* ours = f.computed_peaks.rows[d];
+    for (int32_t k = 0; k < f.computed_peaks.counts[d]; ++k) {
         fig.called += ours[k].height >= lowest ? 1 : 0;
     }
     for (int32_t k = 0; k < n; ++k) {
         ++fig.instrument;
         const ComputedPeak* near = nullptr;
-        for (int32_t j = 0; j < s.peaks.counts[d]; ++j) {
+        for (int32_t j = 0; j < f.computed_peaks.counts[d]; ++j) {
             int32_t off = std::abs(ours[j].position - theirs[k].position);
             if (off <= 2 &&
                 (near == nullptr || off < std::abs(near->position - theirs[k].position))) {
@@ -214,9 +214,9 @@ TEST(RealSamplesSizing, PeaksAgreeWithTheInstrumentsPeakTables) {
         auto f = sizing_test::read_sample(file);
         ASSERT_NE(f, nullptr);
         size_sample(*f, sizing_test::automatic(), *s);
-        ASSERT_EQ(s->peaks.outcome, SizingOutcome::sized) << file.filename();
+        ASSERT_EQ(f->computed_peaks.outcome, SizingOutcome::sized) << file.filename();
         for (int32_t d = 0; d < f->colorn; ++d) {
-            count_dye(*f, *s, d, fig);
+            count_dye(*f, d, fig);
         }
     }
     ASSERT_GT(fig.instrument, 0);
@@ -252,16 +252,18 @@ TEST(RealSamplesSizing, EveryFileIsSizedOrRefusedWithItsReason) {
             continue;
         }
         size_sample(*f, sizing_test::automatic(), *s);
-        auto word = SIZING_WORDS[static_cast<int>(s->peaks.outcome)];
+        auto word = SIZING_WORDS[static_cast<int>(f->computed_peaks.outcome)];
         std::printf("%-58s %-17s %-22s %d/%d fit %.3f bp, standard dye peaks %d\n",
                     file.filename().string().c_str(), std::string(word).c_str(), s->standard.name,
-                    s->match.matched, s->standard.count, s->peaks.fit_bp,
-                    s->peaks.standard_dye >= 0 ? s->peaks.counts[s->peaks.standard_dye] : -1);
+                    s->match.matched, s->standard.count, f->computed_peaks.fit_bp,
+                    f->computed_peaks.standard_dye >= 0
+                        ? f->computed_peaks.counts[f->computed_peaks.standard_dye]
+                        : -1);
         // The others: sequencing files and the .hid file; the fragment files of the
         // seqinr folder name their standard in StdF alone, and their raw traces are sized.
         if (reference_file(file) || file.parent_path().filename() == "willros__fraggler" ||
             file.extension() == ".ab1" || file.extension() == ".hid") {
-            EXPECT_EQ(s->peaks.outcome, expected_outcome(file, *f)) << file.filename();
+            EXPECT_EQ(f->computed_peaks.outcome, expected_outcome(file, *f)) << file.filename();
         }
     }
 }

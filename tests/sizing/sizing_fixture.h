@@ -14,23 +14,24 @@
 namespace sizing_test {
 
 struct SizingDeleter {
-    void operator()(capsift::SampleSizing* s) const {
-        capsift::free_sample_sizing(*s);
+    void operator()(capsift::SizingWork* s) const {
+        capsift::free_sizing_work(*s);
         delete s;
     }
 };
-using SizingPtr = std::unique_ptr<capsift::SampleSizing, SizingDeleter>;
+using SizingPtr = std::unique_ptr<capsift::SizingWork, SizingDeleter>;
 
 inline SizingPtr make_sizing() {
-    SizingPtr s(new capsift::SampleSizing{});
-    capsift::make_sample_sizing(*s);
+    SizingPtr s(new capsift::SizingWork{});
+    capsift::make_sizing_work(*s);
     return s;
 }
 
-// The sample at `file` read into a fresh record, the run log captured; null when it
-// did not load.
+// The sample at `file` read into a fresh record with its computed peaks made, the run
+// log captured; null when it did not load.
 inline reader_test::FsaPtr read_sample(const std::filesystem::path& file) {
     reader_test::FsaPtr f = reader_test::make_record();
+    capsift::make_ComputedPeaks(f->computed_peaks);
     std::snprintf(f->filenames.input_filename, sizeof f->filenames.input_filename, "%s",
                   file.string().c_str());
     reader_test::LogCapture log;

@@ -140,27 +140,29 @@ TEST_P(SyntheticSizing, SizesEverySamplePeakWithinTheTolerance) {
     ASSERT_NE(f, nullptr);
     auto s = sizing_test::make_sizing();
     size_sample(*f, sizing_test::automatic(), *s);
-    ASSERT_EQ(s->peaks.outcome, c.outcome) << SIZING_WORDS[static_cast<int>(s->peaks.outcome)];
-    EXPECT_EQ(s->peaks.counts[1], 0) << "the flat channel";
+    ASSERT_EQ(f->computed_peaks.outcome, c.outcome)
+        << SIZING_WORDS[static_cast<int>(f->computed_peaks.outcome)];
+    EXPECT_EQ(f->computed_peaks.counts[1], 0) << "the flat channel";
     if (c.outcome != SizingOutcome::sized) {
         return;
     }
-    EXPECT_EQ(s->peaks.standard_dye, STANDARD_DYE);
+    EXPECT_EQ(f->computed_peaks.standard_dye, STANDARD_DYE);
     EXPECT_EQ(s->match.matched, s->standard.count - c.missing_first);
-    ASSERT_EQ(s->peaks.counts[0], static_cast<int32_t>(SAMPLE_SIZES.size()));
+    ASSERT_EQ(f->computed_peaks.counts[0], static_cast<int32_t>(SAMPLE_SIZES.size()));
     // No extrapolation: a peak below the first matched fragment has no size.
     double first = s->curve.sizes[0];
     for (size_t k = 0; k < SAMPLE_SIZES.size(); ++k) {
         double expected = SAMPLE_SIZES[k] < first ? NO_SIZE : SAMPLE_SIZES[k];
-        EXPECT_NEAR(s->peaks.rows[0][k].size, expected, c.tolerance) << "peak " << k;
-        EXPECT_EQ(s->peaks.rows[0][k].standard_size, NO_SIZE);
+        EXPECT_NEAR(f->computed_peaks.rows[0][k].size, expected, c.tolerance) << "peak " << k;
+        EXPECT_EQ(f->computed_peaks.rows[0][k].standard_size, NO_SIZE);
     }
     // The matched fragments are the standard's, at their own sizes.
-    for (int32_t f = 0; f < s->standard.count; ++f) {
-        int32_t j = s->match.peak_of[f];
+    for (int32_t k = 0; k < s->standard.count; ++k) {
+        int32_t j = s->match.peak_of[k];
         if (j != UNMATCHED) {
-            EXPECT_EQ(s->peaks.rows[STANDARD_DYE][j].standard_size, s->standard.sizes[f]);
-            EXPECT_NEAR(s->peaks.rows[STANDARD_DYE][j].size, s->standard.sizes[f], 1e-9);
+            const ComputedPeak& p = f->computed_peaks.rows[STANDARD_DYE][j];
+            EXPECT_EQ(p.standard_size, s->standard.sizes[k]);
+            EXPECT_NEAR(p.size, s->standard.sizes[k], 1e-9);
         }
     }
 }
