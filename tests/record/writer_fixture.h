@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <string>
 
+#include "batch/run_context.h"
 #include "record/fsa.h"
 #include "record/labelled_writers.h"
 #include "record/trace_writers.h"
 #include "run/message_print.h"
-#include "run/run_context.h"
 #include "support/program_run.h"
 
 namespace capsift {
