@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -264,6 +263,39 @@ std::string read_source_file(const char* relative_path) {
     return text.str();
 }
 
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// The texts between each opening line and the closing line after it.
+std::vector<std::string> blocks_between(const std::string& text, const std::string& opening,
+                                        const std::string& closing) {
+    std::vector<std::string> blocks;
+    for (std::size_t open = text.find(opening); open != std::string::npos;
+         open = text.find(opening, open + 1)) {
+        const std::size_t begin = open + opening.size();
+        const std::size_t close = text.find(closing, begin);
+        if (close == std::string::npos) {
+            break;
+        }
+        blocks.push_back(text.substr(begin, close + 1 - begin));
+    }
+    return blocks;
+}
+
+// The text from the heading to the next heading of the same kind.
+std::string section(const std::string& text, const std::string& heading,
+                    const std::string& next_heading) {
+    const std::size_t begin = text.find(heading);
+    return begin == std::string::npos
+               ? ""
+               : text.substr(begin, text.find(next_heading, begin + 1) - begin);
+}
+
 struct ScriptCase {
     std::string name;
     std::string script;
@@ -279,24 +311,16 @@ void PrintTo(const ScriptCase& c, std::ostream* out) {
 std::vector<ScriptCase> documented_scripts() {
     std::vector<ScriptCase> scripts{
         {"OneLine", "waitexec 10000 /opt/lab/bin/refresh-index & exit 0\n"}};
-    const std::string manual = read_source_file("man/waitexec.1");
-    const std::string examples = manual.substr(manual.find(".SH EXAMPLES"));
-    const std::regex manual_block(R"(\n\.nf\n([\s\S]*?)\.fi\n)");
+    const std::string manual =
+        section(read_source_file("man/waitexec.1"), "\n.SH EXAMPLES\n", "\n.SH ");
     int number = 0;
-    for (std::sregex_iterator it(examples.begin(), examples.end(), manual_block), end; it != end;
-         ++it) {
-        scripts.push_back({"Manual" + std::to_string(++number),
-                           std::regex_replace((*it)[1].str(), std::regex(R"(\\-)"), "-")});
+    for (const std::string& block : blocks_between(manual, "\n.nf\n", "\n.fi\n")) {
+        scripts.push_back({"Manual" + std::to_string(++number), replace_all(block, "\\-", "-")});
     }
-    const std::string readme = read_source_file("README.md");
-    const std::size_t section = readme.find("\n## waitexec\n");
-    const std::string waitexec_part =
-        readme.substr(section, readme.find("\n## ", section + 1) - section);
-    const std::regex readme_block(R"(\n```sh\n([\s\S]*?)```\n)");
+    const std::string readme = section(read_source_file("README.md"), "\n## waitexec\n", "\n## ");
     number = 0;
-    for (std::sregex_iterator it(waitexec_part.begin(), waitexec_part.end(), readme_block), end;
-         it != end; ++it) {
-        scripts.push_back({"Readme" + std::to_string(++number), (*it)[1].str()});
+    for (const std::string& block : blocks_between(readme, "\n```sh\n", "\n```\n")) {
+        scripts.push_back({"Readme" + std::to_string(++number), block});
     }
     return scripts;
 }
@@ -315,8 +339,8 @@ TEST_P(WaitexecDocumentedScript, ProgramRunsOnceAfterTheScriptExited) {
     for (const char* name : DOCUMENTED_PROGRAMS) {
         write_recording_program(programs / name);
     }
-    const std::string script = std::regex_replace(
-        GetParam().script, std::regex(DOCUMENTED_PROGRAM_DIR), programs.string() + "/");
+    const std::string script =
+        replace_all(GetParam().script, DOCUMENTED_PROGRAM_DIR, programs.string() + "/");
     ASSERT_NE(script, GetParam().script) << "the script names none of the documented programs";
     const LaunchResult result = run_script_leaving_waitexec(scratch.path(), script);
     EXPECT_EQ(result.exit_status, 0);
