@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "batch/run_context.h"
@@ -26,13 +27,13 @@ inline std::string golden(const std::string& name) {
                                    name);
 }
 
-// The writers of the output-file table. The tests compare the bytes written; a test about
-// a writer's result checks it itself.
-using RecordWriter = void (*)(const Fsa& f, const char* path);
+// The writers of the output-file table, each returning 0 when its file was written in
+// full, else 1.
+using RecordWriter = int (*)(const Fsa& f, const char* path);
 
 template <OutputFileNumber file>
-void write_output_file(const Fsa& f, const char* path) {
-    static_cast<void>(output_files[file].write(path, f));
+int write_output_file(const Fsa& f, const char* path) {
+    return output_files[file].write(path, f);
 }
 
 inline constexpr RecordWriter write_stat = write_output_file<STAT_FILE>;
@@ -42,6 +43,22 @@ inline constexpr RecordWriter write_raw = write_output_file<RAW_DATA_FILE>;
 inline constexpr RecordWriter write_capillary = write_output_file<CAPILLARY_DATA_FILE>;
 inline constexpr RecordWriter write_machine = write_output_file<MACHINE_DATA_FILE>;
 inline constexpr RecordWriter write_dye = write_output_file<DYE_DATA_FILE>;
+
+// A golden-file case: the record filled by `fill` and written by `writer` gives the
+// golden file named `golden` followed by ".expected"; the name names the case too.
+struct GoldenCase {
+    const char* golden;
+    void (*fill)(Fsa& f);
+    RecordWriter writer;
+};
+
+inline void PrintTo(const GoldenCase& c, std::ostream* out) {
+    *out << c.golden;
+}
+
+inline std::string golden_case_name(const testing::TestParamInfo<GoldenCase>& info) {
+    return info.param.golden;
+}
 
 class WriterTest : public testing::Test {
   protected:
@@ -63,8 +80,16 @@ class WriterTest : public testing::Test {
     // Runs a writer on the record and returns the bytes of the file it wrote.
     std::string written_by(RecordWriter writer, const std::string& name = "out.txt") {
         std::filesystem::path path = out_path(name);
-        writer(f, path.c_str());
+        // The bytes are what is compared; a test about the result checks it itself.
+        static_cast<void>(writer(f, path.c_str()));
         return capsift_test::read_file(path);
+    }
+
+    // Fills the record as the case says, writes its file and compares it with the
+    // golden file.
+    void expect_golden(const GoldenCase& c) {
+        c.fill(f);
+        EXPECT_EQ(written_by(c.writer), golden(std::string(c.golden) + ".expected"));
     }
 
     std::string run_log() {
