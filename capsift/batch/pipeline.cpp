@@ -7,6 +7,7 @@
 #include "batch/pipeline.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 #include "abif/read_sequence.h"
@@ -21,14 +22,54 @@ namespace capsift {
 
 namespace {
 
-using NameBuilder = int (*)(FilenamesInfo& names, const char* sample_name);
+using NameBuilder = int (*)(FilenamesInfo& names, const char* sample_name,
+                            const Parameters& selected);
+
+int create_names(FilenamesInfo& names, const char* sample_name, const Parameters& selected) {
+    return create_filenames(names, sample_name, &selected);
+}
 
 // The tranche names, then the counter step: the number is used up also when the
 // names do not fit or there is no usable tranche directory.
-int create_tranche_names_and_count(FilenamesInfo& names, const char* sample_name) {
-    int status = create_filenames_tranche(names, sample_name);
+int create_tranche_names_and_count(FilenamesInfo& names, const char* sample_name,
+                                   const Parameters& selected) {
+    int status = create_filenames_tranche(names, sample_name, &selected);
     advance_tranche_counter(names);
     return status;
+}
+
+// The reason why a sample could not be sized, and a dye whose peaks did not all fit, in
+// the run log.
+void report_sizing(const Fsa& fsa) {
+    const ComputedPeaks& c = fsa.computed_peaks;
+    const char* sample = fsa.filenames.input_filename;
+    for (int32_t d = 0; d < c.dyes; ++d) {
+        if (c.truncated[d]) {
+            log_message(sizingerror::too_many_peaks, name_of(tagconstant::PEAK_DATA_LENGTH),
+                        sample, PEAK_DATA_LENGTH);
+        }
+    }
+    char fit[32];
+    switch (c.outcome) {
+        case SizingOutcome::sized:
+            return;
+        case SizingOutcome::no_standard:
+            log_message(sizingerror::no_standard, sample);
+            return;
+        case SizingOutcome::unknown_standard:
+            log_message(sizingerror::unknown_standard, c.standard_name, sample);
+            return;
+        case SizingOutcome::not_matched:
+            log_message(sizingerror::not_matched, sample);
+            return;
+        case SizingOutcome::no_trace:
+            log_message(sizingerror::no_trace, sample);
+            return;
+        case SizingOutcome::poor_fit:
+            std::snprintf(fit, sizeof fit, "%.3f", c.fit_bp);
+            log_message(sizingerror::poor_fit, sample, static_cast<const char*>(fit));
+            return;
+    }
 }
 
 int16_t read_sample(Fsa& fsa) {
@@ -44,13 +85,18 @@ int32_t selected_output_files(const Parameters& flags) {
                       [&](const OutputFile& file) { return flags.*file.flag == 1; }));
 }
 
-void run_pipeline(Fsa& fsa, const char* sample_name, NameBuilder build_names) {
+void run_pipeline(CollectedS& context, const char* sample_name, NameBuilder build_names) {
+    Fsa& fsa = context.fsa;
     SampleOutcome outcome{SampleStatus::skipped, 0, run_log_lines()};
     // A name that does not fit has been reported by the name builder; the sample is
     // skipped.
-    if (build_names(fsa.filenames, sample_name) == 0) {
+    if (build_names(fsa.filenames, sample_name, fsa.parameters) == 0) {
         outcome.status = SampleStatus::not_loaded;
         if (read_sample(fsa) == 0) {
+            if (context.sizing.on) {
+                size_sample(fsa, context.sizing.request, context.sizing.work);
+                report_sizing(fsa);
+            }
             outcome.files_written = write_out_ABI_information(fsa);
             outcome.status = outcome.files_written == selected_output_files(fsa.parameters)
                                  ? SampleStatus::extracted
@@ -66,11 +112,11 @@ void run_pipeline(Fsa& fsa, const char* sample_name, NameBuilder build_names) {
 }  // namespace
 
 void process_a_sample_file(CollectedS& context, const char* sample_name) {
-    run_pipeline(context.fsa, sample_name, create_filenames);
+    run_pipeline(context, sample_name, create_names);
 }
 
 void process_a_sample_file_tranche(CollectedS& context, const char* sample_name) {
-    run_pipeline(context.fsa, sample_name, create_tranche_names_and_count);
+    run_pipeline(context, sample_name, create_tranche_names_and_count);
 }
 
 int32_t write_out_ABI_information(const Fsa& fsa) {

@@ -27,6 +27,7 @@ struct RunSummary {
     int32_t samples;    // samples numbered so far
     bool problems;      // a sample not extracted, a directory not opened or visited
     bool write_failed;  // a line or the header did not reach the file in full
+    bool sizing;        // the four fields of the sizing end every line
     // The table's own text block: the table stays open while the writers use theirs.
     char block[TEXT_OUTPUT_BLOCK];
 };
@@ -38,27 +39,11 @@ constexpr char header[] =
     "analysed_scans\tcapillary_points\tpeaks\trun_date\tfiles_written\tlog_first\tlog_last\t"
     "log_lines\n";
 
+constexpr char sizing_header[] = "\tsize_standard\tstandard_fragments\tsizing\tsizing_fit_bp";
+constexpr char no_sizing[] = "\t\t\t\t";
+
 // The fields from `model` to `run_date`, empty for a sample that was not loaded.
 constexpr char no_content[] = "\t\t\t\t\t\t\t\t\t";
-
-void put_escaped(TextOutput& out, std::string_view text) {
-    constexpr char hex[] = "0123456789ABCDEF";
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '\t') {
-            put_literal(out, "\\t");
-        } else if (c == '\n') {
-            put_literal(out, "\\n");
-        } else if (c == '\\') {
-            put_literal(out, "\\\\");
-        } else if (byte < 0x20 || c == '"') {
-            const char escape[] = {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
-            put_text(out, escape, sizeof escape);
-        } else {
-            put_char(out, c);
-        }
-    }
-}
 
 void put_field(TextOutput& out, int64_t value) {
     put_char(out, '\t');
@@ -133,6 +118,26 @@ void put_content(TextOutput& out, const Fsa& fsa) {
     put_run_date(out, fsa.tracking.events[0]);
 }
 
+// The four fields of the sizing: the standard used, matched/expected fragments, "sized"
+// or the reason why not, and the largest leave-one-out residual of a fitted curve.
+void put_sizing(TextOutput& out, const ComputedPeaks& c) {
+    put_char(out, '\t');
+    put_escaped(out, field_text(c.standard_name, STANDARD_NAME_SIZE));
+    put_char(out, '\t');
+    if (c.expected > 0) {
+        put_signed(out, c.matched);
+        put_char(out, '/');
+        put_signed(out, c.expected);
+    }
+    put_char(out, '\t');
+    std::string_view word = SIZING_WORDS[static_cast<int16_t>(c.outcome)];
+    put_text(out, word.data(), word.size());
+    put_char(out, '\t');
+    if (c.outcome == SizingOutcome::sized || c.outcome == SizingOutcome::poor_fit) {
+        put_three_decimals(out, c.fit_bp);
+    }
+}
+
 // `files_written`, `log_first`, `log_last` and `log_lines`, and the line end.
 void put_closing_fields(TextOutput& out, int32_t files_written, int64_t log_lines_before) {
     put_field(out, files_written);
@@ -144,6 +149,14 @@ void put_closing_fields(TextOutput& out, int32_t files_written, int64_t log_line
         put_literal(out, "\t\t");
     }
     put_field(out, lines);
+}
+
+// The end of a line that has no sizing of its own: empty sizing fields in a run that
+// sizes, then the line end.
+void end_fields(TextOutput& out) {
+    if (summary.sizing) {
+        put_literal(out, no_sizing);
+    }
     put_char(out, '\n');
 }
 
@@ -196,10 +209,11 @@ bool start_unnumbered_line(std::string_view parent, std::string_view name, std::
 
 }  // namespace
 
-int open_run_summary(const char* path) {
+int open_run_summary(const char* path, bool sizing) {
     summary.samples = 0;
     summary.problems = false;
     summary.write_failed = false;
+    summary.sizing = sizing;
     std::FILE* file = open_for_writing(path, WriteMode::truncate);
     if (file == nullptr) {
         print_message(stdout, ioerror::cannot_open_output, path);
@@ -209,7 +223,12 @@ int open_run_summary(const char* path) {
     summary.table.file = file;
     summary.table.path = path;
     summary.table.block = summary.block;
-    put_literal(summary.table, header);
+    // The header without its line end, so that the sizing's names can follow.
+    put_text(summary.table, header, sizeof header - 2);
+    if (sizing) {
+        put_literal(summary.table, sizing_header);
+    }
+    put_char(summary.table, '\n');
     end_line(summary);
     return 0;
 }
@@ -217,12 +236,14 @@ int open_run_summary(const char* path) {
 void summarise_sample(const Fsa& fsa, const char* sample_name, const SampleOutcome& outcome) {
     TextOutput& out = summary.table;
     raise_counter(summary.samples);
-    summary.problems = summary.problems || outcome.status != SampleStatus::extracted;
+    const bool loaded =
+        outcome.status == SampleStatus::extracted || outcome.status == SampleStatus::incomplete;
+    const bool unsized = fsa.parameters.abicpeakout == 1 && loaded &&
+                         fsa.computed_peaks.outcome != SizingOutcome::sized;
+    summary.problems = summary.problems || outcome.status != SampleStatus::extracted || unsized;
     if (out.file == nullptr) {
         return;
     }
-    const bool loaded =
-        outcome.status == SampleStatus::extracted || outcome.status == SampleStatus::incomplete;
     put_signed(out, summary.samples);
     put_char(out, '\t');
     put_escaped(out, fsa.filenames.input_dir_fullpath);
@@ -238,12 +259,19 @@ void summarise_sample(const Fsa& fsa, const char* sample_name, const SampleOutco
         put_literal(out, no_content);
     }
     put_closing_fields(out, outcome.files_written, outcome.log_lines_before);
+    if (summary.sizing && loaded) {
+        put_sizing(out, fsa.computed_peaks);
+        put_char(out, '\n');
+    } else {
+        end_fields(out);
+    }
     end_line(summary);
 }
 
 void summarise_skipped_entry(std::string_view directory, std::string_view name) {
     if (start_unnumbered_line(directory, name, "", status_name(SampleStatus::skipped))) {
         put_closing_fields(summary.table, 0, run_log_lines());
+        end_fields(summary.table);
         end_line(summary);
     }
 }
@@ -251,7 +279,8 @@ void summarise_skipped_entry(std::string_view directory, std::string_view name) 
 void summarise_directory(DirectoryStatus status, std::string_view parent, std::string_view name) {
     const char* status_text = status == DirectoryStatus::not_opened ? "not_opened" : "not_visited";
     if (start_unnumbered_line(parent, name, name.empty() ? "" : "/", status_text)) {
-        put_literal(summary.table, "\t\t\t\t\n");
+        put_literal(summary.table, "\t\t\t\t");
+        end_fields(summary.table);
         end_line(summary);
     }
 }

@@ -32,10 +32,12 @@ struct SampleOutcome {
     int64_t log_lines_before;  // run-log lines written before the sample began
 };
 
-// Empties or creates the table and writes its header line. Returns 1, after "Cannot
-// open %s output file." with the path on standard output, when it cannot be opened.
-// The path must stay valid until the table is closed.
-[[nodiscard]] int open_run_summary(const char* path);
+// Empties or creates the table and writes its header line; with `sizing` ("-size"),
+// every line ends in four more fields: size_standard, standard_fragments, sizing and
+// sizing_fit_bp. Returns 1, after "Cannot open %s output file." with the path on
+// standard output, when it cannot be opened. The path must stay valid until the table
+// is closed.
+[[nodiscard]] int open_run_summary(const char* path, bool sizing = false);
 
 // Numbers the next sample of the run and writes its line from the record, which the
 // writers have just used and which is not yet reset. The input path is the input
@@ -50,7 +52,8 @@ void summarise_skipped_entry(std::string_view directory, std::string_view name);
 // parent alone when the name is empty.
 void summarise_directory(DirectoryStatus status, std::string_view parent, std::string_view name);
 
-// Whether a sample was not extracted, or a directory not opened or not visited.
+// Whether a sample was not extracted or, in a run that sizes fragments, not sized, or a
+// directory not opened or not visited.
 bool run_summary_saw_problems();
 
 // Closes the table. Returns 1, after "Error writing %s file." with its path on

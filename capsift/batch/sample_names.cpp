@@ -90,12 +90,21 @@ void report_path_too_long(std::initializer_list<const char*> parts) {
     print_message(stdout, limiterror::path_too_long, path);
 }
 
-int create_filenames(FilenamesInfo& names, const char* sample_name) {
+// Whether the file of the row is named for this sample: always, or when its flag is on.
+bool named(const OutputFile& output, const Parameters* selected) {
+    return output.naming == Naming::always ||
+           (selected != nullptr && (*selected).*output.flag == 1);
+}
+
+int create_filenames(FilenamesInfo& names, const char* sample_name, const Parameters* selected) {
     if (create_input_names(names, sample_name) != 0) {
         return 1;
     }
     for (OutputFileNumber number : naming_order) {
         const OutputFile& output = output_files[number];
+        if (!named(output, selected)) {
+            continue;
+        }
         if (join_path_basename_datatype_ext(names.*output.path, names.output_dir_fullpath,
                                             names.basename, names.*output.suffix,
                                             names.output_file_extension) != 0) {
@@ -107,12 +116,16 @@ int create_filenames(FilenamesInfo& names, const char* sample_name) {
     return 0;
 }
 
-int create_filenames_tranche(FilenamesInfo& names, const char* sample_name) {
+int create_filenames_tranche(FilenamesInfo& names, const char* sample_name,
+                             const Parameters* selected) {
     if (names.trn_output_dir_fullpath[0] == '\0' || create_input_names(names, sample_name) != 0) {
         return 1;
     }
     for (OutputFileNumber number : naming_order) {
         const OutputFile& output = output_files[number];
+        if (!named(output, selected)) {
+            continue;
+        }
         if (join_path_basename_datatype_ext_tranche(
                 names.*output.path, names.trn_output_dir_fullpath, names.basename,
                 names.*output.suffix, names.output_file_extension, names.trnfileaccounter) != 0) {

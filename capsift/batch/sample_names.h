@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "run/filenames_info.h"
+#include "run/parameters.h"
 
 namespace capsift {
 
@@ -34,16 +35,19 @@ namespace capsift {
 // three buffers of the set is named by its second part alone.
 void report_path_too_long(std::initializer_list<const char*> parts);
 
-// Builds the base name, the input path and the seven output names of a sample.
+// Builds the base name, the input path and the seven output names of a sample, and
+// the names of the files that an option adds when `selected` has their flags on.
 // Returns 1 when one of them would not fit its buffer, after naming the path that did
 // not fit (the input path or the output name); the caller then skips the sample (the
 // names already built are of no use).
-[[nodiscard]] int create_filenames(FilenamesInfo& names, const char* sample_name);
+[[nodiscard]] int create_filenames(FilenamesInfo& names, const char* sample_name,
+                                   const Parameters* selected = nullptr);
 
 // The names of a sample in tranche mode: the seven output names carry
 // `trnfileaccounter` and lie in the current tranche directory. Returns 1 as
 // `create_filenames` does, and also when there is no usable tranche directory (without
 // a word then: the directory's own message named the path that did not fit).
-[[nodiscard]] int create_filenames_tranche(FilenamesInfo& names, const char* sample_name);
+[[nodiscard]] int create_filenames_tranche(FilenamesInfo& names, const char* sample_name,
+                                           const Parameters* selected = nullptr);
 
 }  // namespace capsift

@@ -16,7 +16,9 @@ namespace capsift {
 // The size of a peak that has none: outside the sized range, or the sample not sized.
 inline constexpr double NO_SIZE = -1.0;
 
-inline constexpr int32_t STANDARD_NAME_SIZE = 64;  // name of a standard in use, terminator included
+// The name of a standard in use, terminator included: a built-in one, or the path of
+// a file of sizes as "-size" gave it.
+inline constexpr int32_t STANDARD_NAME_SIZE = 256;
 
 struct ComputedPeak {
     int32_t position;  // index into the trace that was sized

@@ -3,6 +3,7 @@
 // record that the file shows.
 #include "record/output_files.h"
 
+#include "record/computed_peak_writer.h"
 #include "record/labelled_writers.h"
 #include "record/trace_writers.h"
 
@@ -36,6 +37,10 @@ int write_machine_data_file(const char* path, const Fsa& fsa) {
 
 int write_dye_data_file(const char* path, const Fsa& fsa) {
     return write_out_ABI_Dye_data(path, fsa);
+}
+
+int write_computed_peak_file(const char* path, const Fsa& fsa) {
+    return write_out_computed_peaks(path, fsa);
 }
 
 }  // namespace capsift

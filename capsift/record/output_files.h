@@ -24,12 +24,18 @@ using OutputWriter = int (*)(const char* path, const Fsa& fsa);
 
 inline constexpr int16_t no_files_digit = -1;
 
+// Whether a file's name is built for every sample, or only when its flag is on: a
+// file that an option of its own adds, whose name must not refuse a sample of a run
+// without that option.
+enum class Naming : uint8_t { always, when_selected };
+
 struct OutputFile {
     const char* FilenamesInfo::*suffix;             // the suffix of its name, e.g. "_RawData"
     char (FilenamesInfo::*path)[TEXT_BUFFER_SIZE];  // its path for the current sample
     int16_t Parameters::*flag;                      // 1: the file is written
     OutputWriter write;
     int16_t files_digit;  // its place in "-files" (files_digits), or no_files_digit
+    Naming naming;
 };
 
 // The writers in the table's form (output_files.cpp): each hands its writer its part of
@@ -41,6 +47,7 @@ struct OutputFile {
 [[nodiscard]] int write_capillary_data_file(const char* path, const Fsa& fsa);
 [[nodiscard]] int write_machine_data_file(const char* path, const Fsa& fsa);
 [[nodiscard]] int write_dye_data_file(const char* path, const Fsa& fsa);
+[[nodiscard]] int write_computed_peak_file(const char* path, const Fsa& fsa);
 
 // The rows of the table, in its order.
 enum OutputFileNumber : uint8_t {
@@ -51,37 +58,40 @@ enum OutputFileNumber : uint8_t {
     CAPILLARY_DATA_FILE,
     MACHINE_DATA_FILE,
     DYE_DATA_FILE,
+    COMPUTED_PEAK_FILE,  // with "-size"
     OUTPUT_FILE_COUNT,
 };
 
 inline constexpr OutputFile output_files[] = {
     {&FilenamesInfo::rawdata, &FilenamesInfo::Raw_data_filename, &Parameters::abirawout,
-     write_raw_data_file, 0},
+     write_raw_data_file, 0, Naming::always},
     {&FilenamesInfo::scandata, &FilenamesInfo::Analyzed_data_filename, &Parameters::abianalout,
-     write_analysed_data_file, 1},
+     write_analysed_data_file, 1, Naming::always},
     {&FilenamesInfo::statdata, &FilenamesInfo::Stat_data_filename, &Parameters::abistatout,
-     write_stat_file, 2},
+     write_stat_file, 2, Naming::always},
     {&FilenamesInfo::peakdata, &FilenamesInfo::Peak_data_filename, &Parameters::abipeaksout,
-     write_peak_file, 3},
+     write_peak_file, 3, Naming::always},
     {&FilenamesInfo::capdata, &FilenamesInfo::Capillary_data_filename, &Parameters::abicapout,
-     write_capillary_data_file, 4},
+     write_capillary_data_file, 4, Naming::always},
     {&FilenamesInfo::mtodata, &FilenamesInfo::MachTracOffSscan_data_filename,
-     &Parameters::abimtosout, write_machine_data_file, 5},
+     &Parameters::abimtosout, write_machine_data_file, 5, Naming::always},
     {&FilenamesInfo::dyedata, &FilenamesInfo::Dye_data_filename, &Parameters::abidyeout,
-     write_dye_data_file, 6},
+     write_dye_data_file, 6, Naming::always},
+    {&FilenamesInfo::peakd1data, &FilenamesInfo::CompPeaks2D_data_filename,
+     &Parameters::abicpeakout, write_computed_peak_file, no_files_digit, Naming::when_selected},
 };
 
 // The order in which a sample's names are built: the first name that does not fit is the
 // one reported.
 inline constexpr OutputFileNumber naming_order[] = {
     ANALYSED_DATA_FILE,  RAW_DATA_FILE,     PEAK_FILE,     STAT_FILE,
-    CAPILLARY_DATA_FILE, MACHINE_DATA_FILE, DYE_DATA_FILE,
+    CAPILLARY_DATA_FILE, MACHINE_DATA_FILE, DYE_DATA_FILE, COMPUTED_PEAK_FILE,
 };
 
 // The order in which a sample's files are written.
 inline constexpr OutputFileNumber writing_order[] = {
     STAT_FILE,           PEAK_FILE,         ANALYSED_DATA_FILE, RAW_DATA_FILE,
-    CAPILLARY_DATA_FILE, MACHINE_DATA_FILE, DYE_DATA_FILE,
+    CAPILLARY_DATA_FILE, MACHINE_DATA_FILE, DYE_DATA_FILE,      COMPUTED_PEAK_FILE,
 };
 
 namespace output_file_checks {

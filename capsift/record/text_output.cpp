@@ -4,6 +4,7 @@
 // file is one large write.
 #include "record/text_output.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "run/message_print.h"
@@ -68,6 +69,34 @@ std::string_view field_text(const char* text, std::size_t width) {
 void put_field_text(TextOutput& out, const char* text, std::size_t width) {
     const std::string_view field = field_text(text, width);
     put_text(out, field.data(), field.size());
+}
+
+void put_escaped(TextOutput& out, std::string_view text) {
+    constexpr char hex[] = "0123456789ABCDEF";
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '\t') {
+            put_literal(out, "\\t");
+        } else if (c == '\n') {
+            put_literal(out, "\\n");
+        } else if (c == '\\') {
+            put_literal(out, "\\\\");
+        } else if (byte < 0x20 || c == '"') {
+            const char escape[] = {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
+            put_text(out, escape, sizeof escape);
+        } else {
+            put_char(out, c);
+        }
+    }
+}
+
+void put_three_decimals(TextOutput& out, double value) {
+    make_room(out, TEXT_OUTPUT_VALUE_ROOM);
+    char* at = out.block + out.used;
+    std::to_chars_result r =
+        std::to_chars(at, at + TEXT_OUTPUT_VALUE_ROOM, value, std::chars_format::fixed, 3);
+    // A size is far below 10^50; a value that does not fit is left out.
+    out.used += r.ec == std::errc{} ? static_cast<std::size_t>(r.ptr - at) : 0;
 }
 
 void put_fixed(TextOutput& out, float value) {

@@ -75,6 +75,11 @@ std::string_view field_text(const char* text, std::size_t width);
 // A text of the record, written as `field_text` bounds it.
 void put_field_text(TextOutput& out, const char* text, std::size_t width);
 
+// A text in the escaped form of the tab-separated tables: a tab, a line end and a
+// backslash as "\t", "\n" and "\\", a double quote and every other byte below 0x20 as
+// "\xHH"; the other bytes as they are.
+void put_escaped(TextOutput& out, std::string_view text);
+
 // "%d" / "%ld" of any signed value up to 64 bits wide.
 inline void put_signed(TextOutput& out, int64_t value) {
     make_room(out, TEXT_OUTPUT_VALUE_ROOM);
@@ -99,5 +104,8 @@ void put_named(TextOutput& out, const char (&label)[N], int64_t value) {
 // "%f" of a float as printf prints it after the float is promoted to double (see
 // put_fixed_digits).
 void put_fixed(TextOutput& out, float value);
+
+// "%.3f" of a double: a size in base pairs.
+void put_three_decimals(TextOutput& out, double value);
 
 }  // namespace capsift

@@ -27,7 +27,7 @@ struct FilenamesInfo {
     char Raw_data_filename[TEXT_BUFFER_SIZE];
     char Peak_data_filename[TEXT_BUFFER_SIZE];
     char Stat_data_filename[TEXT_BUFFER_SIZE];
-    char CompPeaks2D_data_filename[TEXT_BUFFER_SIZE];  // filled by no operation
+    char CompPeaks2D_data_filename[TEXT_BUFFER_SIZE];  // the computed peaks, with "-size"
     char Capillary_data_filename[TEXT_BUFFER_SIZE];
     char MachTracOffSscan_data_filename[TEXT_BUFFER_SIZE];
     char Dye_data_filename[TEXT_BUFFER_SIZE];
@@ -39,7 +39,7 @@ struct FilenamesInfo {
     const char* scandata;          // "_ScanData"
     const char* peakdata;          // "_PeakData"
     const char* statdata;          // "_StatData"
-    const char* peakd1data;        // "_CPeakData", used by no name
+    const char* peakd1data;        // "_CPeakData", the computed peaks
     const char* capdata;           // "_CapData"
     const char* mtodata;           // "_MtoData"
     const char* dyedata;           // "_DyeData"
@@ -55,6 +55,9 @@ struct FilenamesInfo {
     int32_t maxtrnnumber;          // samples per tranche directory
     int32_t input_file_extension_length;
     char summary_filename[TEXT_BUFFER_SIZE];  // the run's summary table; empty: none
+    // "-size": "auto", the name of a built-in size standard or the path of a file of
+    // sizes; empty: fragments are not sized.
+    char size_standard[TEXT_BUFFER_SIZE];
 };
 
 }  // namespace capsift

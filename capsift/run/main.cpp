@@ -11,6 +11,7 @@
 #include "batch/run_context.h"
 #include "batch/run_progress.h"
 #include "batch/run_summary.h"
+#include "batch/sizing_setup.h"
 #include "run/message_print.h"
 #include "run/messages.h"
 #include "run/options.h"
@@ -55,7 +56,8 @@ int take_working_directory(RunLock& lock, const char* log_filename) {
 // and opens the run log. Returns 1 when one of them cannot be opened.
 int open_progress_files(const FilenamesInfo& names, const Parameters& parameters) {
     if ((parameters.traceoff == 1 && empty_trace_file(names.trace_filename) != 0) ||
-        (names.summary_filename[0] != '\0' && open_run_summary(names.summary_filename) != 0)) {
+        (names.summary_filename[0] != '\0' &&
+         open_run_summary(names.summary_filename, parameters.abicpeakout == 1) != 0)) {
         return 1;
     }
     outlog = open_for_writing(names.log_filename, WriteMode::truncate);
@@ -164,6 +166,10 @@ int run_capsift(int argc, char** argv) {
     if (int answer = answer_without_running(switches, argc > 0 ? argv[0] : ""); answer >= 0) {
         free_CollectedS(context);
         return answer;
+    }
+    if (prepare_sizing(context) != 0) {
+        free_CollectedS(context);
+        return 1;
     }
     RunLock lock;
     if (take_working_directory(lock, names.log_filename) != 0) {

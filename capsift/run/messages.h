@@ -77,6 +77,21 @@ inline constexpr const char* typeerrormsg[] = {
     "The data of %s tag is in a form that cannot be read.\n",
 };
 
+// The sizing of fragments ("-size"): a sample that cannot be sized keeps its other files
+// and its peaks, without sizes; a file of sizes that cannot be used ends the run before
+// any sample.
+inline constexpr const char* sizingerrormsg[] = {
+    "No size standard is named in %s, or its dye is not read.\n",
+    "The size standard %s of %s is unknown.\n",
+    "The size standard was not found in the trace of %s.\n",
+    "There is no trace to size in %s.\n",
+    "The size standard fits %s poorly (%s bp), so it is not used.\n",
+    "More peaks than the %s constant in a dye of %s; the first %d are kept.\n",
+    "Line %d of the size file %s is not a size in base pairs.\n",
+    "The sizes of the size file %s do not rise.\n",
+    "The size file %s holds fewer than %d or more than %d sizes.\n",
+};
+
 // Files, directories and arguments.
 inline constexpr const char* ioerrormsg[] = {
     "Cannot open %s input file.\n",
@@ -229,6 +244,17 @@ enum class parameterserror : int16_t { files_flag_different };
 enum class limiterror : int16_t { argument_too_long, path_too_long, no_run_context };
 enum class writeerror : int16_t { incomplete_file };
 enum class typeerror : int16_t { unreadable_form };
+enum class sizingerror : int16_t {
+    no_standard,
+    unknown_standard,
+    not_matched,
+    no_trace,
+    poor_fit,
+    too_many_peaks,
+    not_a_size,
+    sizes_do_not_rise,
+    size_count,
+};
 enum class runlockerror : int16_t { directory_in_use };
 enum class versioninfo : int16_t { name_and_version };
 
@@ -270,6 +296,8 @@ inline constexpr const char* const* catalogue_table<writeerror> = writeerrormsg;
 template <>
 inline constexpr const char* const* catalogue_table<typeerror> = typeerrormsg;
 template <>
+inline constexpr const char* const* catalogue_table<sizingerror> = sizingerrormsg;
+template <>
 inline constexpr const char* const* catalogue_table<runlockerror> = runlockerrormsg;
 template <>
 inline constexpr const char* const* catalogue_table<versioninfo> = versionmsg;
@@ -298,6 +326,7 @@ static_assert(static_cast<std::size_t>(limiterror::no_run_context) + 1 == std::s
 static_assert(static_cast<std::size_t>(writeerror::incomplete_file) + 1 ==
               std::size(writeerrormsg));
 static_assert(static_cast<std::size_t>(typeerror::unreadable_form) + 1 == std::size(typeerrormsg));
+static_assert(static_cast<std::size_t>(sizingerror::size_count) + 1 == std::size(sizingerrormsg));
 static_assert(static_cast<std::size_t>(runlockerror::directory_in_use) + 1 ==
               std::size(runlockerrormsg));
 static_assert(static_cast<std::size_t>(versioninfo::name_and_version) + 1 == std::size(versionmsg));

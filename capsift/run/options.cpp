@@ -43,6 +43,7 @@ enum OptionNumber : int32_t {
     VERSION,
     VERSION_LONG,
     HELP_LONG,
+    SIZE,
     OPTION_COUNT,  // not an option: the number of options
 };
 
@@ -77,6 +78,7 @@ constexpr OptionRow option_table[] = {
     {"-version", OptionKind::stands_alone, VERSION},
     {"--version", OptionKind::stands_alone, VERSION_LONG},
     {"--help", OptionKind::stands_alone, HELP_LONG},
+    {"-size", OptionKind::takes_value, SIZE},
 };
 
 static_assert(std::size(option_table) == OPTION_COUNT);
@@ -165,10 +167,10 @@ void read_directory(char (&directory)[TEXT_BUFFER_SIZE], const char* value,
     static_cast<void>(standardize_dir_path(directory));
 }
 
-// An empty name would stand for no summary at all, so it is refused like a missing
-// value instead of being taken silently.
-void read_summary_filename(char (&destination)[TEXT_BUFFER_SIZE], const char* value,
-                           const char* option_word) {
+// An empty value would stand for no summary, or no sizing, at all, so it is refused like
+// a missing value instead of being taken silently.
+void read_non_empty_value(char (&destination)[TEXT_BUFFER_SIZE], const char* value,
+                          const char* option_word) {
     if (value[0] == '\0') {
         print_message(stdout, ioerror::value_missing, option_word);
         return;
@@ -211,7 +213,10 @@ int read_option(OptionNumber option, const char* value, FilenamesInfo& names, Pa
             get_long(names.maxtrnnumber, value, word, input_tokens);
             return 0;
         case SUMMARY:
-            read_summary_filename(names.summary_filename, value, word);
+            read_non_empty_value(names.summary_filename, value, word);
+            return 0;
+        case SIZE:
+            read_non_empty_value(names.size_standard, value, word);
             return 0;
         case TRACEOFF:
             settings.traceoff = 0;

@@ -30,6 +30,7 @@ void inic_Parameters(Parameters& settings) {
     filespar_buffer[0] = '\0';
     settings.filespar = filespar_buffer;
     settings.traceoff = 1;
+    settings.abicpeakout = 0;
 }
 
 int get_files_parameters(Parameters& settings) {

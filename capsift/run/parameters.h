@@ -20,6 +20,7 @@ struct Parameters {
     int16_t abidyeout;    // 1: the dye data file is written
     char* filespar;       // the last "-files" value (a 255-byte buffer)
     int16_t traceoff;     // 1: the trace file is on; 0: switched off
+    int16_t abicpeakout;  // 1: fragments are sized and the computed peak file is written
 };
 
 // The output-file flags that the digits of "-files" control, in the order of the digits,
@@ -39,7 +40,7 @@ inline constexpr FilesDigit files_digits[] = {
 // Sets `endian` from how this host stores a 16-bit value.
 void endian_checking(Parameters& settings);
 
-// Host test, all flags on, an empty "-files" buffer, the trace on.
+// Host test, all flags of "-files" on, an empty "-files" buffer, the trace on, no sizing.
 void inic_Parameters(Parameters& settings);
 
 // Applies the "-files" text to the seven flags. Returns 1, after its message on

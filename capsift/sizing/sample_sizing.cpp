@@ -8,6 +8,7 @@
 #include <span>
 
 #include "record/closed_containers.h"
+#include "record/text_output.h"
 #include "sizing/raw_baseline.h"
 
 namespace capsift {
@@ -69,7 +70,8 @@ int32_t standard_dye(const Fsa& fsa) {
 }
 
 // The standard that the sample names: the STAT record's, which names what the
-// instrument used, else StdF's.
+// instrument used, else StdF's. A name that is none of the built-in standards is kept
+// as the standard's name, for the reports.
 SizingOutcome named_standard(const Fsa& fsa, StandardFragments& standard) {
     const StatData* stat = stat_with(fsa, [](const StatData& r) { return r.stdName[0] != 0; });
     if (stat != nullptr && resolve_standard_name(stat->stdName, standard) == 0) {
@@ -79,8 +81,14 @@ SizingOutcome named_standard(const Fsa& fsa, StandardFragments& standard) {
         resolve_standard_name(fsa.standard_file_name, standard) == 0) {
         return SizingOutcome::sized;
     }
-    bool named = stat != nullptr || fsa.standard_file_name[0] != 0;
-    return named ? SizingOutcome::unknown_standard : SizingOutcome::no_standard;
+    const char* name = stat != nullptr ? stat->stdName : fsa.standard_file_name;
+    if (name[0] == 0) {
+        return SizingOutcome::no_standard;
+    }
+    std::string_view text = field_text(name, sizeof(StatData::stdName));
+    std::copy(text.begin(), text.end(), standard.name);
+    standard.name[text.size()] = 0;
+    return SizingOutcome::unknown_standard;
 }
 
 // Unmatched fragments between the first and the last matched one that a match may
@@ -146,15 +154,16 @@ SizingOutcome size_found_peaks(const Fsa& fsa, const SizingRequest& request, Com
     if (c.standard_dye < 0) {
         return SizingOutcome::no_standard;
     }
+    SizingOutcome named = SizingOutcome::sized;
     if (request.automatic) {
-        SizingOutcome named = named_standard(fsa, s.standard);
-        if (named != SizingOutcome::sized) {
-            return named;
-        }
+        named = named_standard(fsa, s.standard);
     } else {
         s.standard = request.standard;
     }
     std::copy(s.standard.name, s.standard.name + STANDARD_NAME_SIZE, c.standard_name);
+    if (named != SizingOutcome::sized) {
+        return named;
+    }
     c.expected = s.standard.count;
     std::span<const ComputedPeak> peaks(c.rows[c.standard_dye],
                                         static_cast<size_t>(c.counts[c.standard_dye]));

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+// The reading of a text of sizes, line by line, without allocating: a size is a decimal
+// number with an optional fraction ("35", "250.5"), blanks around it allowed, and the
+// line ends of every platform ("\n", "\r\n") taken.
+#include "sizing/sizes_file.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace capsift {
+
+namespace {
+
+constexpr double LARGEST_SIZE = 1000000;  // base pairs; larger is no fragment of a standard
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+// A size in base pairs, or false.
+bool read_size(std::string_view s, double& size) {
+    if (s.empty() || !((s[0] >= '0' && s[0] <= '9') || s[0] == '.')) {
+        return false;
+    }
+    std::from_chars_result r = std::from_chars(s.data(), s.data() + s.size(), size);
+    bool whole = r.ec == std::errc{} && r.ptr == s.data() + s.size();
+    return whole && std::isfinite(size) && size > 0 && size <= LARGEST_SIZE;
+}
+
+}  // namespace
+
+SizesFileError parse_sizes(std::string_view text, StandardFragments& out, int32_t& line) {
+    out.count = 0;
+    line = 0;
+    bool too_many = false;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view row = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++line;
+        if (row.empty() || row[0] == '#') {
+            continue;
+        }
+        double size = 0;
+        if (!read_size(row, size)) {
+            return SizesFileError::not_a_size;
+        }
+        if (out.count == MAX_STANDARD_FRAGMENTS) {
+            too_many = true;
+            continue;
+        }
+        if (out.count > 0 && !(size > out.sizes[out.count - 1])) {
+            return SizesFileError::do_not_rise;
+        }
+        out.sizes[out.count++] = size;
+    }
+    line = 0;
+    return too_many || out.count < MIN_FILE_SIZES ? SizesFileError::wrong_count
+                                                   : SizesFileError::none;
+}
+
+}  // namespace capsift

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+// A size standard of the user's: a text of fragment sizes in base pairs, one a line;
+// blank lines and lines that start with "#" are left out. The sizes must rise, and
+// there must be enough of them to size by and no more than a standard holds.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "sizing/size_standards.h"
+
+namespace capsift {
+
+enum class SizesFileError : int16_t {
+    none = 0,
+    not_a_size,    // a line that is no positive number of base pairs (`line` says which)
+    do_not_rise,   // a size not above the one before
+    wrong_count,   // fewer than MIN_FILE_SIZES, or more than MAX_STANDARD_FRAGMENTS
+};
+
+inline constexpr int32_t MIN_FILE_SIZES = 4;
+
+// Reads the sizes of `text` into out.sizes and out.count (the name is left alone).
+// `line` is the number, from 1, of the line that is not a size.
+SizesFileError parse_sizes(std::string_view text, StandardFragments& out, int32_t& line);
+
+}  // namespace capsift
