@@ -45,8 +45,8 @@ void report_sizing(const Fsa& fsa) {
     const char* sample = fsa.filenames.input_filename;
     for (int32_t d = 0; d < c.dyes; ++d) {
         if (c.truncated[d]) {
-            log_message(sizingerror::too_many_peaks, name_of(tagconstant::PEAK_DATA_LENGTH),
-                        sample, PEAK_DATA_LENGTH);
+            log_message(sizingerror::too_many_peaks, name_of(tagconstant::PEAK_DATA_LENGTH), sample,
+                        PEAK_DATA_LENGTH);
         }
     }
     char fit[32];

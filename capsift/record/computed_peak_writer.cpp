@@ -10,7 +10,8 @@ namespace capsift {
 
 namespace {
 
-constexpr char header[] = "dye\tdye_name\tposition\theight\tbegin\tend\tarea\tsize\tstandard_size\n";
+constexpr char header[] =
+    "dye\tdye_name\tposition\theight\tbegin\tend\tarea\tsize\tstandard_size\n";
 
 void put_tab_signed(TextOutput& out, int64_t value) {
     put_char(out, '\t');

@@ -62,7 +62,7 @@ SizesFileError parse_sizes(std::string_view text, StandardFragments& out, int32_
     }
     line = 0;
     return too_many || out.count < MIN_FILE_SIZES ? SizesFileError::wrong_count
-                                                   : SizesFileError::none;
+                                                  : SizesFileError::none;
 }
 
 }  // namespace capsift

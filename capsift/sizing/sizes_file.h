@@ -13,9 +13,9 @@ namespace capsift {
 
 enum class SizesFileError : int16_t {
     none = 0,
-    not_a_size,    // a line that is no positive number of base pairs (`line` says which)
-    do_not_rise,   // a size not above the one before
-    wrong_count,   // fewer than MIN_FILE_SIZES, or more than MAX_STANDARD_FRAGMENTS
+    not_a_size,   // a line that is no positive number of base pairs (`line` says which)
+    do_not_rise,  // a size not above the one before
+    wrong_count,  // fewer than MIN_FILE_SIZES, or more than MAX_STANDARD_FRAGMENTS
 };
 
 inline constexpr int32_t MIN_FILE_SIZES = 4;

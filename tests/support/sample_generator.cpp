@@ -119,7 +119,9 @@ StatRecord analysis_statistics(int dye_count, int scan_count, Moment analysed_at
 void add_dye_data(std::vector<Entry>& entries, const SampleOptions& options, int dye_count,
                   Moment analysed_at, Rng& rng) {
     const std::string name = options.sample_name.substr(0, kMaxSampleNameLength);
-    const int16_t standard_peaks = static_cast<int16_t>(peak_count_for(options.scan_count));
+    const int16_t standard_peaks = static_cast<int16_t>(options.scan_count >= kStandardMinScans
+                                                            ? kStandardFragments
+                                                            : peak_count_for(options.scan_count));
     const StatRecord stat =
         analysis_statistics(dye_count, options.scan_count, analysed_at, standard_peaks);
     for (int dye = 0; dye < dye_count; ++dye) {

@@ -14,6 +14,22 @@ namespace {
 
 constexpr int kSizeStandardLowBp = 35;
 constexpr int kSizeStandardHighBp = 500;
+// The fragments of the GeneScan 500 size standard, which the last dye carries.
+constexpr int kSizeStandard[] = {35,  50,  75,  100, 139, 150, 160, 200,
+                                 250, 300, 340, 350, 400, 450, 490, 500};
+
+// The mobility of a fragment, rising with its size and steeper for the small ones, as
+// in a capillary: 0 at the smallest fragment of the standard, 1 at the largest.
+double mobility(double bp) {
+    auto curve = [](double s) { return s + 150.0 * (1.0 - std::exp(-s / 70.0)); };
+    return (curve(bp) - curve(kSizeStandardLowBp)) /
+           (curve(kSizeStandardHighBp) - curve(kSizeStandardLowBp));
+}
+
+// The scan at which a fragment of `bp` base pairs passes, between 12% and 96% of the run.
+double scan_of(double bp, int scan_count) {
+    return scan_count * (0.12 + 0.84 * mobility(bp));
+}
 
 int16_t clamp16(int64_t value) {
     return static_cast<int16_t>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX));
@@ -34,8 +50,44 @@ struct PeakShape {
     double sigma = 0.0;
 };
 
-// Evenly spread peaks with some jitter between 12% and 96% of the run.
+// The fragments of the size standard along the mobility curve, of similar heights, and
+// as many low artefacts (dye blobs, bleed-through) between them as make the dye's peak
+// count that of the other dyes.
+std::vector<PeakShape> place_standard(int scan_count, Rng& rng) {
+    std::vector<PeakShape> shapes;
+    for (int bp : kSizeStandard) {
+        PeakShape shape;
+        shape.position = static_cast<int>(std::lround(scan_of(bp, scan_count)));
+        shape.height = random_between(rng, 400, 1500);
+        shape.sigma = random_between(rng, 25, 45) / 10.0;
+        shapes.push_back(shape);
+    }
+    const int first = scan_count * 12 / 100;
+    const int last = scan_count * 96 / 100;
+    for (int k = kStandardFragments; k < peak_count_for(scan_count); ++k) {
+        PeakShape artefact;
+        artefact.position = random_between(rng, first, last);
+        bool clear = std::all_of(shapes.begin(), shapes.end(), [&](const PeakShape& other) {
+            return std::abs(other.position - artefact.position) >= 20;
+        });
+        if (!clear) {
+            continue;
+        }
+        artefact.height = random_between(rng, 110, 200);
+        artefact.sigma = random_between(rng, 25, 45) / 10.0;
+        shapes.push_back(artefact);
+    }
+    std::sort(shapes.begin(), shapes.end(),
+              [](const PeakShape& a, const PeakShape& b) { return a.position < b.position; });
+    return shapes;
+}
+
+// Evenly spread peaks with some jitter between 12% and 96% of the run; the size
+// standard's fragments in the last dye.
 std::vector<PeakShape> place_peaks(bool size_standard, int scan_count, Rng& rng) {
+    if (size_standard && scan_count >= kStandardMinScans) {
+        return place_standard(scan_count, rng);
+    }
     const int count = peak_count_for(scan_count);
     std::vector<PeakShape> shapes;
     if (count == 0) {
@@ -91,12 +143,16 @@ std::vector<int16_t> analysed_trace(const std::vector<PeakShape>& shapes, int sc
     return clamped(trace);
 }
 
+// The size of a fragment at `position`, by the mobility curve (beyond the standard's
+// ends too), in hundredths of a base pair.
 float fragment_size(int position, int scan_count) {
-    const double first = scan_count * 0.12;
-    const double span = std::max(1.0, scan_count * 0.84);
-    const double bp =
-        kSizeStandardLowBp + (position - first) * (kSizeStandardHighBp - kSizeStandardLowBp) / span;
-    return static_cast<float>(std::round(bp * 100.0) / 100.0);
+    double low = 0;
+    double high = 2 * kSizeStandardHighBp;
+    for (int step = 0; step < 60; ++step) {
+        double mid = (low + high) / 2;
+        (scan_of(mid, scan_count) < position ? low : high) = mid;
+    }
+    return static_cast<float>(std::round(low * 100.0) / 100.0);
 }
 
 PeakRecord peak_record(const PeakShape& shape, int index, int dye,

@@ -31,7 +31,12 @@ struct DyeSignal {
 
 // Peaks per dye for a trace of scan_count scans: enough to look like a run, spaced >= 40 scans.
 int peak_count_for(int scan_count);
-// The signal of dye `dye` (0-based); the last dye of a sample is the size standard.
+// Scans from which the last dye carries the 16 fragments of the GeneScan 500 size
+// standard along a mobility curve (below, it has evenly spread peaks like the others).
+inline constexpr int kStandardMinScans = 1000;
+inline constexpr int kStandardFragments = 16;
+// The signal of dye `dye` (0-based); the last dye of a sample is the size standard, and
+// every peak's size comes from the standard's mobility curve.
 DyeSignal synthesize_dye(int dye, int dye_count, int scan_count, Rng& rng);
 // Points per capillary channel: one per 32 scans, 1 to 499.
 int capillary_point_count(int scan_count);
