@@ -46,7 +46,7 @@ int read_sizes_file(const char* path, StandardFragments& standard) {
             print_message(stdout, sizingerror::not_a_size, line, path);
             return 1;
         case SizesFileError::do_not_rise:
-            print_message(stdout, sizingerror::sizes_do_not_rise, path);
+            print_message(stdout, sizingerror::sizes_do_not_rise, line, path);
             return 1;
         case SizesFileError::wrong_count:
             break;

@@ -88,7 +88,7 @@ inline constexpr const char* sizingerrormsg[] = {
     "The size standard fits %s poorly (%s bp), so it is not used.\n",
     "More peaks than the %s constant in a dye of %s; the first %d are kept.\n",
     "Line %d of the size file %s is not a size in base pairs.\n",
-    "The sizes of the size file %s do not rise.\n",
+    "Line %d of the size file %s is not above the size before it.\n",
     "The size file %s holds fewer than %d or more than %d sizes.\n",
 };
 

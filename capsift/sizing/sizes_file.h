@@ -14,14 +14,14 @@ namespace capsift {
 enum class SizesFileError : int16_t {
     none = 0,
     not_a_size,   // a line that is no positive number of base pairs (`line` says which)
-    do_not_rise,  // a size not above the one before
+    do_not_rise,  // a size not above the one before (`line` says which)
     wrong_count,  // fewer than MIN_FILE_SIZES, or more than MAX_STANDARD_FRAGMENTS
 };
 
 inline constexpr int32_t MIN_FILE_SIZES = 4;
 
 // Reads the sizes of `text` into out.sizes and out.count (the name is left alone).
-// `line` is the number, from 1, of the line that is not a size.
+// `line` is the number, from 1, of the line that is refused; 0 otherwise.
 SizesFileError parse_sizes(std::string_view text, StandardFragments& out, int32_t& line);
 
 }  // namespace capsift

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run/bounded_text.h"
@@ -162,35 +163,51 @@ TEST(OptionsTest, EmptyDirectoryIsRefusedLikeAMissingValue) {
     EXPECT_STREQ(r.names.output_dir_fullpath, "./");
 }
 
-struct SummaryCase {
-    std::vector<std::string> args;
-    std::string summary_filename;
-    std::string out;
+struct NonEmptyValueCase {
+    std::vector<std::string> args;  // "W" stands for the option word
+    std::string value;
+    std::string out;  // "W" stands for the option word
     bool batch;
 };
 
-TEST(OptionsTest, SummaryNameIsReadAndRefusedLikeTheOtherValues) {
-    const SummaryCase cases[] = {
-        {{"-summary", "t.tsv", "-batch"}, "t.tsv", "", true},
-        {{"-summary", "a.tsv", "-summary", "b.tsv"}, "b.tsv", "", false},
-        {{"-summary", "-batch"}, "", "Value of the argument -summary is missing.\n", false},
-        {{"-iABI", "-summary", "t.tsv"},
+std::string with_word(std::string text, const std::string& word) {
+    for (size_t at = text.find('W'); at != std::string::npos; at = text.find('W', at)) {
+        text.replace(at, 1, word);
+        at += word.size();
+    }
+    return text;
+}
+
+// "-summary" and "-size" take a value that must not be empty.
+TEST(OptionsTest, SummaryNameAndSizeStandardAreReadAndRefusedLikeTheOtherValues) {
+    const NonEmptyValueCase cases[] = {
+        {{"W", "t.tsv", "-batch"}, "t.tsv", "", true},
+        {{"W", "a.tsv", "W", "b.tsv"}, "b.tsv", "", false},
+        {{"W", "-batch"}, "", "Value of the argument W is missing.\n", false},
+        {{"-iABI", "W", "t.tsv"},
          "",
          "Value of the argument -iABI is missing.\nUnrecognized t.tsv argument.\n",
          false},
-        {{"-summary"}, "", "Value of the argument -summary is missing.\n", false},
-        {{"-summary", ""}, "", "Value of the argument -summary is missing.\n", false},
-        {{"-summary", std::string(255, 's')},
-         "",
-         "Value of the argument -summary is too long.\n",
-         false},
+        {{"W"}, "", "Value of the argument W is missing.\n", false},
+        {{"W", ""}, "", "Value of the argument W is missing.\n", false},
+        {{"W", std::string(255, 's')}, "", "Value of the argument W is too long.\n", false},
     };
-    for (const SummaryCase& c : cases) {
-        Reading r = read(c.args);
-        EXPECT_EQ(r.result, 0);
-        EXPECT_EQ(r.names.summary_filename, c.summary_filename) << c.args[0] << c.args.size();
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.switches.batchflag, c.batch);
+    const std::pair<std::string, char (FilenamesInfo::*)[TEXT_BUFFER_SIZE]> options[] = {
+        {"-summary", &FilenamesInfo::summary_filename},
+        {"-size", &FilenamesInfo::size_standard},
+    };
+    for (const auto& [word, field] : options) {
+        for (const NonEmptyValueCase& c : cases) {
+            std::vector<std::string> args;
+            for (const std::string& arg : c.args) {
+                args.push_back(arg == "W" ? word : arg);
+            }
+            Reading r = read(args);
+            EXPECT_EQ(r.result, 0);
+            EXPECT_EQ(r.names.*field, c.value) << word << " " << c.args.size();
+            EXPECT_EQ(r.out, with_word(c.out, word));
+            EXPECT_EQ(r.switches.batchflag, c.batch);
+        }
     }
 }
 
