@@ -10,11 +10,13 @@
 // 5,000 to 14,999 scans with peak tables, statistics and every entry the reader
 // decodes) and, when a folder of real sample files is named, four copies of each of
 // its files. On the generated folder one more one-thread run also writes the summary
-// table. The single-file call is capsift on the first generated sample against
-// /bin/true, pinned to one processor. Every timed run starts in a fresh working
-// directory, made beforehand; each round runs every command once (the single-file call
-// and its partners several times), in an order shuffled anew every round, and the
-// medians of the rounds are compared.
+// table, and one more sizes the fragments of every sample ("-size auto", against the
+// GeneScan 500 standard that the generator puts in the last dye); its peak resident
+// memory is measured on the whole folder and on a tenth of it. The single-file call is capsift on
+// the first generated sample against /bin/true, pinned to one processor. Every timed run starts in
+// a fresh working directory, made beforehand; each round runs every command once (the single-file
+// call and its partners several times), in an order shuffled anew every round, and the medians of
+// the rounds are compared.
 //
 //   batch_bench <capsift> <peak_rss> <work-directory> [--samples N] [--runs R]
 //               [--real DIRECTORY]
@@ -63,6 +65,8 @@ constexpr double kParallelFloorGoal = 1.25;
 constexpr double kSpeedUpGoal = 0.55;
 constexpr double kOneThreadFloorGoal = 1.5;
 constexpr double kSingleCallGoalMs = 1.0;
+// Sizing the fragments adds at most a quarter to the batch time of the generated folder.
+constexpr double kSizingGoal = 1.25;
 
 struct Settings {
     std::string capsift;
@@ -89,6 +93,7 @@ struct Corpus {
     fs::path directory;  // holds reference/ and the timed working directories
     std::vector<std::string> command;
     std::vector<std::string> summary_command;
+    std::vector<std::string> sizing_command;
     bool single = false;
     std::vector<fs::path> inputs;
     uint64_t input_bytes = 0;
@@ -97,10 +102,13 @@ struct Corpus {
     std::vector<ThreadTimes> counts;
     std::vector<double> true_times;
     std::vector<double> summary_times;
+    std::vector<double> sizing_times;
+    long sizing_peak_kib = -1;        // of the -size run over the whole folder
+    long sizing_tenth_peak_kib = -1;  // and over a tenth of it
 };
 
 // One timed command of a round.
-enum class Kind { capsift, floor, summary, bin_true };
+enum class Kind { capsift, floor, summary, sizing, bin_true };
 struct Step {
     Corpus* corpus;
     Kind kind;
@@ -181,12 +189,17 @@ int run_in(const fs::path& directory, const std::vector<std::string>& args,
     return WEXITSTATUS(status);
 }
 
+enum class Extra { none, summary, sizing };
+
 std::vector<std::string> capsift_batch(const Settings& settings, const fs::path& input,
-                                       bool summary = false) {
+                                       Extra extra = Extra::none) {
     std::vector<std::string> args{settings.capsift,     "-batch",  "-traceoff", "-idpath",
                                   input.string() + "/", "-odpath", kOutput};
-    if (summary) {
+    if (extra == Extra::summary) {
         args.insert(args.end(), {"-summary", "summary.tsv"});
+    }
+    if (extra == Extra::sizing) {
+        args.insert(args.end(), {"-size", "auto"});
     }
     return args;
 }
@@ -303,6 +316,9 @@ std::vector<Step> steps_of_round(std::vector<Corpus>& corpora, int round) {
         if (!corpus.summary_command.empty()) {
             steps.push_back({&corpus, Kind::summary, 0});
         }
+        if (!corpus.sizing_command.empty()) {
+            steps.push_back({&corpus, Kind::sizing, 0});
+        }
     }
     std::mt19937 order(static_cast<unsigned>(20030514 + round));
     std::shuffle(steps.begin(), steps.end(), order);
@@ -317,7 +333,8 @@ bool time_step(const Step& step, const fs::path& runs, int index,
     const fs::path directory =
         runs / (corpus.directory.filename().string() + "-" + std::to_string(index));
     bool ok = fresh_directory(directory / kOutput);
-    const int threads = step.kind == Kind::summary ? 1 : count.threads;
+    const bool one_thread = step.kind == Kind::summary || step.kind == Kind::sizing;
+    const int threads = one_thread ? 1 : count.threads;
     ok = bench::pin_to_processors(threads) > 0 && ok;
     switch (step.kind) {
         case Kind::capsift: {
@@ -336,6 +353,10 @@ bool time_step(const Step& step, const fs::path& runs, int index,
         case Kind::summary:
             corpus.summary_times.push_back(
                 seconds([&] { return run_in(directory, corpus.summary_command) == 0; }, ok));
+            break;
+        case Kind::sizing:
+            corpus.sizing_times.push_back(
+                seconds([&] { return run_in(directory, corpus.sizing_command) == 0; }, ok));
             break;
         case Kind::bin_true:
             corpus.true_times.push_back(
@@ -413,6 +434,15 @@ void print_corpus(const Corpus& corpus) {
         std::printf("  ... -j 1 with -summary %9.4f s, ratio with / without: %.3f\n", with_summary,
                     with_summary / one_thread);
     }
+    if (!corpus.sizing_times.empty()) {
+        const double with_sizing = median(corpus.sizing_times);
+        std::printf("  ... -j 1 with -size auto %7.4f s, ratio with / without: %.3f\n", with_sizing,
+                    with_sizing / one_thread);
+        std::printf(
+            "  ... peak memory with -size auto: %ld KiB, over a tenth of the samples %ld "
+            "KiB\n",
+            corpus.sizing_peak_kib, corpus.sizing_tenth_peak_kib);
+    }
 }
 
 void print_goal(const char* what, double figure, double goal, const char* unit = "") {
@@ -444,6 +474,10 @@ void print_goals(const std::vector<Corpus>& corpora) {
         }
         const std::string one_goal = name + ": capsift -j 1 / one-thread floor";
         print_goal(one_goal.c_str(), one / floor_one, kOneThreadFloorGoal);
+        if (!corpus.sizing_times.empty()) {
+            const std::string sizing_goal = name + ": capsift -j 1 -size auto / without -size";
+            print_goal(sizing_goal.c_str(), median(corpus.sizing_times) / one, kSizingGoal);
+        }
     }
 }
 
@@ -467,7 +501,8 @@ bool make_corpora(const Settings& settings, std::vector<Corpus>& corpora) {
     corpora.push_back(corpus_of("generated run folder, -batch -traceoff",
                                 settings.work / "generated", capsift_batch(settings, generated),
                                 files_in(generated)));
-    corpora[0].summary_command = capsift_batch(settings, generated, true);
+    corpora[0].summary_command = capsift_batch(settings, generated, Extra::summary);
+    corpora[0].sizing_command = capsift_batch(settings, generated, Extra::sizing);
     if (!settings.real.empty() && fs::is_directory(settings.real)) {
         const fs::path real = settings.work / "real" / "input";
         ok = copy_real_inputs(settings.real, real) && ok;
@@ -490,7 +525,19 @@ bool make_corpora(const Settings& settings, std::vector<Corpus>& corpora) {
     return ok;
 }
 
-// The peak resident memory of capsift -j N over the generated folder, for every N.
+// A folder of the first tenth of the generated samples, for the memory of a shorter run.
+bool tenth_of(const Corpus& generated, const fs::path& input) {
+    std::error_code error;
+    fs::create_directories(input, error);
+    const size_t count = std::max<size_t>(1, generated.inputs.size() / 10);
+    for (size_t k = 0; k < count && k < generated.inputs.size(); ++k) {
+        fs::copy_file(generated.inputs[k], input / generated.inputs[k].filename(), error);
+    }
+    return !error;
+}
+
+// The peak resident memory of capsift -j N over the generated folder, for every N, and
+// of the -size run over it and over a tenth of it.
 bool measure_peaks(const Settings& settings, Corpus& generated) {
     bool ok = true;
     for (ThreadTimes& count : generated.counts) {
@@ -498,7 +545,15 @@ bool measure_peaks(const Settings& settings, Corpus& generated) {
             peak_kib_of(settings, generated, command_with_threads(generated, count.threads));
         ok = count.peak_kib >= 0 && ok;
     }
-    return ok;
+    if (generated.sizing_command.empty()) {
+        return ok;
+    }
+    generated.sizing_peak_kib = peak_kib_of(settings, generated, generated.sizing_command);
+    const fs::path tenth = settings.work / "generated-tenth" / "input";
+    ok = tenth_of(generated, tenth) && ok;
+    generated.sizing_tenth_peak_kib =
+        peak_kib_of(settings, generated, capsift_batch(settings, tenth, Extra::sizing));
+    return generated.sizing_peak_kib >= 0 && generated.sizing_tenth_peak_kib >= 0 && ok;
 }
 
 int benchmark(const Settings& settings) {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Fuzz target of the sample reader and the seven writers: every input is one sample
-// file. The bytes go to a file in a scratch folder of their own and run through the
-// per-sample pipeline as a run takes them (names, read sequence, the seven writers into
-// the same scratch folder, reset of the record), once with the reader of each host byte
-// order, so that the variant of the other kind of host is fuzzed too. The run log goes
+// Fuzz target of the sample reader, the sizing of fragments and the eight writers: every
+// input is one sample file. The bytes go to a file in a scratch folder of their own and
+// run through the per-sample pipeline as a run with "-size auto" takes them (names, read
+// sequence, sizing, the eight writers into the same scratch folder, reset of the record),
+// once with the reader of each host byte order, so that the variant of the other kind of
+// host is fuzzed too. The run log goes
 // to /dev/null, so that every message is still formatted. One run context serves every
 // input, as one serves every sample of a run, so whatever a sample leaves behind in the
 // record reaches the next input. Beyond what the sanitizers catch, the target aborts
@@ -21,6 +22,7 @@
 
 #include "batch/pipeline.h"
 #include "batch/run_context.h"
+#include "batch/sizing_setup.h"
 #include "run/message_print.h"
 
 namespace {
@@ -60,7 +62,8 @@ bool set_up() {
     }
     std::strcpy(names.input_dir_fullpath, folder.c_str());
     std::strcpy(names.output_dir_fullpath, folder.c_str());
-    return true;
+    std::strcpy(names.size_standard, "auto");
+    return capsift::prepare_sizing(context) == 0;
 }
 
 bool write_sample(const uint8_t* data, size_t size) {

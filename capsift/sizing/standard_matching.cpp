@@ -175,10 +175,6 @@ int32_t match_standard(std::span<const ComputedPeak> all, const StandardFragment
     for (int32_t f = 0; f + 1 < standard.count; ++f) {
         for (int32_t j = 0; j < n; ++j) {
             for (int32_t k = j + 1; k < n && k <= j + SEED_SPAN; ++k) {
-                // Two neighbours of the best match grow into it again.
-                if (best.matched > 0 && best.peak_of[f] == j && best.peak_of[f + 1] == k) {
-                    continue;
-                }
                 grow_seed(peaks, standard, typical, f, j, k, best.weight, g);
                 if (better(g, best)) {
                     best = g;

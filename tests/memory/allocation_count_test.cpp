@@ -6,7 +6,8 @@
 // outlives it; the summary table's line of every sample is counted too. The run
 // folder mixes 4- and 5-dye samples of different lengths, ladders and controls, a
 // file without the ABIF signature and a truncated sample, so that the loading
-// failures and the rule messages of the run log are counted too.
+// failures and the rule messages of the run log are counted too. The run goes once
+// without and once with the sizing of fragments ("-size auto").
 #include <gtest/gtest.h>
 
 #include <array>
@@ -19,6 +20,7 @@
 #include "batch/pipeline.h"
 #include "batch/run_context.h"
 #include "batch/run_summary.h"
+#include "batch/sizing_setup.h"
 #include "counting_allocator.h"
 #include "run/message_print.h"
 #include "run/options.h"
@@ -59,7 +61,7 @@ void write_run_folder(const fs::path& input) {
 
 // The heap between the start of each sample and the start of the next (the trace
 // lines of both included), for every sample of a batch run over `input`.
-std::vector<HeapCounts> per_sample_counts(const fs::path& input, const fs::path& work) {
+std::vector<HeapCounts> per_sample_counts(const fs::path& input, const fs::path& work, bool size) {
     capsift::CollectedS context;
     EXPECT_EQ(capsift::make_CollectedS(context), 0);
     capsift::inic_CollectedS(context);
@@ -69,12 +71,13 @@ std::vector<HeapCounts> per_sample_counts(const fs::path& input, const fs::path&
     const std::string summary = (work / "summary.tsv").string();
     const char* argv[] = {"capsift",  "-batch",           "-idpath", input_dir.c_str(),
                           "-odpath",  output_dir.c_str(), "-otrace", trace.c_str(),
-                          "-summary", summary.c_str()};
+                          "-summary", summary.c_str(),    "-size",   "auto"};
     capsift::RunSwitches switches;
-    EXPECT_EQ(capsift::read_arguments(std::size(argv), argv, context.fsa.filenames,
+    EXPECT_EQ(capsift::read_arguments(std::size(argv) - (size ? 0 : 2), argv, context.fsa.filenames,
                                       context.fsa.parameters, switches),
               0);
-    EXPECT_EQ(capsift::open_run_summary(context.fsa.filenames.summary_filename), 0);
+    EXPECT_EQ(capsift::prepare_sizing(context), 0);
+    EXPECT_EQ(capsift::open_run_summary(context.fsa.filenames.summary_filename, size), 0);
     capsift::outlog = std::fopen((work / "log.txt").c_str(), "w");
     capsift::write_time_stamp();
     capsift::ClosedFilenames groups;
@@ -100,15 +103,19 @@ TEST(AllocationCount, NothingIsAllocatedPerSampleAfterTheFirst) {
     if (!kCountingAllocator) {
         GTEST_SKIP() << "the sanitizer runtime owns the allocator";
     }
-    capsift_test::TempDir work;
-    write_run_folder(work.path() / "input");
-    const std::vector<HeapCounts> counts = per_sample_counts(work.path() / "input", work.path());
-    ASSERT_EQ(counts.size(), 12u);
-    EXPECT_GT(counts[1].library_calls, 0) << "the counting sees the stream objects";
-    for (std::size_t i = 1; i < counts.size(); ++i) {
-        EXPECT_EQ(counts[i].program_calls, 0) << "sample " << i;
-        EXPECT_EQ(counts[i].live_blocks, 0) << "sample " << i;
-        EXPECT_EQ(counts[i].live_bytes, 0) << "sample " << i;
+    for (bool size : {false, true}) {
+        SCOPED_TRACE(size ? "-size auto" : "without -size");
+        capsift_test::TempDir work;
+        write_run_folder(work.path() / "input");
+        const std::vector<HeapCounts> counts =
+            per_sample_counts(work.path() / "input", work.path(), size);
+        ASSERT_EQ(counts.size(), 12u);
+        EXPECT_GT(counts[1].library_calls, 0) << "the counting sees the stream objects";
+        for (std::size_t i = 1; i < counts.size(); ++i) {
+            EXPECT_EQ(counts[i].program_calls, 0) << "sample " << i;
+            EXPECT_EQ(counts[i].live_blocks, 0) << "sample " << i;
+            EXPECT_EQ(counts[i].live_bytes, 0) << "sample " << i;
+        }
     }
 }
 

@@ -2,7 +2,8 @@
 // The peak resident memory of a batch run stays below 16 MB and does not grow with
 // the number of samples: capsift runs over a folder of 2 and one of 40 samples of
 // the largest kind (5 dyes, 14,999 scans), measured by peak_rss, which is small
-// enough that the figure it prints is capsift's own.
+// enough that the figure it prints is capsift's own; without and with the sizing of
+// fragments ("-size auto").
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,7 +24,7 @@ constexpr long kLimitKib = 16 * 1024;
 // sample (120 KB each, 4.5 MB over the 38 more samples) would add.
 constexpr long kGrowthToleranceKib = 1024;
 
-long batch_peak_kib(int sample_count) {
+long batch_peak_kib(int sample_count, bool size) {
     capsift_test::TempDir work;
     support::RunFolderOptions options;
     options.sample_count = sample_count;
@@ -32,9 +33,12 @@ long batch_peak_kib(int sample_count) {
     options.five_dye_percent = 100;
     std::vector<support::WrittenFile> written;
     EXPECT_EQ(support::generate_run_folder(work.path() / "input", options, written), 0);
-    capsift_test::ProgramResult run = capsift_test::run_program(
-        PEAK_RSS_BINARY, {CAPSIFT_BINARY, "-batch", "-idpath", "input/", "-odpath", "output/"},
-        work.path());
+    std::vector<std::string> args = {CAPSIFT_BINARY, "-batch",  "-idpath",
+                                     "input/",       "-odpath", "output/"};
+    if (size) {
+        args.insert(args.end(), {"-size", "auto"});
+    }
+    capsift_test::ProgramResult run = capsift_test::run_program(PEAK_RSS_BINARY, args, work.path());
     long kib = -1;
     int status = -1;
     EXPECT_EQ(std::sscanf(run.out.c_str(), "%ld %d", &kib, &status), 2) << run.out << run.err;
@@ -46,12 +50,17 @@ TEST(PeakMemory, BatchRunStaysBelowTheLimitWhateverTheNumberOfSamples) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer runtime's shadow memory is not capsift's";
 #endif
-    const long few = batch_peak_kib(2);
-    const long many = batch_peak_kib(40);
-    EXPECT_GT(few, 0);
-    EXPECT_LT(few, kLimitKib);
-    EXPECT_LT(many, kLimitKib);
-    EXPECT_LE(many, few + kGrowthToleranceKib) << "2 samples: " << few << " KiB";
+    for (bool size : {false, true}) {
+        SCOPED_TRACE(size ? "-size auto" : "without -size");
+        const long few = batch_peak_kib(2, size);
+        const long many = batch_peak_kib(40, size);
+        EXPECT_GT(few, 0);
+        EXPECT_LT(few, kLimitKib);
+        EXPECT_LT(many, kLimitKib);
+        EXPECT_LE(many, few + kGrowthToleranceKib) << "2 samples: " << few << " KiB";
+        std::printf("peak memory %s: %ld KiB for 2 samples, %ld KiB for 40\n",
+                    size ? "with -size auto" : "without -size", few, many);
+    }
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ TEST(OptionsTest, SummaryNameAndSizeStandardAreReadAndRefusedLikeTheOtherValues)
         {{"W", ""}, "", "Value of the argument W is missing.\n", false},
         {{"W", std::string(255, 's')}, "", "Value of the argument W is too long.\n", false},
     };
-    const std::pair<std::string, char (FilenamesInfo::*)[TEXT_BUFFER_SIZE]> options[] = {
+    const std::pair<std::string, char(FilenamesInfo::*)[TEXT_BUFFER_SIZE]> options[] = {
         {"-summary", &FilenamesInfo::summary_filename},
         {"-size", &FilenamesInfo::size_standard},
     };

@@ -30,7 +30,8 @@ std::string many(int n) {
 TEST(SizesFile, ReadsTheSizesOrSaysWhyNot) {
     const Case cases[] = {
         {"35\n50\n75\n100\n", SizesFileError::none, {35, 50, 75, 100}},
-        {"# GS500 without 250\n\n35\n 50 \n75.5\r\n100\n\n# end\n", SizesFileError::none,
+        {"# GS500 without 250\n\n35\n 50 \n75.5\r\n100\n\n# end\n",
+         SizesFileError::none,
          {35, 50, 75.5, 100}},
         {"35\n50\n75\n100", SizesFileError::none, {35, 50, 75, 100}},
         {"\t60\n80\n100\n120\n", SizesFileError::none, {60, 80, 100, 120}},

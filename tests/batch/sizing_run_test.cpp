@@ -1,0 +1,334 @@
+// SPDX-License-Identifier: MIT
+// Runs of the capsift binary that size fragments ("-size"). In every run mode a run
+// with "-size" differs from the same run without it by its own additions alone: one
+// _CPeakData file per sample, the four summary columns, the sizing's run-log lines; all
+// else (every other output file, the rest of the run log, the trace file, standard
+// output, the status) is byte for byte the same, so a run without "-size" is as it was.
+// Then the _CPeakData file itself, a sample that cannot be sized, a file of sizes, a
+// bad one, and a _CPeakData file that cannot be written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch_fixtures.h"
+#include "support/sample_generator.h"
+
+namespace batch_test {
+namespace {
+
+using capsift_test::read_file;
+using capsift_test::TempDir;
+
+// Every file below `root`, by its path from there, with its content.
+std::map<std::string, std::string> tree(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    if (!fs::is_directory(root)) {
+        return files;
+    }
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+        if (e.is_regular_file()) {
+            files[fs::relative(e.path(), root).generic_string()] = read_file(e.path());
+        }
+    }
+    return files;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The run log without its time stamps and without the lines of the sizing.
+std::string log_without_sizing(const std::string& log) {
+    std::string kept;
+    for (const std::string& line : lines_of(without_time_stamps(log))) {
+        bool sizing = line.find("size standard") != std::string::npos ||
+                      line.find("no trace to size") != std::string::npos ||
+                      line.find("More peaks than") != std::string::npos;
+        if (!sizing) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
+constexpr size_t FILES_WRITTEN = 13;  // the field of the summary table
+
+// The summary table without the four fields that "-size" adds at the end of each line,
+// and with the _CPeakData file of each sample left out of its files written.
+std::string summary_without_sizing(const std::string& table) {
+    std::string kept;
+    for (std::string line : lines_of(table)) {
+        for (int field = 0; field < 4; ++field) {
+            line.erase(line.rfind('\t'));
+        }
+        size_t start = 0;
+        for (size_t field = 0; field < FILES_WRITTEN; ++field) {
+            start = line.find('\t', start) + 1;
+        }
+        size_t end = line.find('\t', start);
+        std::string written = line.substr(start, end - start);
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) && written != "0") {
+            line.replace(start, end - start, std::to_string(std::stoi(written) - 1));
+        }
+        kept += line + "\n";
+    }
+    return kept;
+}
+
+void write_folder(const fs::path& folder, int samples, uint64_t seed) {
+    std::vector<support::WrittenFile> written;
+    support::RunFolderOptions options;
+    options.sample_count = samples;
+    options.seed = seed;
+    ASSERT_EQ(support::generate_run_folder(folder, options, written), 0);
+}
+
+// A tree of two run folders, one of them below the other.
+void write_tree(const fs::path& root) {
+    write_folder(root, 3, 1);
+    write_folder(root / "run2", 2, 2);
+}
+
+struct Mode {
+    const char* name;
+    std::vector<std::string> args;
+    bool tree;
+};
+
+const Mode MODES[] = {
+    {"single", {"-idpath", "input", "-iABI", "one.fsa", "-odpath", "output"}, false},
+    {"batch", {"-batch", "-idpath", "input", "-odpath", "output"}, false},
+    {"recursive", {"-r", "-idpath", "input", "-odpath", "output"}, true},
+    {"tranche", {"-trn", "-trnn", "2", "-idpath", "input", "-odpath", "output"}, true},
+};
+
+struct ModeRun {
+    TempDir dir;
+    capsift_test::ProgramResult result;
+};
+
+void run_mode(ModeRun& run, const Mode& mode, bool size) {
+    if (mode.tree) {
+        write_tree(run.dir.path() / "input");
+    } else {
+        write_folder(run.dir.path() / "input", 4, 3);
+        std::vector<uint8_t> one = support::generate_sample({});
+        ASSERT_EQ(support::write_file(run.dir.path() / "input" / "one.fsa", one), 0);
+        // Single-file mode writes into an output folder that exists.
+        fs::create_directories(run.dir.path() / "output");
+    }
+    std::vector<std::string> args = mode.args;
+    args.insert(args.end(), {"-summary", "summary.tsv"});
+    if (size) {
+        args.insert(args.end(), {"-size", "auto"});
+    }
+    run.result = run_capsift(args, run.dir.path());
+}
+
+TEST(SizingRun, AddsOnlyItsOwnOutputInEveryMode) {
+    for (const Mode& mode : MODES) {
+        SCOPED_TRACE(mode.name);
+        ModeRun plain;
+        ModeRun sized;
+        run_mode(plain, mode, false);
+        run_mode(sized, mode, true);
+        EXPECT_EQ(sized.result.status, plain.result.status);
+        EXPECT_EQ(without_time_stamps(sized.result.out), without_time_stamps(plain.result.out));
+        EXPECT_EQ(sized.result.err, plain.result.err);
+        EXPECT_EQ(read_file(sized.dir.path() / "trace.txt"),
+                  read_file(plain.dir.path() / "trace.txt"));
+        EXPECT_EQ(log_without_sizing(read_file(sized.dir.path() / "log.txt")),
+                  without_time_stamps(read_file(plain.dir.path() / "log.txt")));
+        EXPECT_EQ(summary_without_sizing(read_file(sized.dir.path() / "summary.tsv")),
+                  read_file(plain.dir.path() / "summary.tsv"));
+        std::map<std::string, std::string> with = tree(sized.dir.path() / "output");
+        std::map<std::string, std::string> without = tree(plain.dir.path() / "output");
+        ASSERT_FALSE(without.empty());
+        size_t computed = 0;
+        for (const auto& [path, content] : with) {
+            if (path.find("_CPeakData.dat") != std::string::npos) {
+                ++computed;
+                EXPECT_EQ(without.count(path), 0u) << path;
+            } else {
+                EXPECT_EQ(content, without[path]) << path;
+            }
+        }
+        EXPECT_EQ(with.size() - computed, without.size());
+        EXPECT_EQ(computed * 7, without.size());
+    }
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, '\t')) {
+        out.push_back(field);
+    }
+    if (!line.empty() && line.back() == '\t') {
+        out.emplace_back();
+    }
+    return out;
+}
+
+// Every sample of a generated folder is sized against its GeneScan 500 standard, whose
+// sixteen fragments come out at their own sizes; the file follows "-ofext" and counts
+// among the files written.
+TEST(SizingRun, TheComputedPeaksOfEverySample) {
+    TempDir temp;
+    write_folder(temp.path() / "input", 4, 5);
+    auto result = run_capsift({"-batch", "-idpath", "input", "-odpath", "output", "-ofext", ".txt",
+                               "-size", "auto", "-summary", "summary.tsv"},
+                              temp.path());
+    ASSERT_EQ(result.status, 0);
+    std::vector<std::string> summary = lines_of(read_file(temp.path() / "summary.tsv"));
+    ASSERT_EQ(summary.size(), 5u);
+    std::vector<std::string> header = fields(summary[0]);
+    const std::vector<std::string> added(header.end() - 4, header.end());
+    EXPECT_EQ(added, (std::vector<std::string>{"size_standard", "standard_fragments", "sizing",
+                                               "sizing_fit_bp"}));
+    for (size_t k = 1; k < summary.size(); ++k) {
+        std::vector<std::string> f = fields(summary[k]);
+        ASSERT_EQ(f.size(), header.size());
+        EXPECT_EQ(f[3], "extracted");
+        EXPECT_EQ(f[13], "8");  // files_written
+        EXPECT_TRUE(f[17] == "GS500LIZ" || f[17] == "GS500ROX") << f[17];
+        EXPECT_EQ(f[18], "16/16");
+        EXPECT_EQ(f[19], "sized");
+        EXPECT_LT(std::stod(f[20]), 1.0);
+    }
+    int files = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(temp.path() / "output")) {
+        std::string name = e.path().filename().string();
+        if (name.find("_CPeakData") == std::string::npos) {
+            continue;
+        }
+        ++files;
+        EXPECT_EQ(e.path().extension(), ".txt");
+        std::vector<std::string> lines = lines_of(read_file(e.path()));
+        ASSERT_GT(lines.size(), 16u);
+        EXPECT_EQ(lines[0],
+                  "dye\tdye_name\tposition\theight\tbegin\tend\tarea\tsize\tstandard_size");
+        std::vector<double> standard;
+        for (size_t k = 1; k < lines.size(); ++k) {
+            std::vector<std::string> f = fields(lines[k]);
+            ASSERT_EQ(f.size(), 9u) << lines[k];
+            if (!f[8].empty()) {
+                standard.push_back(std::stod(f[8]));
+                EXPECT_EQ(f[7], f[8]) << "a matched fragment is sized at its own size";
+                EXPECT_EQ(f[8].size() - f[8].find('.'), 4u) << "three decimals";
+            }
+        }
+        EXPECT_EQ(standard, (std::vector<double>{35, 50, 75, 100, 139, 150, 160, 200, 250, 300, 340,
+                                                 350, 400, 450, 490, 500}));
+    }
+    EXPECT_EQ(files, 4);
+}
+
+// A sample whose standard is none of the built-in ones keeps its files and its peaks,
+// the run log says why, the summary gives the reason word, and "-strict" counts it.
+TEST(SizingRun, AnUnsizedSampleIsToldAndCountsUnderStrict) {
+    TempDir temp;
+    write_folder(temp.path() / "input", 2, 6);
+    support::Image image = support::sample_image({});
+    for (support::Entry& e : image.entries) {
+        if (e.name == "STAT") {
+            std::fill(e.data.begin() + 103, e.data.begin() + 168, 0);
+            std::copy_n("LadderX", 7, e.data.begin() + 103);
+        }
+    }
+    ASSERT_EQ(support::write_file(temp.path() / "input" / "Z99_odd.fsa", support::build(image)), 0);
+    std::vector<std::string> args = {"-batch", "-idpath", "input",    "-odpath",    "output",
+                                     "-size",  "auto",    "-summary", "summary.tsv"};
+    EXPECT_EQ(run_capsift(args, temp.path()).status, 0);
+    args.push_back("-strict");
+    EXPECT_EQ(run_capsift(args, temp.path()).status, 2);
+    std::string log = read_file(temp.path() / "log.txt");
+    EXPECT_NE(log.find("The size standard LadderX of input/Z99_odd.fsa is unknown.\n"),
+              std::string::npos)
+        << log;
+    std::string table = read_file(temp.path() / "summary.tsv");
+    EXPECT_NE(table.find("\tLadderX\t\tunknown_standard\t\n"), std::string::npos) << table;
+    std::vector<std::string> peaks =
+        lines_of(read_file(temp.path() / "output" / "Z99_odd_CPeakData.dat"));
+    ASSERT_GT(peaks.size(), 1u);
+    EXPECT_EQ(fields(peaks[1])[7], "") << "no size";
+}
+
+TEST(SizingRun, AFileOfSizesIsTheStandardAndABadOneEndsTheRunFirst) {
+    TempDir temp;
+    write_folder(temp.path() / "input", 1, 7);
+    const std::vector<std::string> run = {"-batch", "-idpath", "input", "-odpath", "output"};
+    auto with_sizes = [&](const std::string& file) {
+        std::vector<std::string> args = run;
+        args.insert(args.end(), {"-size", file, "-summary", "summary.tsv"});
+        return run_capsift(args, temp.path());
+    };
+    ASSERT_EQ(capsift_test::write_file(temp.path() / "mine.txt",
+                                       "# GeneScan 500, every fragment\n35\n50\n75\n100\n139\n150\n"
+                                       "160\n200\n250\n300\n340\n350\n400\n450\n490\n500\n"),
+              0);
+    auto good = with_sizes("mine.txt");
+    EXPECT_EQ(good.status, 0);
+    std::string table = read_file(temp.path() / "summary.tsv");
+    EXPECT_NE(table.find("\tmine.txt\t16/16\tsized\t"), std::string::npos) << table;
+
+    struct Bad {
+        std::string text;  // none: no file
+        std::string out;
+    };
+    const Bad bad[] = {
+        {"35\n50\nabc\n100\n", "Line 3 of the size file bad.txt is not a size in base pairs.\n"},
+        {"35\n50\n40\n100\n", "Line 3 of the size file bad.txt is not above the size before it.\n"},
+        {"35\n50\n", "The size file bad.txt holds fewer than 4 or more than 128 sizes.\n"},
+        {"", "Cannot open bad.txt input file.\n"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.out);
+        TempDir fresh;
+        write_folder(fresh.path() / "input", 1, 7);
+        if (!b.text.empty()) {
+            ASSERT_EQ(capsift_test::write_file(fresh.path() / "bad.txt", b.text), 0);
+        }
+        std::vector<std::string> args = run;
+        args.insert(args.end(), {"-size", "bad.txt"});
+        auto result = run_capsift(args, fresh.path());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, b.out);
+        EXPECT_FALSE(fs::exists(fresh.path() / "output")) << "no sample was touched";
+        EXPECT_FALSE(fs::exists(fresh.path() / "log.txt"));
+    }
+}
+
+TEST(SizingRun, AComputedPeakFileThatCannotBeWrittenMakesTheSampleIncomplete) {
+    TempDir temp;
+    ASSERT_EQ(support::write_file(temp.path() / "one.fsa", support::generate_sample({})), 0);
+    fs::create_directories(temp.path() / "out" / "one_CPeakData.dat");
+    auto result = run_capsift(
+        {"-iABI", "one.fsa", "-odpath", "out", "-size", "GS500ROX", "-summary", "summary.tsv"},
+        temp.path());
+    EXPECT_EQ(result.status, 0);
+    std::vector<std::string> summary = lines_of(read_file(temp.path() / "summary.tsv"));
+    ASSERT_EQ(summary.size(), 2u);
+    std::vector<std::string> f = fields(summary[1]);
+    EXPECT_EQ(f[3], "incomplete");
+    EXPECT_EQ(f[13], "7");
+    EXPECT_EQ(f[17], "GS500ROX");
+    EXPECT_NE(read_file(temp.path() / "log.txt")
+                  .find("Cannot open out/one_CPeakData.dat output "
+                        "file.\n"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace batch_test
