@@ -15,7 +15,7 @@ rm -rf "$example"
 mkdir -p "$example"
 "$build/example/make_example_run" "$example/input"
 cd "$example"
-"../capsift/capsift" -batch -idpath input -odpath output -summary summary.tsv
+"../capsift/capsift" -batch -idpath input -odpath output -summary summary.tsv -size auto
 echo
 echo "Input samples:  $example/input"
 echo "Output files:   $example/output"

@@ -33,16 +33,20 @@ int32_t median(int32_t* v, int32_t n) {
 
 // Smooths `trace` into `s`, scaled by 4 per pass; the end values are kept (scaled). The
 // passes alternate between the two arrays, so that the last lands in `s`.
+void smooth_pass(const int32_t* __restrict from, int32_t n, int32_t* __restrict to) {
+    to[0] = 4 * from[0];
+    to[n - 1] = 4 * from[n - 1];
+    for (int32_t i = 1; i + 1 < n; ++i) {
+        to[i] = from[i - 1] + 2 * from[i] + from[i + 1];
+    }
+}
+
 void smooth(std::span<const int32_t> trace, int16_t passes, int32_t* s, int32_t* scratch) {
     auto n = static_cast<int32_t>(trace.size());
     const int32_t* from = trace.data();
     for (int16_t p = 0; p < passes; ++p) {
         int32_t* to = (passes - p) % 2 == 1 ? s : scratch;
-        to[0] = 4 * from[0];
-        to[n - 1] = 4 * from[n - 1];
-        for (int32_t i = 1; i + 1 < n; ++i) {
-            to[i] = from[i - 1] + 2 * from[i] + from[i + 1];
-        }
+        smooth_pass(from, n, to);
         from = to;
     }
 }
@@ -71,63 +75,102 @@ Levels levels_for(std::span<const int32_t> trace, const PeakSettings& settings, 
 
 // The maxima that reach the threshold, merged by prominence; returns how many are
 // kept in work.kept (position order), with the valley before each.
-int32_t merged_maxima(const int32_t* s, int32_t n, const Levels& levels, PeakWork& work) {
+// The state of the merging pass: the kept peaks are in work.kept, each with the valley
+// before it.
+struct Merging {
     int32_t kept = 0;
     int32_t carry = INT32_MAX;  // valley since the last kept peak, of an absorbed maximum
     int32_t carry_at = 0;
     int32_t low = INT32_MAX;  // valley since the last maximum
     int32_t low_at = 0;
+};
+
+// The maximum at `top`: kept, merged with kept ones that do not rise above the valley
+// between, or absorbed into a higher one.
+void take_maximum(const int32_t* s, int32_t top, const Levels& levels, PeakWork& work, Merging& m) {
+    int32_t valley = std::min(m.carry, m.low);
+    int32_t valley_at = m.carry < m.low ? m.carry_at : m.low_at;
+    bool absorbed = false;
+    while (m.kept > 0) {
+        int32_t previous = work.kept[m.kept - 1];
+        if (std::min(s[previous], s[top]) - int64_t{valley} >= levels.prominence) {
+            break;
+        }
+        if (s[top] <= s[previous]) {
+            absorbed = true;
+            break;
+        }
+        if (work.valleys[m.kept - 1] < valley) {
+            valley = work.valleys[m.kept - 1];
+            valley_at = work.valley_at[m.kept - 1];
+        }
+        --m.kept;
+    }
+    if (absorbed) {
+        m.carry = valley;
+        m.carry_at = valley_at;
+    } else {
+        work.kept[m.kept] = top;
+        work.valleys[m.kept] = valley;
+        work.valley_at[m.kept] = valley_at;
+        ++m.kept;
+        m.carry = INT32_MAX;
+    }
+    m.low = INT32_MAX;
+}
+
+// Values looked at together while the trace stays below the threshold.
+constexpr int32_t BLOCK = 16;
+
+// Skips whole blocks below the threshold from `i` on, keeping their lowest value as the
+// valley; returns where the scan by value goes on.
+int32_t skip_low_blocks(const int32_t* s, int32_t n, int32_t i, const Levels& levels, Merging& m) {
+    while (i + BLOCK + 1 < n) {
+        int32_t high = s[i];
+        int32_t least = s[i];
+        for (int32_t k = 1; k < BLOCK; ++k) {
+            high = std::max(high, s[i + k]);
+            least = std::min(least, s[i + k]);
+        }
+        if (high >= levels.threshold) {
+            break;
+        }
+        if (least < m.low) {
+            m.low = least;
+            m.low_at = static_cast<int32_t>(std::find(s + i, s + i + BLOCK, least) - s);
+        }
+        i += BLOCK;
+    }
+    return i;
+}
+
+// The maxima that reach the threshold, merged by prominence; returns how many are
+// kept in work.kept (position order), with the valley before each.
+int32_t merged_maxima(const int32_t* s, int32_t n, const Levels& levels, PeakWork& work) {
+    Merging m;
     int32_t i = 1;
     while (i + 1 < n) {
-        if (s[i] < low) {
-            low = s[i];
-            low_at = i;
-        }
-        if (s[i] < levels.threshold || s[i] <= s[i - 1]) {
-            ++i;
-            continue;
-        }
-        int32_t j = i;
-        while (j + 1 < n && s[j + 1] == s[i]) {
-            ++j;
-        }
-        if (j + 1 >= n || s[j + 1] > s[i]) {
+        i = skip_low_blocks(s, n, i, levels, m);
+        for (int32_t block_end = std::min(n - 1, i + BLOCK); i < block_end;) {
+            if (s[i] < m.low) {
+                m.low = s[i];
+                m.low_at = i;
+            }
+            if (s[i] < levels.threshold || s[i] <= s[i - 1]) {
+                ++i;
+                continue;
+            }
+            int32_t j = i;
+            while (j + 1 < n && s[j + 1] == s[i]) {
+                ++j;
+            }
+            if (j + 1 < n && s[j + 1] < s[i]) {
+                take_maximum(s, (i + j) / 2, levels, work, m);
+            }
             i = j + 1;
-            continue;
         }
-        int32_t top = (i + j) / 2;
-        int32_t valley = std::min(carry, low);
-        int32_t valley_at = carry < low ? carry_at : low_at;
-        bool absorbed = false;
-        while (kept > 0) {
-            int32_t previous = work.kept[kept - 1];
-            if (std::min(s[previous], s[top]) - int64_t{valley} >= levels.prominence) {
-                break;
-            }
-            if (s[top] <= s[previous]) {
-                absorbed = true;
-                break;
-            }
-            if (work.valleys[kept - 1] < valley) {
-                valley = work.valleys[kept - 1];
-                valley_at = work.valley_at[kept - 1];
-            }
-            --kept;
-        }
-        if (absorbed) {
-            carry = valley;
-            carry_at = valley_at;
-        } else {
-            work.kept[kept] = top;
-            work.valleys[kept] = valley;
-            work.valley_at[kept] = valley_at;
-            ++kept;
-            carry = INT32_MAX;
-        }
-        low = INT32_MAX;
-        i = j + 1;
     }
-    return kept;
+    return m.kept;
 }
 
 // Where the smoothed trace falls to `level` from `top`, walking by `step`, but not past

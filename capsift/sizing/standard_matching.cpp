@@ -25,6 +25,9 @@ constexpr int32_t MAX_MISSED_IN_A_ROW = 3;  // fragments without a peak before g
 // so that noise in a channel of tall standard peaks does not outweigh them; a peak
 // lower than a part of the typical height is noise, not a fragment.
 constexpr int32_t NOISE_PART = 20;
+// A seed is two peaks of at least a quarter of the typical height: a match of the
+// standard holds such a pair somewhere, and seeds of artefacts cannot outweigh it.
+constexpr int32_t SEED_PART = 4;
 
 struct Growth {
     int32_t matched;
@@ -172,9 +175,15 @@ int32_t match_standard(std::span<const ComputedPeak> all, const StandardFragment
     }
     std::span<const Spot> peaks(c.peaks, static_cast<size_t>(c.count));
     auto n = static_cast<int32_t>(c.count);
+    auto seeds = [&](int32_t j) {
+        return peaks[j].height * static_cast<double>(SEED_PART) >= typical;
+    };
     for (int32_t f = 0; f + 1 < standard.count; ++f) {
         for (int32_t j = 0; j < n; ++j) {
-            for (int32_t k = j + 1; k < n && k <= j + SEED_SPAN; ++k) {
+            for (int32_t k = j + 1; k < n && k <= j + SEED_SPAN && seeds(j); ++k) {
+                if (!seeds(k)) {
+                    continue;
+                }
                 grow_seed(peaks, standard, typical, f, j, k, best.weight, g);
                 if (better(g, best)) {
                     best = g;
