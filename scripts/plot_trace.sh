@@ -3,8 +3,11 @@
 # Draws the dye traces of one sample, as capsift wrote them to its raw data (_RawData) or
 # analysed data (_ScanData) file, into a PNG picture: one colour per dye, and, when the
 # sample's peak file (_PeakData) is given, a mark on each dye's trace at every peak position
-# of that dye. The legend names the dyes as the sample's dye data file (_DyeData) beside the
-# trace file does. Needs gnuplot.
+# of that dye. Given the computed peak file of a sized sample (_CPeakData, from capsift
+# -size), it draws the traces against base pairs instead: the axis runs from the first to
+# the last matched standard fragment of that file, each scan placed between the two
+# fragments around it, and every sized peak is marked at its size. The legend names the
+# dyes as the sample's dye data file (_DyeData) beside the trace file does. Needs gnuplot.
 # Usage: scripts/plot_trace.sh TRACE-FILE [PEAK-FILE] PICTURE.png   (installed as capsift-plot)
 set -euo pipefail
 
@@ -20,7 +23,10 @@ for argument in "$@"; do
 usage: $program TRACE-FILE [PEAK-FILE] PICTURE.png
 Draws the dye traces of one sample extracted by capsift into a PNG picture.
   TRACE-FILE   the sample's raw (_RawData) or analysed (_ScanData) data file
-  PEAK-FILE    the sample's peak file (_PeakData): every peak is marked on its dye's trace
+  PEAK-FILE    the sample's peak file (_PeakData): every peak is marked on its dye's trace;
+               or its computed peak file (_CPeakData, capsift -size): the traces are drawn
+               against base pairs, from the matched standard fragments, and every sized
+               peak is marked
   PICTURE.png  the picture to write
 The dyes are named as the sample's dye data file (_DyeData) beside TRACE-FILE names them.
 Needs gnuplot. Exit status: 0 picture written, 1 a file cannot be read or gnuplot is missing,
@@ -49,11 +55,32 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# A computed peak file starts with its header "dye<TAB>dye_name...".
+sized=0
+if [ -n "$peaks" ] && [ "$(head -c 12 "$peaks")" = "$(printf 'dye\tdye_name')" ]; then
+    sized=1
+fi
+
 # The marks: for every peak (header line first; fields dye, index, position, height, ...) the
 # scan position, the value of that dye's trace there, and the dye from 1. A position outside
-# the trace is marked at the peak's height.
+# the trace is marked at the peak's height. Of a computed peak file (tab-separated: dye,
+# dye_name, position, height, begin, end, area, size, standard_size), the sized peaks at their
+# sizes.
 : >"$work/marks"
-if [ -n "$peaks" ]; then
+if [ "$sized" = 1 ]; then
+    # The matched standard fragments, scan and size, in scan order.
+    awk -F'\t' -v OFS='\t' 'NR > 1 && $9 != "" { print $3, $9 }' "$peaks" | sort -n >"$work/standard"
+    if [ "$(wc -l <"$work/standard")" -lt 2 ]; then
+        echo "$program: $peaks has no matched standard fragments: the sample was not sized" >&2
+        exit 1
+    fi
+    awk -F'\t' -v OFS='\t' 'NR == FNR { for (d = 2; d <= NF; ++d) value[$1, d - 1] = $d; next }
+        FNR > 1 && $8 != "" {
+            dye = $1 + 1
+            key = $3 SUBSEP dye
+            print $8, (key in value ? value[key] : $4), dye
+        }' "$traces" "$peaks" >"$work/marks"
+elif [ -n "$peaks" ]; then
     awk -F'\t' -v OFS='\t' 'NR == FNR { for (d = 2; d <= NF; ++d) value[$1, d - 1] = $d; next }
         FNR > 1 {
             split($0, field, " ")
@@ -82,7 +109,19 @@ for ((d = 1; d <= dyes; ++d)); do
         plots+=("'$work/marks' using 1:(\$3 == $d ? \$2 : NaN) with points pt 9 ps 1.2 lc rgb '$colour' notitle")
     fi
 done
-cp "$traces" "$work/traces"
+if [ "$sized" = 1 ]; then
+    # Each scan between the first and the last matched fragment, placed in base pairs
+    # between the two fragments around it; the scans outside have no size and are left out.
+    awk -F'\t' -v OFS='\t' 'BEGIN { n = 0; k = 0 }
+        NR == FNR { scan[n] = $1; bp[n] = $2; ++n; next }
+        $1 >= scan[0] && $1 <= scan[n - 1] {
+            while (k < n - 2 && $1 > scan[k + 1]) ++k
+            $1 = bp[k] + (bp[k + 1] - bp[k]) * ($1 - scan[k]) / (scan[k + 1] - scan[k])
+            print
+        }' "$work/standard" "$traces" >"$work/traces"
+else
+    cp "$traces" "$work/traces"
+fi
 if [ -s "$work/marks" ]; then
     plots+=("NaN with points pt 9 ps 1.2 lc rgb 'gray40' title 'peaks'")
 fi
@@ -93,11 +132,19 @@ title=$(basename "$traces" | tr -d "'")
     echo "set output '$work/picture.png'"
     echo "set datafile separator '\\t'"
     echo "set title '$title' noenhanced"
-    echo "set xlabel 'scan'"
+    if [ "$sized" = 1 ]; then
+        echo "set xlabel 'size (bp)'"
+    else
+        echo "set xlabel 'scan'"
+    fi
     echo "set ylabel 'fluorescence (RFU)'"
     echo "set key outside right top vertical"
     echo "set grid back lc rgb '#e0e0e0'"
-    echo "set xrange [0:*]"
+    if [ "$sized" = 1 ]; then
+        echo "set xrange [*:*]"
+    else
+        echo "set xrange [0:*]"
+    fi
     echo "set autoscale xfixmax"
     echo "set datafile missing 'NaN'"
     echo "set style data lines"

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "record/closed_containers.h"
 
@@ -33,10 +34,26 @@ int32_t median(int32_t* v, int32_t n) {
 
 // Smooths `trace` into `s`, scaled by 4 per pass; the end values are kept (scaled). The
 // passes alternate between the two arrays, so that the last lands in `s`.
-void smooth_pass(const int32_t* __restrict from, int32_t n, int32_t* __restrict to) {
+// Four values at once, in a vector of the compiler's own vector types that fits one
+// register of every 64-bit processor (SSE2, NEON); every operation works on each lane.
+using Lanes = int32_t __attribute__((vector_size(16)));
+constexpr int32_t LANES = sizeof(Lanes) / sizeof(int32_t);
+
+Lanes lanes_at(const int32_t* at) {
+    Lanes v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+void smooth_pass(const int32_t* from, int32_t n, int32_t* to) {
     to[0] = 4 * from[0];
     to[n - 1] = 4 * from[n - 1];
-    for (int32_t i = 1; i + 1 < n; ++i) {
+    int32_t i = 1;
+    for (; i + LANES < n; i += LANES) {
+        Lanes v = lanes_at(from + i - 1) + 2 * lanes_at(from + i) + lanes_at(from + i + 1);
+        std::memcpy(to + i, &v, sizeof v);
+    }
+    for (; i + 1 < n; ++i) {
         to[i] = from[i - 1] + 2 * from[i] + from[i + 1];
     }
 }
@@ -125,19 +142,23 @@ constexpr int32_t BLOCK = 16;
 // Skips whole blocks below the threshold from `i` on, keeping their lowest value as the
 // valley; returns where the scan by value goes on.
 int32_t skip_low_blocks(const int32_t* s, int32_t n, int32_t i, const Levels& levels, Merging& m) {
+    const auto threshold = static_cast<int32_t>(std::min<int64_t>(levels.threshold, INT32_MAX));
     while (i + BLOCK + 1 < n) {
-        int32_t high = s[i];
-        int32_t least = s[i];
-        for (int32_t k = 1; k < BLOCK; ++k) {
-            high = std::max(high, s[i + k]);
-            least = std::min(least, s[i + k]);
+        Lanes high = lanes_at(s + i);
+        Lanes least = high;
+        for (int32_t k = LANES; k < BLOCK; k += LANES) {
+            Lanes v = lanes_at(s + i + k);
+            high = v > high ? v : high;
+            least = v < least ? v : least;
         }
-        if (high >= levels.threshold) {
+        Lanes reached = high >= threshold;
+        if ((reached[0] | reached[1] | reached[2] | reached[3]) != 0) {
             break;
         }
-        if (least < m.low) {
-            m.low = least;
-            m.low_at = static_cast<int32_t>(std::find(s + i, s + i + BLOCK, least) - s);
+        int32_t lowest = std::min({least[0], least[1], least[2], least[3]});
+        if (lowest < m.low) {
+            m.low = lowest;
+            m.low_at = static_cast<int32_t>(std::find(s + i, s + i + BLOCK, lowest) - s);
         }
         i += BLOCK;
     }
