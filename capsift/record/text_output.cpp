@@ -5,6 +5,7 @@
 #include "record/text_output.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "run/message_print.h"
@@ -93,10 +94,28 @@ void put_escaped(TextOutput& out, std::string_view text) {
 void put_three_decimals(TextOutput& out, double value) {
     make_room(out, TEXT_OUTPUT_VALUE_ROOM);
     char* at = out.block + out.used;
-    std::to_chars_result r =
-        std::to_chars(at, at + TEXT_OUTPUT_VALUE_ROOM, value, std::chars_format::fixed, 3);
-    // A size is far below 10^50; a value that does not fit is left out.
-    out.used += r.ec == std::errc{} ? static_cast<std::size_t>(r.ptr - at) : 0;
+    // Thousandths as an integer, digit by digit: a size is far below 2^53 thousandths;
+    // larger values go through the general conversion.
+    constexpr double exact_limit = 9.0e15;
+    if (!(std::fabs(value) * 1000.0 < exact_limit)) {
+        std::to_chars_result r =
+            std::to_chars(at, at + TEXT_OUTPUT_VALUE_ROOM, value, std::chars_format::fixed, 3);
+        out.used += r.ec == std::errc{} ? static_cast<std::size_t>(r.ptr - at) : 0;
+        return;
+    }
+    // Ties go to the even thousandth, as printf's "%.3f" takes a value that lies on one.
+    auto thousandths = static_cast<int64_t>(std::nearbyint(std::fabs(value) * 1000.0));
+    char* end = at;
+    if (std::signbit(value)) {
+        *end++ = '-';
+    }
+    end = put_decimal_digits(end, static_cast<uint64_t>(thousandths / 1000));
+    *end++ = '.';
+    const auto fraction = static_cast<int>(thousandths % 1000);
+    *end++ = static_cast<char>('0' + fraction / 100);
+    *end++ = static_cast<char>('0' + fraction / 10 % 10);
+    *end++ = static_cast<char>('0' + fraction % 10);
+    out.used += static_cast<std::size_t>(end - at);
 }
 
 void put_fixed(TextOutput& out, float value) {

@@ -105,7 +105,7 @@ void put_named(TextOutput& out, const char (&label)[N], int64_t value) {
 // put_fixed_digits).
 void put_fixed(TextOutput& out, float value);
 
-// "%.3f" of a double: a size in base pairs.
+// A double with three decimals, rounded to the nearest thousandth: a size in base pairs.
 void put_three_decimals(TextOutput& out, double value);
 
 }  // namespace capsift

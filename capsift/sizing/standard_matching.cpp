@@ -152,20 +152,10 @@ double typical_height(std::span<const ComputedPeak> peaks, int32_t fragments) {
 
 }  // namespace
 
-int32_t match_standard(std::span<const ComputedPeak> all, const StandardFragments& standard,
-                       StandardMatch& match) {
-    Growth best{};
-    Growth g{};
-    all = all.first(std::min<size_t>(all.size(), PEAK_CAPACITY));
-    match.matched = 0;
-    std::fill(match.peak_of, match.peak_of + MAX_STANDARD_FRAGMENTS, UNMATCHED);
-    if (all.size() < 2) {
-        return 0;
-    }
-    double typical = typical_height(all, standard.count);
-    // Only the peaks above the noise part take part: fewer seeds, and no noise peak in a
-    // window beside a fragment's.
-    Candidates c;
+namespace {
+
+// The peaks above the noise part of the typical height.
+void collect_candidates(std::span<const ComputedPeak> all, double typical, Candidates& c) {
     c.count = 0;
     for (size_t j = 0; j < all.size(); ++j) {
         if (all[j].height * static_cast<double>(NOISE_PART) >= typical) {
@@ -173,12 +163,17 @@ int32_t match_standard(std::span<const ComputedPeak> all, const StandardFragment
             c.index[c.count++] = static_cast<int32_t>(j);
         }
     }
-    std::span<const Spot> peaks(c.peaks, static_cast<size_t>(c.count));
-    auto n = static_cast<int32_t>(c.count);
+}
+
+// Every seed of a fragment from `first` to `last` - 1 and the one after it, grown; the
+// best growth kept in `best`.
+void grow_seeds(std::span<const Spot> peaks, const StandardFragments& standard, double typical,
+                int32_t first, int32_t last, Growth& best, Growth& g) {
+    auto n = static_cast<int32_t>(peaks.size());
     auto seeds = [&](int32_t j) {
         return peaks[j].height * static_cast<double>(SEED_PART) >= typical;
     };
-    for (int32_t f = 0; f + 1 < standard.count; ++f) {
+    for (int32_t f = first; f < last && f + 1 < standard.count; ++f) {
         for (int32_t j = 0; j < n; ++j) {
             for (int32_t k = j + 1; k < n && k <= j + SEED_SPAN && seeds(j); ++k) {
                 if (!seeds(k)) {
@@ -190,6 +185,34 @@ int32_t match_standard(std::span<const ComputedPeak> all, const StandardFragment
                 }
             }
         }
+    }
+}
+
+}  // namespace
+
+int32_t match_standard(std::span<const ComputedPeak> all, const StandardFragments& standard,
+                       StandardMatch& match) {
+    all = all.first(std::min<size_t>(all.size(), PEAK_CAPACITY));
+    match.matched = 0;
+    std::fill(match.peak_of, match.peak_of + MAX_STANDARD_FRAGMENTS, UNMATCHED);
+    if (all.size() < 2) {
+        return 0;
+    }
+    double typical = typical_height(all, standard.count);
+    // Only the peaks above the noise part take part: fewer seeds, and no noise peak in a
+    // window beside a fragment's.
+    Candidates c;
+    collect_candidates(all, typical, c);
+    std::span<const Spot> peaks(c.peaks, static_cast<size_t>(c.count));
+    // The fragments of the middle third seed first; a match of every fragment ends the
+    // search there.
+    Growth best{};
+    Growth g{};
+    const int32_t third = standard.count / 3;
+    grow_seeds(peaks, standard, typical, third, standard.count - third, best, g);
+    if (best.matched < standard.count) {
+        grow_seeds(peaks, standard, typical, 0, third, best, g);
+        grow_seeds(peaks, standard, typical, standard.count - third, standard.count, best, g);
     }
     for (int32_t f = 0; f < standard.count && best.matched > 0; ++f) {
         if (best.peak_of[f] != UNMATCHED) {

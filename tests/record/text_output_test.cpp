@@ -134,6 +134,31 @@ TEST_F(TextOutputTest, RandomFloatsMatchPrintf) {
     EXPECT_EQ(mine, expected);
 }
 
+// Sizes in base pairs with three decimals, as printf's "%.3f" writes them: a table of
+// edge values, and sizes of one to three decimals across the range of the standards. (A
+// value just beside a tie in its fourth decimal may round the other way.)
+TEST_F(TextOutputTest, ThreeDecimalsMatchPrintf) {
+    const double cases[] = {0.0,     -0.0,  35.0,       37.2114, 0.0625, 0.1875,   499.9996, 0.0004,
+                            -0.0004, -0.25, 1200.00049, 1e20,    -1e20,  123456.7, 9e12};
+    for (double v : cases) {
+        EXPECT_EQ(written([v](TextOutput& out) { put_three_decimals(out, v); }),
+                  printf_text("%.3f", v))
+            << v;
+    }
+    std::mt19937 draws(20261231);
+    std::string expected;
+    std::string mine = written([&](TextOutput& out) {
+        for (int k = 0; k < 20000; ++k) {
+            const double scale[] = {10.0, 100.0, 1000.0};
+            double v = static_cast<double>(draws() % 1200000) / scale[k % 3];
+            expected += printf_text("%.3f", v) + " ";
+            put_three_decimals(out, v);
+            put_char(out, ' ');
+        }
+    });
+    EXPECT_EQ(mine, expected);
+}
+
 // Texts of every length, longer than a block among them, arrive whole and in order.
 TEST_F(TextOutputTest, TextsSurviveBlockHandOver) {
     std::string expected;
