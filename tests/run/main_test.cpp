@@ -103,6 +103,19 @@ TEST(MainTest, HelpAnywhereReadsEveryArgumentFirst) {
     EXPECT_FALSE(fs::exists(dir.path() / "log.txt"));
 }
 
+// Beside the full help of "--help", "-help" and "-h" keep the usage text, byte for byte,
+// on standard error, with nothing on standard output.
+TEST(MainTest, HelpAndHKeepTheUsageTextOnStandardError) {
+    for (const char* word : {"-help", "-h"}) {
+        TempDir dir;
+        auto result = run(dir, {word}, "capsift");
+        EXPECT_EQ(result.status, 0) << word;
+        EXPECT_EQ(result.out, "") << word;
+        EXPECT_EQ(result.err, usage_for("capsift")) << word;
+        EXPECT_TRUE(fs::is_empty(dir.path())) << word;
+    }
+}
+
 TEST(MainTest, MalformedFilesEndsWithStatusOneBeforeTheUsage) {
     TempDir dir;
     auto result = run(dir, {"-help", "-files", "-r"});
