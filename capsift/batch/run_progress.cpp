@@ -194,7 +194,7 @@ void end_run_progress(bool always, const char* log_path, const char* summary_pat
 
 std::size_t format_progress_line(char* out, std::size_t capacity, const RunTally& tally,
                                  double seconds, int columns) {
-    std::size_t limit = static_cast<std::size_t>(columns > 1 ? columns : kUsualColumns) - 1;
+    std::size_t limit = static_cast<std::size_t>(columns > 0 ? columns : kUsualColumns) - 1;
     Line line{out, limit < capacity ? limit : capacity};
     int64_t finished = samples_finished(tally);
     // Each part is made in `text`, then joined to the line if it fits.

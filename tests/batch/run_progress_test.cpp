@@ -61,6 +61,7 @@ TEST(RunProgress, TheProgressLineHoldsWhatFitsTheTerminal) {
          "capsift: 1234 of 10000 samples, 34 with a problem"},
         {"a terminal narrower than the first part: cut one column short",
          tally_of(RunShape::one_folder, 10000, {1200, 0, 34}), 92.5, 12, "capsift: 12"},
+        {"a terminal of one column: nothing", tally_of(RunShape::one_folder, 10, {1}), 1, 1, ""},
         {"a terminal that does not tell its width: 80 columns",
          tally_of(RunShape::one_folder, 10000, {1200, 0, 34}), 92.5, 0,
          "capsift: 1234 of 10000 samples, 34 with a problem, 13 samples/s, 1:32 elapsed"},
