@@ -42,17 +42,19 @@ enum OptionNumber : int32_t {
 
 // Stores the value as text, or refuses it: when it is an option word (missing
 // value), when it is empty for a directory, or when it does not fit its buffer.
-void get_c_string(char* destination, std::size_t capacity, std::size_t room_kept, const char* value,
-                  const char* option_word, const char* const* table) {
+// Returns 1 when it was refused.
+int get_c_string(char* destination, std::size_t capacity, std::size_t room_kept, const char* value,
+                 const char* option_word, const char* const* table) {
     if (get_valid_token(value, table) != -1) {
         print_message(stdout, ioerror::value_missing, option_word);
-        return;
+        return 1;
     }
     if (std::strlen(value) + room_kept >= capacity) {
         print_message(stdout, limiterror::argument_too_long, option_word);
-        return;
+        return 1;
     }
     join_texts(destination, capacity, {value});
+    return 0;
 }
 
 // Decimal conversion in the manner of atol: leading blanks, an optional sign, digits
@@ -76,79 +78,107 @@ int32_t to_long_like_atol(const char* text) {
     return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
 }
 
-void get_long(int32_t& destination, const char* value, const char* option_word,
-              const char* const* table) {
+int get_long(int32_t& destination, const char* value, const char* option_word,
+             const char* const* table) {
     if (get_valid_token(value, table) != -1) {
         print_message(stdout, ioerror::value_missing, option_word);
-        return;
+        return 1;
     }
     destination = to_long_like_atol(value);
+    return 0;
 }
 
-void read_directory(char (&directory)[TEXT_BUFFER_SIZE], const char* value,
-                    const char* option_word) {
+int read_directory(char (&directory)[TEXT_BUFFER_SIZE], const char* value,
+                   const char* option_word) {
+    int refused = 1;
     if (value[0] == '\0') {
         // An empty directory would become the file-system root once "/" is appended.
         print_message(stdout, ioerror::value_missing, option_word);
     } else {
         std::size_t room_for_slash = std::string_view{value}.ends_with('/') ? 0 : 1;
-        get_c_string(directory, TEXT_BUFFER_SIZE, room_for_slash, value, option_word, input_tokens);
+        refused = get_c_string(directory, TEXT_BUFFER_SIZE, room_for_slash, value, option_word,
+                               input_tokens);
     }
     standardize_dir_path(directory);
+    return refused;
 }
 
 // An empty name would stand for no summary at all, so it is refused like a missing
 // value instead of being taken silently.
-void read_summary_filename(char (&destination)[TEXT_BUFFER_SIZE], const char* value,
-                           const char* option_word) {
+int read_summary_filename(char (&destination)[TEXT_BUFFER_SIZE], const char* value,
+                          const char* option_word) {
     if (value[0] == '\0') {
         print_message(stdout, ioerror::value_missing, option_word);
-        return;
+        return 1;
     }
-    get_c_string(destination, TEXT_BUFFER_SIZE, 0, value, option_word, input_tokens);
+    return get_c_string(destination, TEXT_BUFFER_SIZE, 0, value, option_word, input_tokens);
+}
+
+// The trace file named by the user is opened as named.
+int read_trace_filename(FilenamesInfo& names, const char* value, const char* option_word) {
+    if (get_c_string(names.trace_filename, TEXT_BUFFER_SIZE, 0, value, option_word,
+                     input_tokens) != 0) {
+        return 1;
+    }
+    names.trace_filename_given = true;
+    return 0;
 }
 
 bool takes_value(int32_t option) {
     return (option >= IABI && option <= TRNN) || option == SUMMARY;
 }
 
-// Acts on an option that takes a value. Returns 1 when "-files" must end the run.
-int read_value_option(int32_t option, const char* value, FilenamesInfo& names,
-                      Parameters& settings) {
+// What became of an option's value.
+enum ValueResult : int {
+    TAKEN,
+    REFUSED,
+    ENDS_RUN,  // a malformed "-files" value
+};
+
+// Acts on an option that takes a value.
+ValueResult read_value_option(int32_t option, const char* value, FilenamesInfo& names,
+                              Parameters& settings) {
     const char* word = input_tokens[option];
+    int refused = 0;
     switch (option) {
         case IABI:
-            get_c_string(names.ABI_filename, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
-            return 0;
+            refused = get_c_string(names.ABI_filename, TEXT_BUFFER_SIZE, 0, value, word,
+                                   input_tokens);
+            break;
         case IDPATH:
-            read_directory(names.input_dir_fullpath, value, word);
-            return 0;
+            refused = read_directory(names.input_dir_fullpath, value, word);
+            break;
         case ODPATH:
-            read_directory(names.output_dir_fullpath, value, word);
-            return 0;
+            refused = read_directory(names.output_dir_fullpath, value, word);
+            break;
         case OTRACE:
-            get_c_string(names.trace_filename, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
-            return 0;
+            refused = read_trace_filename(names, value, word);
+            break;
         case IFEXT:
-            get_c_string(names.input_file_extension, EXTENSION_BUFFER_SIZE, 0, value, word,
-                         input_tokens);
+            refused = get_c_string(names.input_file_extension, EXTENSION_BUFFER_SIZE, 0, value,
+                                   word, input_tokens);
             names.input_file_extension_length =
                 static_cast<int32_t>(std::strlen(names.input_file_extension));
-            return 0;
+            break;
         case OFEXT:
-            get_c_string(names.output_file_extension, EXTENSION_BUFFER_SIZE, 0, value, word,
-                         input_tokens);
-            return 0;
+            refused = get_c_string(names.output_file_extension, EXTENSION_BUFFER_SIZE, 0, value,
+                                   word, input_tokens);
+            break;
         case FILES:
-            get_c_string(settings.filespar, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
-            return get_files_parameters(settings);
+            refused = get_c_string(settings.filespar, TEXT_BUFFER_SIZE, 0, value, word,
+                                   input_tokens);
+            if (get_files_parameters(settings) != 0) {
+                return ENDS_RUN;
+            }
+            break;
         case TRNN:
-            get_long(names.maxtrnnumber, value, word, input_tokens);
-            return 0;
+            refused = get_long(names.maxtrnnumber, value, word, input_tokens);
+            break;
         default:
-            read_summary_filename(names.summary_filename, value, word);
-            return 0;
+            refused = read_summary_filename(names.summary_filename, value, word);
+            break;
     }
+    return refused != 0 ? REFUSED : TAKEN;
 }
 
 void read_switch_option(int32_t option, Parameters& settings, RunSwitches& switches) {
@@ -205,11 +235,16 @@ int read_arguments(int argc, const char* const* argv, FilenamesInfo& names, Para
     while (i < argc) {
         int32_t option = get_valid_token(argv[i], input_tokens);
         if (takes_value(option)) {
+            ValueResult result = REFUSED;
             if (i + 1 >= argc) {
                 print_message(stdout, ioerror::value_missing, input_tokens[option]);
-            } else if (read_value_option(option, argv[i + 1], names, settings) != 0) {
+            } else {
+                result = read_value_option(option, argv[i + 1], names, settings);
+            }
+            if (result == ENDS_RUN) {
                 return 1;
             }
+            switches.refused += result == REFUSED ? 1 : 0;
             i += 2;
         } else if (option >= TRACEOFF) {
             read_switch_option(option, settings, switches);
