@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # What `cmake --install` and the packages put beside the two programs: the manual pages, the
-# plot script as capsift-plot, lintian's overrides for the package, and in the documentation
-# folder the README, the example picture, the changelog and the copyright file (the licence in
-# Debian's machine-readable format). The manual pages and the changelog are compressed with
+# plot script as capsift-plot, and in the documentation folder the README, the example picture,
+# the changelog and the copyright file (the licence in Debian's machine-readable format); and,
+# for the Debian package only, lintian's overrides. The manual pages and the changelog are compressed with
 # gzip -9n, as Debian asks: without a name or a time stamp, so that their bytes do not depend on
 # when they were made. All of it is made when CMake configures, so that an install or a package
 # needs no build target but the programs.
@@ -62,5 +62,7 @@ install(FILES ${CAPSIFT_DOCUMENTS}/README.md doc/example-trace.png ${CAPSIFT_DOC
               ${CAPSIFT_DOCUMENTS}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(PROGRAMS scripts/plot_trace.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME capsift-plot)
+# lintian's overrides mean nothing outside a Debian package: `cmake --install` leaves them out,
+# and the Debian package installs their component as well (cmake/packaging.cmake).
 install(FILES cmake/capsift.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME capsift)
+        RENAME capsift COMPONENT debian EXCLUDE_FROM_ALL)

@@ -22,6 +22,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CAPSIFT_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Everything that `cmake --install` installs, and the files that only the Debian package holds.
+if(NOT WIN32)
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};capsift;ALL;/"
+                                   "${PROJECT_BINARY_DIR};capsift;debian;/")
+endif()
 # capsift-plot draws with gnuplot; capsift and waitexec work without it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot")
 # The extended description, below the summary line.
@@ -33,7 +38,8 @@ capsift-plot draws the traces of one sample; waitexec waits for its calling
 process to end and then runs a program. Released under the MIT licence.")
 
 # The Windows download: `cpack -G ZIP` in the Windows build directory packs both programs
-# (bin/) with the README and the licence into capsift-<version>-windows-x86_64.zip.
+# (bin/) with the README, its picture, the licence and the manual as HTML
+# (cmake/windows_files.cmake) into capsift-<version>-windows-x86_64.zip.
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGING_INSTALL_PREFIX /)

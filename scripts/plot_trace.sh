@@ -5,27 +5,44 @@
 # sample's peak file (_PeakData) is given, a mark on each dye's trace at every peak position
 # of that dye. The legend names the dyes as the sample's dye data file (_DyeData) beside the
 # trace file does. Needs gnuplot.
-# Usage: scripts/plot_trace.sh TRACE-FILE [PEAK-FILE] PICTURE.png
+# Usage: scripts/plot_trace.sh TRACE-FILE [PEAK-FILE] PICTURE.png   (installed as capsift-plot)
 set -euo pipefail
 
+program=$(basename "$0")
 usage() {
-    echo "usage: $(basename "$0") TRACE-FILE [PEAK-FILE] PICTURE.png" >&2
+    echo "usage: $program TRACE-FILE [PEAK-FILE] PICTURE.png" >&2
     exit 2
 }
+# --help anywhere on the line: the usage and what the arguments are, on standard output.
+for argument in "$@"; do
+    if [ "$argument" = --help ]; then
+        cat <<EOF
+usage: $program TRACE-FILE [PEAK-FILE] PICTURE.png
+Draws the dye traces of one sample extracted by capsift into a PNG picture.
+  TRACE-FILE   the sample's raw (_RawData) or analysed (_ScanData) data file
+  PEAK-FILE    the sample's peak file (_PeakData): every peak is marked on its dye's trace
+  PICTURE.png  the picture to write
+The dyes are named as the sample's dye data file (_DyeData) beside TRACE-FILE names them.
+Needs gnuplot. Exit status: 0 picture written, 1 a file cannot be read or gnuplot is missing,
+2 wrong arguments. Manual: man capsift-plot
+EOF
+        exit 0
+    fi
+done
 case $# in
     2) traces=$1 peaks="" picture=$2 ;;
     3) traces=$1 peaks=$2 picture=$3 ;;
     *) usage ;;
 esac
-command -v gnuplot >/dev/null || { echo "$(basename "$0"): gnuplot is not installed" >&2; exit 1; }
+command -v gnuplot >/dev/null || { echo "$program: gnuplot is not installed" >&2; exit 1; }
 for file in "$traces" ${peaks:+"$peaks"}; do
-    [ -r "$file" ] || { echo "$(basename "$0"): cannot read $file" >&2; exit 1; }
+    [ -r "$file" ] || { echo "$program: cannot read $file" >&2; exit 1; }
 done
 
 # A trace line is the scan index followed by one value per dye, tab-separated.
 dyes=$(awk -F'\t' 'NR == 1 { print NF - 1; exit }' "$traces")
 if [ -z "$dyes" ] || [ "$dyes" -lt 1 ]; then
-    echo "$(basename "$0"): $traces holds no trace" >&2
+    echo "$program: $traces holds no trace" >&2
     exit 1
 fi
 
