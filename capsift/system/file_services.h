@@ -80,7 +80,7 @@ std::FILE* open_for_writing(const char* path, WriteMode mode, NameOrigin origin)
 // directory below it on the way to a file or directory that capsift chooses is entered
 // only where it is a directory itself, never through a link. Until it is set, and for a
 // path that does not begin with it, the directories of a path are taken as named. The
-// caller keeps the text.
+// text is copied.
 void set_output_root(const char* path);
 
 // Whether the path is a directory that capsift may write into: the output root, as

@@ -94,7 +94,11 @@ int open_as_named(const char* path, WriteMode mode) {
     return fd;
 }
 
-const char* output_root = "";
+constexpr std::size_t kPathRoom = 4096;
+
+// The output root, kept as it was set: the path it was set from follows the walk.
+char output_root_text[kPathRoom] = "";
+const char* const output_root = output_root_text;
 
 // A directory descriptor that closes itself; AT_FDCWD stands for the working directory.
 struct DirectoryFd {
@@ -112,7 +116,6 @@ struct DirectoryFd {
 };
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-constexpr std::size_t kPathRoom = 4096;
 
 // The length of the part of path that is taken as named: the output root where path lies
 // below it, else everything up to the last separator (`directory_end`).
@@ -222,7 +225,12 @@ bool query_entry_kind(const char* path, EntryKind& kind) {
 }
 
 void set_output_root(const char* path) {
-    output_root = path;
+    std::size_t length = std::strlen(path);
+    if (length >= sizeof output_root_text) {
+        length = 0;  // no path capsift builds is that long; nothing is then taken as root
+    }
+    std::memcpy(output_root_text, path, length);
+    output_root_text[length] = '\0';
 }
 
 bool is_output_directory(const char* path) {

@@ -88,7 +88,9 @@ constexpr wchar_t kRunLockFile[] = L".capsift.lock";
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-const char* output_root = "";
+// The output root, kept as it was set: the path it was set from follows the walk.
+char output_root_text[kWidePathCapacity] = "";
+const char* const output_root = output_root_text;
 
 bool is_separator(char c) {
     return c == '/' || c == '\\';
@@ -263,7 +265,12 @@ bool query_entry_kind(const char* path, EntryKind& kind) {
 }
 
 void set_output_root(const char* path) {
-    output_root = path;
+    std::size_t length = std::strlen(path);
+    if (length >= sizeof output_root_text) {
+        length = 0;  // no path capsift builds is that long; nothing is then taken as root
+    }
+    std::memcpy(output_root_text, path, length);
+    output_root_text[length] = '\0';
 }
 
 bool is_output_directory(const char* path) {

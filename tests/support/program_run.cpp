@@ -98,8 +98,9 @@ bool wait_until_full(int pipe_end, pid_t child) {
         if (::ioctl(pipe_end, FIONREAD, &waiting) == 0 && capacity > 0 && waiting >= capacity) {
             return true;
         }
-        int status = 0;
-        if (::waitpid(child, &status, WNOHANG | WNOWAIT) == child) {
+        siginfo_t ended{};
+        if (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            ended.si_pid == child) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
