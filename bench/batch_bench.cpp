@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The batch benchmark: capsift side by side with the floor that no extractor can beat,
-// on two corpora and for a single-file call. The floor is one thread that reads every
-// sample file of a run and then creates every output file of the same run, the run
-// log included, with its bytes already in memory: open, write, close, nothing else.
+// on two corpora and for a single-file call, with 1, 2, 4 and 8 threads. The floor for
+// N threads is N threads that read every sample file of a run and create every output
+// file of the same run, the run log included, with its bytes already in memory (open,
+// write, close, nothing else); capsift -j N is measured against it, both pinned to the
+// same N processors.
 //
 // The corpora: a generated run folder (3100-style samples, half of them 5-dye, of
 // 5,000 to 14,999 scans with peak tables, statistics and every entry the reader
 // decodes) and, when a folder of real sample files is named, four copies of each of
-// its files. On the generated folder a third run also writes the summary table. The
-// single-file call is capsift on the first generated sample against /bin/true. Every timed run
-// starts in a fresh working directory, made beforehand; the rounds interleave all the commands, and
-// the medians of the rounds are compared.
+// its files. On the generated folder one more one-thread run also writes the summary
+// table. The single-file call is capsift on the first generated sample against
+// /bin/true, pinned to one processor. Every timed run starts in a fresh working
+// directory, made beforehand; each round runs every command once (the single-file call
+// and its partners several times), in an order shuffled anew every round, and the
+// medians of the rounds are compared.
 //
 //   batch_bench <capsift> <peak_rss> <work-directory> [--samples N] [--runs R]
 //               [--real DIRECTORY]
@@ -19,7 +23,6 @@
 // status is 1 only when a run fails, never because of a figure.
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,14 +32,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <random>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "io_floor.h"
 #include "support/sample_generator.h"
 
 namespace fs = std::filesystem;
+using bench::OutputFile;
 
 extern char** environ;
 
@@ -50,6 +54,15 @@ constexpr const char* kOutput = "out/";
 constexpr int kRealCopies = 4;
 constexpr int kSingleCallsPerRound = 15;
 constexpr double kMegabyte = 1e6;
+constexpr int kGoalThreads = 4;  // the goals are for min(4, processors) threads
+
+// The goals: capsift -j N within 1.25 times the N-thread floor, and (where N is 4) at
+// most 0.55 times capsift -j 1; one thread at most 1.5 times the one-thread floor; a
+// single-file call at most 1.0 ms above /bin/true.
+constexpr double kParallelFloorGoal = 1.25;
+constexpr double kSpeedUpGoal = 0.55;
+constexpr double kOneThreadFloorGoal = 1.5;
+constexpr double kSingleCallGoalMs = 1.0;
 
 struct Settings {
     std::string capsift;
@@ -60,39 +73,56 @@ struct Settings {
     int runs = 7;
 };
 
-// A file of a run's output, held in memory: its path relative to the working
-// directory and its bytes.
-struct OutputFile {
-    fs::path path;
-    std::vector<char> bytes;
+// The times of one thread count: capsift -j N and the N-thread floor.
+struct ThreadTimes {
+    int threads;
+    std::vector<double> capsift;
+    std::vector<double> floor;
+    long peak_kib = -1;
 };
 
-// What is timed: a capsift command over its sample files, the output of a reference
-// run of it, and the times of capsift and of the floor (and of /bin/true, for the
-// single-file call, and of the command with the summary table, when it has one).
+// What is timed: a capsift command over its sample files, the output of a reference run
+// of it, and the times of capsift and of the floor for every thread count (a single-file
+// call has one thread count, and /bin/true; the generated folder the summary table too).
 struct Corpus {
     std::string name;
     fs::path directory;  // holds reference/ and the timed working directories
     std::vector<std::string> command;
     std::vector<std::string> summary_command;
+    bool single = false;
     std::vector<fs::path> inputs;
     uint64_t input_bytes = 0;
     std::vector<OutputFile> outputs;
     uint64_t output_bytes = 0;
-    std::vector<double> capsift_times;
-    std::vector<double> floor_times;
+    std::vector<ThreadTimes> counts;
     std::vector<double> true_times;
     std::vector<double> summary_times;
 };
 
-Corpus corpus_of(std::string name, fs::path directory, std::vector<std::string> command,
-                 std::vector<fs::path> inputs) {
-    Corpus corpus;
-    corpus.name = std::move(name);
-    corpus.directory = std::move(directory);
-    corpus.command = std::move(command);
-    corpus.inputs = std::move(inputs);
-    return corpus;
+// One timed command of a round.
+enum class Kind { capsift, floor, summary, bin_true };
+struct Step {
+    Corpus* corpus;
+    Kind kind;
+    size_t count;  // index into corpus->counts
+};
+
+int goal_threads() {
+    return std::min<int>(kGoalThreads, static_cast<int>(bench::usable_processors().size()));
+}
+
+// 1, 2, 4 and 8, and the goals' thread count when it is none of them.
+std::vector<ThreadTimes> thread_counts() {
+    std::vector<int> counts{1, 2, 4, 8};
+    if (std::find(counts.begin(), counts.end(), goal_threads()) == counts.end()) {
+        counts.push_back(goal_threads());
+        std::sort(counts.begin(), counts.end());
+    }
+    std::vector<ThreadTimes> times;
+    for (int n : counts) {
+        times.push_back({n, {}, {}});
+    }
+    return times;
 }
 
 bool parse_count(const char* text, int& value) {
@@ -125,7 +155,7 @@ bool parse_settings(int argc, char** argv, Settings& settings) {
 }
 
 // Runs a program in `directory`, its output streams sent to `output` there; returns
-// its exit status, or -1.
+// its exit status, or -1. The program runs on the processors the caller is pinned to.
 int run_in(const fs::path& directory, const std::vector<std::string>& args,
            const char* output = "/dev/null") {
     std::vector<char*> argv;
@@ -161,43 +191,20 @@ std::vector<std::string> capsift_batch(const Settings& settings, const fs::path&
     return args;
 }
 
+// The corpus's command with N threads; a single-file call is the plain one-thread call.
+std::vector<std::string> command_with_threads(const Corpus& corpus, int threads) {
+    std::vector<std::string> args = corpus.command;
+    if (!corpus.single) {
+        args.insert(args.end(), {"-j", std::to_string(threads)});
+    }
+    return args;
+}
+
 // An empty working directory at `path`, whatever was there before.
 bool fresh_directory(const fs::path& path) {
     std::error_code error;
     fs::remove_all(path, error);
     return fs::create_directories(path, error) && !error;
-}
-
-// The file's bytes into `block`, as many as fit; the number read, or -1.
-int64_t read_file(const fs::path& path, std::vector<char>& block) {
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) {
-        return -1;
-    }
-    int64_t total = 0;
-    for (ssize_t got; (got = ::read(fd, block.data() + total, block.size() - total)) > 0;) {
-        total += got;
-    }
-    return ::close(fd) == 0 ? total : -1;
-}
-
-// The whole file into `bytes`; false when it cannot be read.
-bool load_file(const fs::path& path, std::vector<char>& bytes) {
-    std::error_code error;
-    bytes.resize(fs::file_size(path, error) + 1);
-    const int64_t n = error ? -1 : read_file(path, bytes);
-    bytes.resize(n < 0 ? 0 : static_cast<size_t>(n));
-    return n >= 0;
-}
-
-bool write_file(const fs::path& path, const std::vector<char>& bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) {
-        return false;
-    }
-    const auto n = static_cast<ssize_t>(bytes.size());
-    bool written = ::write(fd, bytes.data(), bytes.size()) == n;
-    return ::close(fd) == 0 && written;
 }
 
 // The regular files directly in `directory`, in name order.
@@ -211,19 +218,6 @@ std::vector<fs::path> files_in(const fs::path& directory) {
     }
     std::sort(files.begin(), files.end());
     return files;
-}
-
-// The floor of one run in `directory`: every input read, then every output file
-// created with the reference bytes.
-bool floor_pass(const Corpus& corpus, const fs::path& directory, std::vector<char>& block) {
-    bool ok = true;
-    for (const fs::path& file : corpus.inputs) {
-        ok = read_file(file, block) >= 0 && ok;
-    }
-    for (const OutputFile& file : corpus.outputs) {
-        ok = write_file(directory / file.path, file.bytes) && ok;
-    }
-    return ok;
 }
 
 template <class Step>
@@ -269,8 +263,8 @@ bool copy_real_inputs(const fs::path& real, const fs::path& input) {
     return !error;
 }
 
-// The reference run of the corpus's command, read back into memory: the output
-// folder's files in name order, then the run log.
+// The reference run of the corpus's one-thread command, read back into memory: the
+// output folder's files in name order, then the run log.
 bool make_reference(Corpus& corpus) {
     const fs::path reference = corpus.directory / "reference";
     if (!fresh_directory(reference / kOutput) || run_in(reference, corpus.command) != 0) {
@@ -283,7 +277,7 @@ bool make_reference(Corpus& corpus) {
     outputs.push_back(reference / kRunLog);
     for (const fs::path& file : outputs) {
         OutputFile output{fs::relative(file, reference), {}};
-        if (!load_file(file, output.bytes)) {
+        if (!bench::load_file(file, output.bytes)) {
             return false;
         }
         corpus.output_bytes += output.bytes.size();
@@ -292,51 +286,72 @@ bool make_reference(Corpus& corpus) {
     return outputs.size() > 1;
 }
 
-// One timing of the corpus: capsift and the floor, in turn first, each in a new
-// working directory with an empty output folder (single-file mode does not make
-// one); with `with_true`, then /bin/true. Nothing is removed between timings, so
-// that the file system's work of removing files falls on neither.
-bool time_corpus(Corpus& corpus, std::vector<char>& block, bool with_true) {
-    const std::string timing = std::to_string(corpus.capsift_times.size());
-    const fs::path capsift_run = corpus.directory / "runs" / ("capsift-" + timing);
-    const fs::path floor_run = corpus.directory / "runs" / ("floor-" + timing);
-    bool ok = fresh_directory(capsift_run / kOutput) && fresh_directory(floor_run / kOutput);
-    auto time_capsift = [&] {
-        corpus.capsift_times.push_back(
-            seconds([&] { return run_in(capsift_run, corpus.command) == 0; }, ok));
-    };
-    auto time_floor = [&] {
-        corpus.floor_times.push_back(
-            seconds([&] { return floor_pass(corpus, floor_run, block); }, ok));
-    };
-    if (corpus.capsift_times.size() % 2 == 0) {
-        time_capsift();
-        time_floor();
-    } else {
-        time_floor();
-        time_capsift();
+// The steps of one round: every command of every corpus once, the single-file call and
+// its partners kSingleCallsPerRound times, in an order of their own for every round.
+std::vector<Step> steps_of_round(std::vector<Corpus>& corpora, int round) {
+    std::vector<Step> steps;
+    for (Corpus& corpus : corpora) {
+        for (int call = 0; call < (corpus.single ? kSingleCallsPerRound : 1); ++call) {
+            for (size_t c = 0; c < corpus.counts.size(); ++c) {
+                steps.push_back({&corpus, Kind::capsift, c});
+                steps.push_back({&corpus, Kind::floor, c});
+            }
+            if (corpus.single) {
+                steps.push_back({&corpus, Kind::bin_true, 0});
+            }
+        }
+        if (!corpus.summary_command.empty()) {
+            steps.push_back({&corpus, Kind::summary, 0});
+        }
     }
-    if (with_true) {
-        corpus.true_times.push_back(
-            seconds([&] { return run_in(floor_run, {"/bin/true"}) == 0; }, ok));
-    }
-    if (!corpus.summary_command.empty()) {
-        const fs::path summary_run = corpus.directory / "runs" / ("summary-" + timing);
-        ok = fresh_directory(summary_run / kOutput) && ok;
-        corpus.summary_times.push_back(
-            seconds([&] { return run_in(summary_run, corpus.summary_command) == 0; }, ok));
-    }
-    return ok;
+    std::mt19937 order(static_cast<unsigned>(20030514 + round));
+    std::shuffle(steps.begin(), steps.end(), order);
+    return steps;
 }
 
-// Peak resident memory of one run of the corpus's command, in KiB, or -1.
-long capsift_peak_kib(const Settings& settings, const Corpus& corpus) {
+// Times one step in a new working directory below `runs`, pinned to its thread count.
+bool time_step(const Step& step, const fs::path& runs, int index,
+               std::vector<std::vector<char>>& blocks) {
+    Corpus& corpus = *step.corpus;
+    ThreadTimes& count = corpus.counts[step.count];
+    const fs::path directory =
+        runs / (corpus.directory.filename().string() + "-" + std::to_string(index));
+    bool ok = fresh_directory(directory / kOutput);
+    const int threads = step.kind == Kind::summary ? 1 : count.threads;
+    ok = bench::pin_to_processors(threads) > 0 && ok;
+    switch (step.kind) {
+        case Kind::capsift: {
+            const std::vector<std::string> command = command_with_threads(corpus, threads);
+            count.capsift.push_back(seconds([&] { return run_in(directory, command) == 0; }, ok));
+            break;
+        }
+        case Kind::floor:
+            count.floor.push_back(seconds(
+                [&] {
+                    return bench::floor_pass(corpus.inputs, corpus.outputs, directory, threads,
+                                             blocks);
+                },
+                ok));
+            break;
+        case Kind::summary:
+            corpus.summary_times.push_back(
+                seconds([&] { return run_in(directory, corpus.summary_command) == 0; }, ok));
+            break;
+        case Kind::bin_true:
+            corpus.true_times.push_back(
+                seconds([&] { return run_in(directory, {"/bin/true"}) == 0; }, ok));
+            break;
+    }
+    return bench::pin_to_processors(static_cast<int>(bench::usable_processors().size())) > 0 && ok;
+}
+
+// Peak resident memory of one run of `command` in KiB, or -1.
+long peak_kib_of(const Settings& settings, const Corpus& corpus, std::vector<std::string> command) {
     const fs::path directory = corpus.directory / "rss-run";
-    std::vector<std::string> args = corpus.command;
-    args.insert(args.begin(), settings.peak_rss);
+    command.insert(command.begin(), settings.peak_rss);
     long kib = -1;
     int status = -1;
-    if (fresh_directory(directory) && run_in(directory, args, "peak-rss.txt") == 0) {
+    if (fresh_directory(directory / kOutput) && run_in(directory, command, "peak-rss.txt") == 0) {
         std::FILE* file = std::fopen((directory / "peak-rss.txt").c_str(), "r");
         if (file != nullptr && std::fscanf(file, "%ld %d", &kib, &status) != 2) {
             kib = -1;
@@ -348,31 +363,100 @@ long capsift_peak_kib(const Settings& settings, const Corpus& corpus) {
     return status == 0 ? kib : -1;
 }
 
+const ThreadTimes* times_of(const Corpus& corpus, int threads) {
+    for (const ThreadTimes& count : corpus.counts) {
+        if (count.threads == threads) {
+            return &count;
+        }
+    }
+    return nullptr;
+}
+
+void print_single_call(const Corpus& corpus) {
+    const double capsift = median(corpus.counts[0].capsift);
+    const double floor = median(corpus.counts[0].floor);
+    const double nothing = median(corpus.true_times);
+    std::printf("  capsift                    %9.4f s\n", capsift);
+    std::printf("  /bin/true                  %9.4f s\n", nothing);
+    std::printf("  capsift above /bin/true:   %.2f ms, against %.2f ms of reads and writes\n",
+                (capsift - nothing) * 1e3, floor * 1e3);
+    std::printf("  ratio capsift / /bin/true: %.2f\n", capsift / nothing);
+}
+
 void print_corpus(const Corpus& corpus) {
-    const double capsift = median(corpus.capsift_times);
-    const double floor = median(corpus.floor_times);
     std::printf("%s: %zu samples, %.1f MB in; %zu files, %.1f MB out\n", corpus.name.c_str(),
                 corpus.inputs.size(), corpus.input_bytes / kMegabyte, corpus.outputs.size(),
                 corpus.output_bytes / kMegabyte);
-    std::printf("  capsift                    %9.4f s  %7.1f MB/s input\n", capsift,
-                corpus.input_bytes / kMegabyte / capsift);
-    std::printf("  floor (read, then write)   %9.4f s  %7.1f MB/s input\n", floor,
-                corpus.input_bytes / kMegabyte / floor);
-    // A call's floor is starting a process and the floor's reads and writes.
-    if (!corpus.true_times.empty()) {
-        const double nothing = median(corpus.true_times);
-        std::printf("  /bin/true                  %9.4f s\n", nothing);
-        std::printf("  capsift above /bin/true:   %.2f ms, against %.2f ms of reads and writes\n",
-                    (capsift - nothing) * 1e3, floor * 1e3);
-        std::printf("  ratio capsift / /bin/true: %.2f\n", capsift / nothing);
+    if (corpus.single) {
+        print_single_call(corpus);
         return;
     }
-    std::printf("  ratio capsift / floor:     %.2f\n", capsift / floor);
+    const double one_thread = median(corpus.counts[0].capsift);
+    std::printf(
+        "  threads cores  capsift -j N  N-thread floor  ratio  -j N / -j 1  "
+        "MB/s in  peak memory\n");
+    for (const ThreadTimes& count : corpus.counts) {
+        const double capsift = median(count.capsift);
+        const double floor = median(count.floor);
+        const int cores =
+            std::min<int>(count.threads, static_cast<int>(bench::usable_processors().size()));
+        std::printf("  %7d %5d  %10.4f s  %12.4f s  %5.2f  %11.2f  %7.1f", count.threads, cores,
+                    capsift, floor, capsift / floor, capsift / one_thread,
+                    corpus.input_bytes / kMegabyte / capsift);
+        if (count.peak_kib >= 0) {
+            std::printf("  %7ld KiB", count.peak_kib);
+        }
+        std::printf("\n");
+    }
     if (!corpus.summary_times.empty()) {
         const double with_summary = median(corpus.summary_times);
-        std::printf("  ... with -summary          %9.4f s, ratio with / without: %.3f\n",
-                    with_summary, with_summary / capsift);
+        std::printf("  ... -j 1 with -summary %9.4f s, ratio with / without: %.3f\n", with_summary,
+                    with_summary / one_thread);
     }
+}
+
+void print_goal(const char* what, double figure, double goal, const char* unit = "") {
+    std::printf("  %-62s %6.2f%s (goal %.2f%s): %s\n", what, figure, unit, goal, unit,
+                figure <= goal ? "holds" : "MISSED");
+}
+
+void print_goals(const std::vector<Corpus>& corpora) {
+    const int n = goal_threads();
+    std::printf("goals, with N = min(4, processors) = %d:\n", n);
+    for (const Corpus& corpus : corpora) {
+        const ThreadTimes* parallel = times_of(corpus, n);
+        if (corpus.single) {
+            const double above = median(corpus.counts[0].capsift) - median(corpus.true_times);
+            print_goal("single-file call, time above /bin/true", above * 1e3, kSingleCallGoalMs,
+                       " ms");
+            continue;
+        }
+        const std::string name = corpus.directory.filename().string();
+        const double one = median(corpus.counts[0].capsift);
+        const double floor_one = median(corpus.counts[0].floor);
+        const double many = median(parallel->capsift);
+        const std::string floor_goal = name + ": capsift -j " + std::to_string(n) + " / " +
+                                       std::to_string(n) + "-thread floor";
+        print_goal(floor_goal.c_str(), many / median(parallel->floor), kParallelFloorGoal);
+        if (n == kGoalThreads) {
+            const std::string speed_up = name + ": capsift -j 4 / capsift -j 1";
+            print_goal(speed_up.c_str(), many / one, kSpeedUpGoal);
+        }
+        const std::string one_goal = name + ": capsift -j 1 / one-thread floor";
+        print_goal(one_goal.c_str(), one / floor_one, kOneThreadFloorGoal);
+    }
+}
+
+Corpus corpus_of(std::string name, fs::path directory, std::vector<std::string> command,
+                 std::vector<fs::path> inputs, bool single = false) {
+    Corpus corpus;
+    corpus.name = std::move(name);
+    corpus.directory = std::move(directory);
+    corpus.command = std::move(command);
+    corpus.inputs = std::move(inputs);
+    corpus.single = single;
+    corpus.counts = single ? std::vector<ThreadTimes>{{1, {}, {}}} : thread_counts();
+    return corpus;
 }
 
 // The generated corpus, the real one when its folder is there, and the single-file
@@ -399,9 +483,20 @@ bool make_corpora(const Settings& settings, std::vector<Corpus>& corpora) {
                                 settings.work / "single",
                                 {settings.capsift, "-traceoff", "-iABI", sample.filename().string(),
                                  "-idpath", generated.string() + "/", "-odpath", kOutput},
-                                {sample}));
+                                {sample}, true));
     for (Corpus& corpus : corpora) {
         ok = make_reference(corpus) && ok;
+    }
+    return ok;
+}
+
+// The peak resident memory of capsift -j N over the generated folder, for every N.
+bool measure_peaks(const Settings& settings, Corpus& generated) {
+    bool ok = true;
+    for (ThreadTimes& count : generated.counts) {
+        count.peak_kib =
+            peak_kib_of(settings, generated, command_with_threads(generated, count.threads));
+        ok = count.peak_kib >= 0 && ok;
     }
     return ok;
 }
@@ -412,35 +507,35 @@ int benchmark(const Settings& settings) {
         std::fputs("batch_bench: cannot make a corpus or its reference output\n", stderr);
         return 1;
     }
-    // Room for the largest sample file the reader takes.
-    std::vector<char> block(4 << 20);
+    // Room for the largest sample file the reader takes, for each floor thread.
+    std::vector<std::vector<char>> blocks(corpora[0].counts.back().threads,
+                                          std::vector<char>(4 << 20));
     bool ok = true;
     for (int round = 0; round < settings.runs && ok; ++round) {
-        for (Corpus& corpus : corpora) {
-            const bool single = &corpus == &corpora.back();
-            for (int call = 0; call < (single ? kSingleCallsPerRound : 1); ++call) {
-                ok = time_corpus(corpus, block, single) && ok;
-            }
+        // Nothing is removed within a round, so that the file system's work of removing
+        // files falls on no timed command.
+        const fs::path runs = settings.work / "runs";
+        int index = 0;
+        for (const Step& step : steps_of_round(corpora, round)) {
+            ok = time_step(step, runs, index++, blocks) && ok;
         }
-    }
-    for (const Corpus& corpus : corpora) {
         std::error_code ignored;
-        fs::remove_all(corpus.directory / "runs", ignored);
+        fs::remove_all(runs, ignored);
     }
-    const long peak_kib = capsift_peak_kib(settings, corpora[0]);
-    if (!ok || peak_kib < 0) {
+    ok = ok && measure_peaks(settings, corpora[0]);
+    if (!ok) {
         std::fputs("batch_bench: a timed run failed\n", stderr);
         return 1;
     }
     std::printf(
-        "medians of %d rounds (the single-file call %d times a round), every command\n"
-        "in a new working directory\n",
-        settings.runs, kSingleCallsPerRound);
+        "medians of %d rounds (the single-file call %d times a round), every command in a new\n"
+        "working directory, in an order shuffled every round; N threads pinned to N of the %zu\n"
+        "processors the benchmark may use\n",
+        settings.runs, kSingleCallsPerRound, bench::usable_processors().size());
     for (const Corpus& corpus : corpora) {
         print_corpus(corpus);
     }
-    std::printf("peak resident memory: %ld KiB (capsift, one run over the generated folder)\n",
-                peak_kib);
+    print_goals(corpora);
     return 0;
 }
 

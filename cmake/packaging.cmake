@@ -3,9 +3,6 @@
 # produces capsift_<version>_<arch>.deb with everything that `cmake --install` installs:
 # both programs, capsift-plot, their manual pages and the documentation folder.
 
-set(CAPSIFT_PACKAGE_CONTACT "The capsift developers <capsift@example.org>" CACHE STRING
-    "Maintainer of the packages, as: Name <address>")
-
 set(CPACK_PACKAGE_NAME capsift)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The capsift developers")

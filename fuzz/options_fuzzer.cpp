@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/sample_names.h"
 #include "run/file_names.h"
 #include "run/options.h"
 

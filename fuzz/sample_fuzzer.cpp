@@ -20,8 +20,8 @@
 #include <string>
 
 #include "batch/pipeline.h"
+#include "batch/run_context.h"
 #include "run/message_print.h"
-#include "run/run_context.h"
 
 namespace {
 

@@ -3,9 +3,11 @@
 # The batch benchmark: builds capsift and the benchmark in a release build directory
 # of their own, generates a run folder of 200 samples below it, copies the real sample
 # files of ../shared/real-samples four times each when that folder is there, and
-# prints the medians of capsift -batch -traceoff on each corpus against the floor of
-# reading the same input and then writing the same output bytes from memory, the
-# ratios, a single-file call against /bin/true and the peak resident memory. With
+# prints the medians of capsift -batch -traceoff -j N on each corpus, for N = 1, 2, 4
+# and 8, against the floor of N threads reading the same input and writing the same
+# output bytes from memory, both pinned to N processors (as taskset pins a program), the
+# ratios, the speed-up over -j 1, a single-file call against /bin/true, the peak
+# resident memory of each N, and whether each goal holds. With
 # --profile it then counts where capsift spends its instructions (valgrind's
 # callgrind, over a folder of 20 samples) and prints the top functions.
 # Usage: scripts/bench.sh [--profile] [--runs R] [--samples N]

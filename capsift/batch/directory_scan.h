@@ -5,9 +5,9 @@
 // trace line around every sample. Batch mode is one scan of the input directory.
 #pragma once
 
+#include "batch/run_context.h"
 #include "batch/sample_groups.h"
 #include "run/filenames_info.h"
-#include "run/run_context.h"
 #include "system/file_services.h"
 
 namespace capsift {

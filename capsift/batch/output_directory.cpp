@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "batch/sample_names.h"
 #include "run/bounded_text.h"
-#include "run/file_names.h"
 #include "run/message_print.h"
 #include "run/messages.h"
 #include "system/file_services.h"

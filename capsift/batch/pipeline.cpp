@@ -13,9 +13,9 @@
 #include "abif/read_sequence.h"
 #include "batch/output_directory.h"
 #include "batch/run_summary.h"
+#include "batch/sample_names.h"
 #include "record/labelled_writers.h"
 #include "record/trace_writers.h"
-#include "run/file_names.h"
 #include "run/message_print.h"
 
 namespace capsift {

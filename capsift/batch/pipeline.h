@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "batch/run_context.h"
 #include "record/fsa.h"
-#include "run/run_context.h"
 
 namespace capsift {
 

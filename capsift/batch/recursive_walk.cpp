@@ -19,7 +19,7 @@
 #include "batch/pipeline.h"
 #include "batch/run_summary.h"
 #include "batch/sample_groups.h"
-#include "run/file_names.h"
+#include "batch/sample_names.h"
 
 namespace capsift {
 

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "run/run_context.h"
+#include "batch/run_context.h"
 
 namespace capsift {
 

@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Defaults of the file-name set, the small path operations, the extension test and
-// the building of one sample's names.
+// The file-name set's defaults and the directory paths of the options, which end in "/".
 #pragma once
-
-#include <cstdint>
-#include <initializer_list>
 
 #include "run/filenames_info.h"
 
@@ -16,38 +12,5 @@ void standardize_path_in_FilenamesInfo(FilenamesInfo& names);
 // Appends "/" when the path does not end in one. Returns 1, the path unchanged,
 // when there is no room for it.
 int standardize_dir_path(char (&path)[TEXT_BUFFER_SIZE]);
-
-// Each returns 0, or 1 with the destination unchanged when the result does not fit.
-int join_path_and_filename(char (&destination)[TEXT_BUFFER_SIZE], const char* directory,
-                           const char* name);
-int join_path_and_dir(char (&path)[TEXT_BUFFER_SIZE], const char* name);
-int get_basename(const char* name, char (&destination)[TEXT_BUFFER_SIZE], const char* extension);
-int join_path_basename_datatype_ext(char (&destination)[TEXT_BUFFER_SIZE], const char* directory,
-                                    const char* base, const char* suffix, const char* extension);
-int join_path_basename_datatype_ext_tranche(char (&destination)[TEXT_BUFFER_SIZE],
-                                            const char* directory, const char* base,
-                                            const char* suffix, const char* extension,
-                                            int32_t number);
-
-// 0 when the first occurrence of the extension ends the name; otherwise prints
-// "The file extension is different" with the name and returns 1.
-int check_extention(const char* name, const char* extension, int32_t length);
-
-// Prints "The path is too long, skipped: " with the parts joined: the whole path that
-// did not fit, so that the user can find what was left out. A path longer than any
-// three buffers of the set is named by its second part alone.
-void report_path_too_long(std::initializer_list<const char*> parts);
-
-// Builds the base name, the input path and the seven output names of a sample.
-// Returns 1 when one of them would not fit its buffer, after naming the path that did
-// not fit (the input path or the output name); the caller then skips the sample (the
-// names already built are of no use).
-int create_filenames(FilenamesInfo& names, const char* sample_name);
-
-// The names of a sample in tranche mode: the seven output names carry
-// `trnfileaccounter` and lie in the current tranche directory. Returns 1 as
-// `create_filenames` does, and also when there is no usable tranche directory (without
-// a word then: the directory's own message named the path that did not fit).
-int create_filenames_tranche(FilenamesInfo& names, const char* sample_name);
 
 }  // namespace capsift

@@ -8,14 +8,15 @@
 #include "batch/directory_scan.h"
 #include "batch/pipeline.h"
 #include "batch/recursive_walk.h"
+#include "batch/run_context.h"
 #include "batch/run_summary.h"
 #include "batch/trace_file.h"
 #include "run/message_print.h"
 #include "run/messages.h"
 #include "run/options.h"
-#include "run/run_context.h"
 #include "run/same_files.h"
 #include "system/file_services.h"
+#include "system/program_entry.h"
 
 namespace capsift {
 

@@ -72,16 +72,23 @@ void flush_run_log() {
     }
 }
 
-void write_time_stamp() {
-    std::tm local{};
-    if (!read_local_time(local) || !is_in_range(local.tm_wday, 7) ||
-        !is_in_range(local.tm_mon, 12)) {
-        return;
+bool format_time_stamp(const std::tm& local, char (&text)[TIME_STAMP_ROOM]) {
+    text[0] = '\0';
+    if (!is_in_range(local.tm_wday, 7) || !is_in_range(local.tm_mon, 12)) {
+        return false;
     }
-    char text[64];
     std::snprintf(text, sizeof text, "%s %s %2d %02d:%02d:%02d %lld\n", weekdays[local.tm_wday],
                   months[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                   static_cast<long long>(local.tm_year) + 1900);
+    return true;
+}
+
+void write_time_stamp() {
+    std::tm local{};
+    char text[TIME_STAMP_ROOM];
+    if (!read_local_time(local) || !format_time_stamp(local, text)) {
+        return;
+    }
     print_text(stdout, stamp_format, text);
     log_text(stamp_format, text);
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <type_traits>
 
 #include "run/messages.h"
@@ -106,8 +107,16 @@ int64_t run_log_lines();
 // disk shows while the run goes on and no more than one sample's lines wait in memory.
 void flush_run_log();
 
-// Writes the local time in the 24-character ctime layout and a line end, first to
-// standard output, then to the run log. Writes nothing when the time is unavailable.
+// Room for the text of a time stamp, also of a broken-down time out of its ranges.
+inline constexpr std::size_t TIME_STAMP_ROOM = 64;
+
+// Formats a broken-down local time in the 24-character ctime layout,
+// "Www Mmm dd hh:mm:ss yyyy" with the day padded with a blank, and a line end. Returns
+// false, with an empty text, when its weekday or month is out of range.
+bool format_time_stamp(const std::tm& local, char (&text)[TIME_STAMP_ROOM]);
+
+// Writes the local time as formatted above, first to standard output, then to the run
+// log. Writes nothing when the time is unavailable.
 void write_time_stamp();
 
 // Closes the run log. Returns 1 when any of its bytes could not be written during the

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The services that capsift takes from the platform, and nothing else: the program
-// entry, listing a directory in the order the platform returns its entries, telling the
-// kind and the identity of an entry, making an output directory, reading a sample file
-// whole, opening every file that capsift writes, the lock of a working directory's run,
-// the working directory's name and reading the local time. Every other part of capsift goes
+// The services that capsift takes from the platform, and nothing else: listing a
+// directory in the order the platform returns its entries, telling the kind and the
+// identity of an entry, making an output directory, reading a sample file whole, opening
+// every file that capsift writes, the lock of a working directory's run, the working
+// directory's name and reading the local time. Every other part of capsift goes
 // through these; one implementation per platform is chosen when building. Paths are
 // byte strings (UTF-8 where the platform has wide names); files are always binary, so
 // what is written is exactly the bytes handed over.
@@ -15,12 +15,6 @@
 #include <ctime>
 
 namespace capsift {
-
-// capsift's own entry, in run/, which the platform's program entry (main, or wmain on
-// Windows) calls: that hands it the arguments as UTF-8 texts, with the standard streams
-// in binary mode so that every line ends with a line feed alone, and returns what this
-// returns as the exit status.
-int run_capsift(int argc, char** argv);
 
 // One open directory listing. The handle belongs to the platform implementation.
 struct DirectoryListing {

@@ -12,7 +12,7 @@
 // directory where a file is. A folder is removed during a walk, or a second run
 // started, at a known moment: while capsift waits on its standard output, a pipe that
 // is read only afterwards, as it lists a folder crowded with files that are no sample
-// files. A full file system is a small tmpfs, where the tests may mount one.
+// files; the run log is read at such a moment too. A full file system is a small tmpfs, where the tests may mount one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -250,6 +250,26 @@ TEST(HostileEnvironment, ATraceFileLostDuringTheRunEndsItWithItsMessageAndAClose
     EXPECT_TRUE(result.out.ends_with("Cannot open ./trace.txt output file.\n")) << result.out;
     EXPECT_EQ(read_file(temp.path() / "trace.old"), expected_trace({"s.fsa"}));
     EXPECT_EQ(log_without_time_stamps(temp.path()), "");
+}
+
+// The run log holds the lines of every finished sample while the run goes on: here
+// while the run is held in a folder it lists, after a ladder that did not load.
+TEST(HostileEnvironment, TheRunLogHoldsTheLinesOfEveryFinishedSampleWhileTheRunGoesOn) {
+    TempDir temp;
+    fs::create_directories(temp.path() / "in");
+    capsift_test::write_file(temp.path() / "in" / "a_PPLUSLADDER.fsa", "not a sample");
+    crowd(temp.path() / "in" / "crowded");
+    capsift_test::write_file(temp.path() / "in" / "crowded" / "b.fsa", "not a sample");
+    std::string log_meanwhile;
+
+    auto result = run_held({"-r", "-idpath", "in", "-odpath", "out"}, temp.path(),
+                           [&] { log_meanwhile = read_file(temp.path() / "log.txt"); });
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(is_time_stamp(log_meanwhile.substr(0, log_meanwhile.find('\n'))));
+    EXPECT_EQ(without_time_stamps(log_meanwhile), "Couldn't find the ABIF tag.\n");
+    EXPECT_EQ(log_without_time_stamps(temp.path()),
+              "Couldn't find the ABIF tag.\nCouldn't find the ABIF tag.\n");
 }
 
 TEST(HostileEnvironment, ARunLogThatCannotBeCreatedIsReportedAfterTheTraceFileWasEmptied) {

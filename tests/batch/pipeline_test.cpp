@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "batch/run_context.h"
 #include "batch_fixtures.h"
 #include "run/message_print.h"
-#include "run/run_context.h"
 #include "sample_outputs.h"
 
 namespace batch_test {

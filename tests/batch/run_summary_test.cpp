@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -217,6 +218,10 @@ struct ModeCase {
     std::vector<std::pair<std::string, std::string>> rows;  // status and input of each line
 };
 
+void PrintTo(const ModeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SummaryModes : public testing::TestWithParam<ModeCase> {};
 
 // A tree with one sample at each depth from 0 to 4, a subdirectory whose path does not
@@ -240,6 +245,8 @@ TEST_P(SummaryModes, SamplesAndTheDirectoriesNotOpenedOrNotVisitedEachGetTheirLi
     write_tree(temp.path() / "in");
     write_file(temp.path() / "plain", std::vector<uint8_t>{'x'});
     fs::create_directories(temp.path() / "out");  // single-file mode makes none
+    // A table left by an earlier run is emptied, not added to.
+    write_file(temp.path() / "t.tsv", kHeader + "1\tin/earlier.fsa\n");
     std::vector<std::string> args = GetParam().args;
     args.insert(args.end(), {"-odpath", "out", "-summary", "t.tsv", "-strict"});
 
@@ -289,6 +296,10 @@ struct StatusCase {
     int status;
     bool run;  // whether the run log was written
 };
+
+void PrintTo(const StatusCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class StrictAndVersion : public testing::TestWithParam<StatusCase> {};
 

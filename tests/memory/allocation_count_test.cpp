@@ -17,11 +17,11 @@
 
 #include "batch/directory_scan.h"
 #include "batch/pipeline.h"
+#include "batch/run_context.h"
 #include "batch/run_summary.h"
 #include "counting_allocator.h"
 #include "run/message_print.h"
 #include "run/options.h"
-#include "run/run_context.h"
 #include "support/program_run.h"
 #include "support/sample_generator.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "batch/directory_scan.h"
+#include "batch/run_context.h"
 #include "batch/run_summary.h"
 #include "batch/sample_groups.h"
 #include "counting_allocator.h"
 #include "run/message_print.h"
-#include "run/run_context.h"
 #include "support/program_run.h"
 
 namespace memory_test {

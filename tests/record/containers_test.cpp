@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "batch/run_context.h"
 #include "record/closed_containers.h"
 #include "record/fsa.h"
-#include "run/run_context.h"
 
 namespace capsift {
 namespace {

@@ -9,13 +9,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
+#include "batch/run_context.h"
 #include "record/fsa.h"
 #include "record/labelled_writers.h"
 #include "record/trace_writers.h"
 #include "run/message_print.h"
-#include "run/run_context.h"
 #include "support/program_run.h"
 
 namespace capsift {
@@ -25,31 +26,48 @@ inline std::string golden(const std::string& name) {
                                    name);
 }
 
-// The writers, each with its part of the record, in the order the pipeline runs them.
-using RecordWriter = void (*)(const Fsa& f, const char* path);
+// The writers, each with its part of the record, in the order the pipeline runs them;
+// each returns 0 when its file was written in full, else 1.
+using RecordWriter = int (*)(const Fsa& f, const char* path);
 
-inline void write_stat(const Fsa& f, const char* path) {
-    write_out_ABI_stat(path, f.stat);
+inline int write_stat(const Fsa& f, const char* path) {
+    return write_out_ABI_stat(path, f.stat);
 }
-inline void write_peaks(const Fsa& f, const char* path) {
-    write_out_ABI_peaks(path, f.abi_peaks.data, f.abi_peaks.sizes, f.abi_peaks.colorn);
+inline int write_peaks(const Fsa& f, const char* path) {
+    return write_out_ABI_peaks(path, f.abi_peaks.data, f.abi_peaks.sizes, f.abi_peaks.colorn);
 }
-inline void write_analysed(const Fsa& f, const char* path) {
-    write_out_analyzed_data(path, f.analysed_data.data, f.analysed_data.colsize,
-                            f.analysed_data.rowsize);
+inline int write_analysed(const Fsa& f, const char* path) {
+    return write_out_analyzed_data(path, f.analysed_data.data, f.analysed_data.colsize,
+                                   f.analysed_data.rowsize);
 }
-inline void write_raw(const Fsa& f, const char* path) {
-    write_out_raw_data(path, f.raw_data.data, f.raw_data.colsize, f.raw_data.rowsize);
+inline int write_raw(const Fsa& f, const char* path) {
+    return write_out_raw_data(path, f.raw_data.data, f.raw_data.colsize, f.raw_data.rowsize);
 }
-inline void write_capillary(const Fsa& f, const char* path) {
-    write_out_ABI_capillary_data(path, f.capillary_data.data, f.capillary_data.colsize,
-                                 f.capillary_data.rowsize);
+inline int write_capillary(const Fsa& f, const char* path) {
+    return write_out_ABI_capillary_data(path, f.capillary_data.data, f.capillary_data.colsize,
+                                        f.capillary_data.rowsize);
 }
-inline void write_machine(const Fsa& f, const char* path) {
-    write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(path, f);
+inline int write_machine(const Fsa& f, const char* path) {
+    return write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(path, f);
 }
-inline void write_dye(const Fsa& f, const char* path) {
-    write_out_ABI_Dye_data(path, f);
+inline int write_dye(const Fsa& f, const char* path) {
+    return write_out_ABI_Dye_data(path, f);
+}
+
+// A golden-file case: the record filled by `fill` and written by `writer` gives the
+// golden file named `golden` followed by ".expected"; the name names the case too.
+struct GoldenCase {
+    const char* golden;
+    void (*fill)(Fsa& f);
+    RecordWriter writer;
+};
+
+inline void PrintTo(const GoldenCase& c, std::ostream* out) {
+    *out << c.golden;
+}
+
+inline std::string golden_case_name(const testing::TestParamInfo<GoldenCase>& info) {
+    return info.param.golden;
 }
 
 class WriterTest : public testing::Test {
@@ -74,6 +92,13 @@ class WriterTest : public testing::Test {
         std::filesystem::path path = out_path(name);
         writer(f, path.c_str());
         return capsift_test::read_file(path);
+    }
+
+    // Fills the record as the case says, writes its file and compares it with the
+    // golden file.
+    void expect_golden(const GoldenCase& c) {
+        c.fill(f);
+        EXPECT_EQ(written_by(c.writer), golden(std::string(c.golden) + ".expected"));
     }
 
     std::string run_log() {

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Names of a sample's files: base name, input path, the seven output names, the
-// tranche form, the extension test, and refusal of names that do not fit.
-#include "run/file_names.h"
+// tranche form, the extension test, refusal of names that do not fit, and the
+// directory paths of the options.
+#include "batch/sample_names.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+
+#include "run/file_names.h"
 
 namespace capsift {
 namespace {
