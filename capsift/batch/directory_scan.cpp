@@ -48,8 +48,7 @@ bool is_own_output(const FilenamesInfo& names, const char* name, const OwnOutput
     if (!own.root_known) {
         return false;
     }
-    if (own.tranches && listing_output_root &&
-        is_tranche_directory_name(name, names.trndirdata)) {
+    if (own.tranches && listing_output_root && is_tranche_directory_name(name, names.trndirdata)) {
         return true;
     }
     FileIdentity identity;
@@ -67,8 +66,8 @@ bool lists_output_root(const FilenamesInfo& names, OwnOutput* own) {
         own->root_known = query_identity(names.output_dir_fullpath, own->root);
     }
     FileIdentity listed;
-    return own->root_known && own->tranches &&
-           query_identity(names.input_dir_fullpath, listed) && listed == own->root;
+    return own->root_known && own->tranches && query_identity(names.input_dir_fullpath, listed) &&
+           listed == own->root;
 }
 
 void take_entry(FilenamesInfo& names, const char* name, ClosedFilenames& groups,

@@ -57,8 +57,8 @@ void run_pipeline(Fsa& fsa, const char* sample_name, NameBuilder build_names) {
             outcome.files_written = write_out_ABI_information(fsa);
             bool complete = outcome.files_written == selected_output_files(fsa.parameters);
             outcome.status = read == LOADED_DAMAGED ? SampleStatus::damaged
-                             : complete              ? SampleStatus::extracted
-                                                     : SampleStatus::incomplete;
+                             : complete             ? SampleStatus::extracted
+                                                    : SampleStatus::incomplete;
         }
     }
     summarise_sample(fsa, sample_name, outcome);

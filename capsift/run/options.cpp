@@ -116,8 +116,8 @@ int read_summary_filename(char (&destination)[TEXT_BUFFER_SIZE], const char* val
 
 // The trace file named by the user is opened as named.
 int read_trace_filename(FilenamesInfo& names, const char* value, const char* option_word) {
-    if (get_c_string(names.trace_filename, TEXT_BUFFER_SIZE, 0, value, option_word,
-                     input_tokens) != 0) {
+    if (get_c_string(names.trace_filename, TEXT_BUFFER_SIZE, 0, value, option_word, input_tokens) !=
+        0) {
         return 1;
     }
     names.trace_filename_given = true;
@@ -142,8 +142,8 @@ ValueResult read_value_option(int32_t option, const char* value, FilenamesInfo& 
     int refused = 0;
     switch (option) {
         case IABI:
-            refused = get_c_string(names.ABI_filename, TEXT_BUFFER_SIZE, 0, value, word,
-                                   input_tokens);
+            refused =
+                get_c_string(names.ABI_filename, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
             break;
         case IDPATH:
             refused = read_directory(names.input_dir_fullpath, value, word);
@@ -165,8 +165,8 @@ ValueResult read_value_option(int32_t option, const char* value, FilenamesInfo& 
                                    word, input_tokens);
             break;
         case FILES:
-            refused = get_c_string(settings.filespar, TEXT_BUFFER_SIZE, 0, value, word,
-                                   input_tokens);
+            refused =
+                get_c_string(settings.filespar, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
             if (get_files_parameters(settings) != 0) {
                 return ENDS_RUN;
             }

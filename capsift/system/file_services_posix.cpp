@@ -177,8 +177,8 @@ int open_chosen(const char* path, WriteMode mode) {
         return -1;
     }
     int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = ::openat(parent.fd, leaf, mode == WriteMode::append ? flags | O_APPEND : flags,
-                      kFileMode);
+    int fd =
+        ::openat(parent.fd, leaf, mode == WriteMode::append ? flags | O_APPEND : flags, kFileMode);
     struct stat status;
     if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
                     (mode == WriteMode::truncate && !empty_if_regular(fd)))) {
@@ -243,8 +243,7 @@ bool is_output_directory(const char* path) {
     const char* leaf = nullptr;
     struct stat status;
     return open_parent(path, parent, copy, leaf) &&
-           ::fstatat(parent.fd, leaf, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISDIR(status.st_mode);
+           ::fstatat(parent.fd, leaf, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
 }
 
 int make_directory(const char* path) {

@@ -355,9 +355,8 @@ std::FILE* open_for_writing(const char* path, WriteMode mode, NameOrigin origin)
 }
 
 RunLockState take_run_lock(RunLock& lock) {
-    HANDLE handle =
-        CreateFileW(kRunLockFile, GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE handle = CreateFileW(kRunLockFile, GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return RunLockState::unavailable;
     }

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "system/file_services.h"
 #include "system/program_entry.h"
 
 namespace {

@@ -194,7 +194,8 @@ TEST(ReadAbiFile, PathsThatCannotBeReadGiveCodeOne) {
     ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     const std::string device_link = (dir.path() / "zeros.fsa").string();
     std::filesystem::create_symlink("/dev/zero", device_link);
-    for (const std::string& path : {missing, directory, fifo, fifo_link, socket_path, device_link}) {
+    for (const std::string& path :
+         {missing, directory, fifo, fifo_link, socket_path, device_link}) {
         SCOPED_TRACE(path);
         LogCapture log;
         int32_t count = 12;

@@ -12,17 +12,18 @@
 // directory where a file is. A folder is removed during a walk, or a second run
 // started, at a known moment: while capsift waits on its standard output, a pipe that
 // is read only afterwards, as it lists a folder crowded with files that are no sample
-// files; the run log is read at such a moment too. A full file system is a small tmpfs, where the tests may mount one.
+// files; the run log is read at such a moment too. A full file system is a small
+// tmpfs, where the tests may mount one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <thread>
@@ -467,8 +468,7 @@ TEST(HostileEnvironment, AFolderRemovedDuringAWalkIsReportedAndItsSiblingIsVisit
                            [&] { fs::remove_all(in / gone); });
 
     EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.out.find("Cannot open in/" + gone + "/ directory file.\n"),
-              std::string::npos);
+    EXPECT_NE(result.out.find("Cannot open in/" + gone + "/ directory file.\n"), std::string::npos);
     EXPECT_EQ(log_without_time_stamps(temp.path()), "");
     EXPECT_FALSE(fs::exists(temp.path() / "out" / gone));
     expect_outputs_as_alone(temp.path() / "out" / kept, "y", outputs_run_alone(sample_bytes(2)));

@@ -210,8 +210,7 @@ std::vector<FolderCase> chosen_name_cases() {
          kMakeOut,
          "",
          [](const fs::path& wd) {
-             EXPECT_EQ(find_row(read_table(wd / "target.tsv"), "in/s.fsa")[STATUS],
-                       "extracted");
+             EXPECT_EQ(find_row(read_table(wd / "target.tsv"), "in/s.fsa")[STATUS], "extracted");
          }},
     };
 }
@@ -268,53 +267,34 @@ std::vector<FolderCase> input_cases() {
     auto not_loaded = [](const char* input) {
         return [input](const fs::path& wd) { EXPECT_EQ(status_of(wd, input), "not_loaded"); };
     };
-    const std::vector<std::string> batch = {"-batch", "-idpath",  "in", "-odpath",
+    const std::vector<std::string> batch = {"-batch", "-idpath",  "in",   "-odpath",
                                             "out",    "-summary", "s.tsv"};
     return {
-        {"a FIFO among the samples",
-         batch,
-         [](const fs::path& wd) { return make_fifo(wd / "in" / "p.fsa"); },
-         0,
-         kMakeOut,
-         "Cannot open in/p.fsa input file.\n",
-         not_loaded("in/p.fsa")},
-        {"a link to a FIFO among the samples",
-         batch,
+        {"a FIFO among the samples", batch,
+         [](const fs::path& wd) { return make_fifo(wd / "in" / "p.fsa"); }, 0, kMakeOut,
+         "Cannot open in/p.fsa input file.\n", not_loaded("in/p.fsa")},
+        {"a link to a FIFO among the samples", batch,
          [](const fs::path& wd) {
              fs::create_symlink("../pipe", wd / "in" / "p.fsa");
              return make_fifo(wd / "pipe");
          },
-         0,
-         kMakeOut,
-         "Cannot open in/p.fsa input file.\n",
-         not_loaded("in/p.fsa")},
-        {"a socket among the samples",
-         batch,
-         [](const fs::path& wd) { return make_socket(wd / "in" / "p.fsa"); },
-         0,
-         kMakeOut,
-         "Cannot open in/p.fsa input file.\n",
-         not_loaded("in/p.fsa")},
-        {"a link to a device among the samples",
-         batch,
+         0, kMakeOut, "Cannot open in/p.fsa input file.\n", not_loaded("in/p.fsa")},
+        {"a socket among the samples", batch,
+         [](const fs::path& wd) { return make_socket(wd / "in" / "p.fsa"); }, 0, kMakeOut,
+         "Cannot open in/p.fsa input file.\n", not_loaded("in/p.fsa")},
+        {"a link to a device among the samples", batch,
          [](const fs::path& wd) {
              fs::create_symlink("/dev/zero", wd / "in" / "p.fsa");
              return fs::exists("/dev/zero");
          },
-         0,
-         kMakeOut,
-         "Cannot open in/p.fsa input file.\n",
-         not_loaded("in/p.fsa")},
-        {"a link to a sample is read",
-         batch,
+         0, kMakeOut, "Cannot open in/p.fsa input file.\n", not_loaded("in/p.fsa")},
+        {"a link to a sample is read", batch,
          [](const fs::path& wd) {
              put_sample(wd / "elsewhere" / "t.fsa", 2);
              fs::create_symlink("../elsewhere/t.fsa", wd / "in" / "t.fsa");
              return true;
          },
-         0,
-         kMakeOut,
-         "",
+         0, kMakeOut, "",
          [](const fs::path& wd) {
              expect_outputs_as_alone(wd / "out", "t", outputs_run_alone(sample_bytes(2)));
          }},
@@ -393,11 +373,11 @@ TEST(HostileFolder, ClosedStandardStreamsSendNothingIntoTheRunLog) {
     put_sample(temp.path() / "in" / "s.fsa", 1);
     write_file(temp.path() / "in" / "notes.txt", "");
 
-    auto result = capsift_test::run_program(
-        "/bin/sh",
-        {"-c", "exec \"$0\" \"$@\" <&- >&- 2>&-", CAPSIFT_BINARY, "-batch", "-idpath", "in",
-         "-odpath", "out", "-x"},
-        temp.path());
+    auto result =
+        capsift_test::run_program("/bin/sh",
+                                  {"-c", "exec \"$0\" \"$@\" <&- >&- 2>&-", CAPSIFT_BINARY,
+                                   "-batch", "-idpath", "in", "-odpath", "out", "-x"},
+                                  temp.path());
 
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(log_without_time_stamps(temp.path()), "");
@@ -470,8 +450,8 @@ TEST(HostileFolder, EntriesThatCannotBeExaminedHaveTheirSummaryLines) {
     put_sample(temp.path() / "in" / "closed" / "s.fsa", 1);
     put_sample(temp.path() / "in" / "closed" / "t.fsa", 2);
     fs::permissions(temp.path() / "in" / "closed", fs::perms(0644));
-    std::vector<std::string> args = {"-batch", "-idpath", "in/closed", "-odpath",
-                                     "out",    "-summary", "s.tsv", "-strict"};
+    std::vector<std::string> args = {"-batch", "-idpath",  "in/closed", "-odpath",
+                                     "out",    "-summary", "s.tsv",     "-strict"};
 
     auto result = run_capsift_bound_by_permissions(args, temp.path(), temp.path());
 
@@ -504,8 +484,7 @@ TEST(HostileFolder, CutShortSampleFilesAreDamaged) {
     support::write_file(temp.path() / "in" / "whole.fsa", whole);
 
     auto result = run_capsift(
-        {"-batch", "-idpath", "in", "-odpath", "out", "-summary", "s.tsv", "-strict"},
-        temp.path());
+        {"-batch", "-idpath", "in", "-odpath", "out", "-summary", "s.tsv", "-strict"}, temp.path());
 
     EXPECT_EQ(result.status, 2);
     const std::string log = log_without_time_stamps(temp.path());
@@ -513,8 +492,8 @@ TEST(HostileFolder, CutShortSampleFilesAreDamaged) {
         SCOPED_TRACE(name);
         EXPECT_NE(log.find("The in/" + name + " input file is cut short.\n"), std::string::npos);
         EXPECT_EQ(status_of(temp.path(), "in/" + name), "damaged");
-        EXPECT_TRUE(fs::exists(temp.path() / "out" / (fs::path(name).stem().string() +
-                                                      "_RawData.dat")));
+        EXPECT_TRUE(
+            fs::exists(temp.path() / "out" / (fs::path(name).stem().string() + "_RawData.dat")));
     }
     EXPECT_EQ(status_of(temp.path(), "in/whole.fsa"), "extracted");
 }
@@ -534,9 +513,9 @@ TEST(HostileFolder, ASummaryTableOnAFullFileSystemKeepsOnlyWholeLines) {
     }
     full.fill(1);
 
-    auto result = run_capsift({"-batch", "-traceoff", "-idpath", "in", "-odpath", "out",
-                               "-summary", "full/s.tsv"},
-                              temp.path());
+    auto result = run_capsift(
+        {"-batch", "-traceoff", "-idpath", "in", "-odpath", "out", "-summary", "full/s.tsv"},
+        temp.path());
 
     EXPECT_EQ(result.status, 1) << result.out << result.err;
     EXPECT_TRUE(result.out.ends_with("Error writing full/s.tsv file.\n")) << result.out;

@@ -142,8 +142,8 @@ TEST(SummaryTable, BytesThatAreNoValidUtf8AreEscapedAndValidUtf8PassesUnchanged)
     for (const Case& c : cases) {
         write_sample(temp.path() / "in" / c.name);
     }
-    auto result =
-        run_capsift({"-batch", "-idpath", "in", "-odpath", "out", "-summary", "t.tsv"}, temp.path());
+    auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", "out", "-summary", "t.tsv"},
+                              temp.path());
     ASSERT_EQ(result.status, 0);
     const std::vector<Row> rows = read_table(temp.path() / "t.tsv");
     for (const Case& c : cases) {
@@ -331,17 +331,17 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"version_after_unrecognized", {"-x", "-version"}, 0, false},
         StatusCase{"strict_refuses_before_the_version", {"-x", "-version", "-strict"}, 1, false},
         StatusCase{"long_help", {"--help", "-batch"}, 0, false},
-        StatusCase{"empty_directory_ends_strict_run", {"-strict", "-batch", "-idpath", ""}, 1,
-                   false},
+        StatusCase{
+            "empty_directory_ends_strict_run", {"-strict", "-batch", "-idpath", ""}, 1, false},
         StatusCase{"trailing_option_ends_strict_run", {"-strict", "-batch", "-summary"}, 1, false},
-        StatusCase{"value_that_is_an_option_ends_strict_run", {"-strict", "-otrace", "-batch"}, 1,
-                   false},
+        StatusCase{
+            "value_that_is_an_option_ends_strict_run", {"-strict", "-otrace", "-batch"}, 1, false},
         StatusCase{"too_long_value_ends_strict_run",
                    {"-strict", "-batch", "-idpath", std::string(300, 'd')},
                    1,
                    false},
-        StatusCase{"refused_value_without_strict", {"-batch", "-idpath", "in", "-summary"}, 0,
-                   true}),
+        StatusCase{
+            "refused_value_without_strict", {"-batch", "-idpath", "in", "-summary"}, 0, true}),
     [](const testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
 
 TEST(StrictAndVersion, LongHelpPrintsTheUsageTextOfHelp) {
