@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "system/file_services.h"
+#include "system/output_root.h"
 
 namespace capsift {
 
@@ -96,10 +97,6 @@ int open_as_named(const char* path, WriteMode mode) {
 
 constexpr std::size_t kPathRoom = 4096;
 
-// The output root, kept as it was set: the path it was set from follows the walk.
-char output_root_text[kPathRoom] = "";
-const char* const output_root = output_root_text;
-
 // A directory descriptor that closes itself; AT_FDCWD stands for the working directory.
 struct DirectoryFd {
     int fd = AT_FDCWD;
@@ -116,15 +113,6 @@ struct DirectoryFd {
 };
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-// The length of the part of path that is taken as named: the output root where path lies
-// below it, else everything up to the last separator (`directory_end`).
-std::size_t named_length(const char* path, std::size_t directory_end) {
-    std::size_t root = std::strlen(output_root);
-    bool below_root = root > 0 && std::strncmp(path, output_root, root) == 0 &&
-                      (output_root[root - 1] == '/' || path[root] == '/');
-    return below_root ? std::min(root, directory_end) : directory_end;
-}
 
 // Points `leaf` at the last name of path (in `copy`, trailing separators cut) and opens
 // in `parent` what leaf is to be opened in: the working directory, where the whole path
@@ -146,7 +134,8 @@ bool open_parent(const char* path, DirectoryFd& parent, char (&copy)[kPathRoom],
     leaf = copy;
     char* last = std::strrchr(copy, '/');
     std::size_t directory_end = last == nullptr ? 0 : static_cast<std::size_t>(last - copy);
-    std::size_t named = named_length(copy, directory_end);
+    std::size_t named =
+        output_root::named_length(copy, directory_end, [](char c) { return c == '/'; });
     if (named == directory_end) {
         return true;
     }
@@ -225,16 +214,11 @@ bool query_entry_kind(const char* path, EntryKind& kind) {
 }
 
 void set_output_root(const char* path) {
-    std::size_t length = std::strlen(path);
-    if (length >= sizeof output_root_text) {
-        length = 0;  // no path capsift builds is that long; nothing is then taken as root
-    }
-    std::memcpy(output_root_text, path, length);
-    output_root_text[length] = '\0';
+    output_root::set(path);
 }
 
 bool is_output_directory(const char* path) {
-    if (std::strcmp(path, output_root) == 0) {
+    if (output_root::is(path)) {
         struct stat status;
         return ::stat(path, &status) == 0 && S_ISDIR(status.st_mode);
     }
@@ -247,7 +231,7 @@ bool is_output_directory(const char* path) {
 }
 
 int make_directory(const char* path) {
-    if (std::strcmp(path, output_root) == 0) {
+    if (output_root::is(path)) {
         return ::mkdir(path, kDirectoryMode) == 0 ? 0 : 1;
     }
     DirectoryFd parent;

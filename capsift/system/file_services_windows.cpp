@@ -20,6 +20,7 @@
 #include <new>
 
 #include "system/file_services.h"
+#include "system/output_root.h"
 
 namespace capsift {
 
@@ -88,10 +89,6 @@ constexpr wchar_t kRunLockFile[] = L".capsift.lock";
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// The output root, kept as it was set: the path it was set from follows the walk.
-char output_root_text[kWidePathCapacity] = "";
-const char* const output_root = output_root_text;
-
 bool is_separator(char c) {
     return c == '/' || c == '\\';
 }
@@ -105,10 +102,7 @@ std::size_t named_length(const char* path) {
             directory_end = i;
         }
     }
-    std::size_t root = std::strlen(output_root);
-    bool below_root = root > 0 && std::strncmp(path, output_root, root) == 0 &&
-                      (is_separator(output_root[root - 1]) || is_separator(path[root]));
-    return below_root ? std::min(root, directory_end) : directory_end;
+    return output_root::named_length(path, directory_end, is_separator);
 }
 
 // Whether the directory at the first `length` bytes of path is one, and no reparse point.
@@ -265,17 +259,12 @@ bool query_entry_kind(const char* path, EntryKind& kind) {
 }
 
 void set_output_root(const char* path) {
-    std::size_t length = std::strlen(path);
-    if (length >= sizeof output_root_text) {
-        length = 0;  // no path capsift builds is that long; nothing is then taken as root
-    }
-    std::memcpy(output_root_text, path, length);
-    output_root_text[length] = '\0';
+    output_root::set(path);
 }
 
 bool is_output_directory(const char* path) {
     WidePath wide;
-    if (std::strcmp(path, output_root) == 0) {
+    if (output_root::is(path)) {
         return to_wide(path, wide) && is_directory(wide);
     }
     return no_reparse_point_below_root(path) && is_plain_directory(path, std::strlen(path));
@@ -283,7 +272,7 @@ bool is_output_directory(const char* path) {
 
 int make_directory(const char* path) {
     WidePath wide;
-    bool below_root_safe = std::strcmp(path, output_root) == 0 || no_reparse_point_below_root(path);
+    bool below_root_safe = output_root::is(path) || no_reparse_point_below_root(path);
     return below_root_safe && to_wide(path, wide) && CreateDirectoryW(wide.text, nullptr) ? 0 : 1;
 }
 
