@@ -97,13 +97,13 @@ int open_as_named(const char* path, WriteMode mode) {
 
 constexpr std::size_t kPathRoom = 4096;
 
-// A directory descriptor that closes itself; AT_FDCWD stands for the working directory.
+// A directory descriptor that closes itself.
 struct DirectoryFd {
-    int fd = AT_FDCWD;
+    int fd = -1;
     DirectoryFd() = default;
     DirectoryFd(const DirectoryFd&) = delete;
     DirectoryFd& operator=(const DirectoryFd&) = delete;
-    ~DirectoryFd() { reset(AT_FDCWD); }
+    ~DirectoryFd() { reset(-1); }
     void reset(int next) {
         if (fd >= 0) {
             ::close(fd);
@@ -114,14 +114,47 @@ struct DirectoryFd {
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-// Points `leaf` at the last name of path (in `copy`, trailing separators cut) and opens
-// in `parent` what leaf is to be opened in: the working directory, where the whole path
-// is taken as named (leaf is then the whole path), else the directory that holds the
+// The directory below the output root that the last name was opened in, kept open for the
+// next names in it (the seven files of a sample): it was entered without a link and stays
+// the directory it was, whatever is later done to its path.
+struct ParentDirectory {
+    char path[kPathRoom] = "";
+    DirectoryFd directory;
+};
+ParentDirectory last_parent;
+
+// Opens the directory `path`, the part of it from `named` on without following a link.
+int open_below_root(const char* path, std::size_t named) {
+    char copy[kPathRoom];
+    std::memcpy(copy, path, std::strlen(path) + 1);
+    char* end_of_path = copy + std::strlen(copy);
+    copy[named] = '\0';
+    DirectoryFd parent;
+    parent.reset(::open(copy, kDirectoryFlags));
+    if (named < static_cast<std::size_t>(end_of_path - copy)) {
+        copy[named] = path[named];
+    }
+    for (char* name = copy + named; parent.fd >= 0 && name < end_of_path;) {
+        char* slash = std::strchr(name, '/');
+        char* end = slash != nullptr ? slash : end_of_path;
+        *end = '\0';
+        if (*name != '\0' && std::strcmp(name, ".") != 0) {
+            parent.reset(::openat(parent.fd, name, kDirectoryFlags | O_NOFOLLOW));
+        }
+        name = end + 1;
+    }
+    int fd = parent.fd;
+    parent.fd = -1;
+    return fd;
+}
+
+// Points `leaf` at the last name of path (in `copy`, trailing separators cut) and gives in
+// `parent` what leaf is to be opened in: the working directory (AT_FDCWD), where the whole
+// path is taken as named (leaf is then the whole path), else the directory that holds the
 // name. The part of the path that the output root covers is opened as named; each
 // directory after it is entered only where it is no link. False, with errno set, when
 // one of them cannot be entered or the path does not fit.
-bool open_parent(const char* path, DirectoryFd& parent, char (&copy)[kPathRoom],
-                 const char*& leaf) {
+bool open_parent(const char* path, int& parent, char (&copy)[kPathRoom], const char*& leaf) {
     std::size_t length = std::strlen(path);
     if (length >= kPathRoom) {
         errno = ENAMETOOLONG;
@@ -132,6 +165,7 @@ bool open_parent(const char* path, DirectoryFd& parent, char (&copy)[kPathRoom],
         copy[--length] = '\0';
     }
     leaf = copy;
+    parent = AT_FDCWD;
     char* last = std::strrchr(copy, '/');
     std::size_t directory_end = last == nullptr ? 0 : static_cast<std::size_t>(last - copy);
     std::size_t named =
@@ -141,25 +175,21 @@ bool open_parent(const char* path, DirectoryFd& parent, char (&copy)[kPathRoom],
     }
     leaf = last + 1;
     *last = '\0';
-    char kept = copy[named];
-    copy[named] = '\0';
-    parent.reset(::open(copy, kDirectoryFlags));
-    copy[named] = kept;
-    for (char* name = copy + named; parent.fd >= 0 && name < last;) {
-        char* slash = std::strchr(name, '/');
-        char* end = slash != nullptr ? slash : name + std::strlen(name);
-        *end = '\0';
-        if (*name != '\0' && std::strcmp(name, ".") != 0) {
-            parent.reset(::openat(parent.fd, name, kDirectoryFlags | O_NOFOLLOW));
+    if (last_parent.directory.fd < 0 || std::strcmp(last_parent.path, copy) != 0) {
+        last_parent.directory.reset(open_below_root(copy, named));
+        std::memcpy(last_parent.path, copy, directory_end + 1);
+        if (last_parent.directory.fd < 0) {
+            last_parent.path[0] = '\0';
+            return false;
         }
-        name = end + 1;
     }
-    return parent.fd >= 0;
+    parent = last_parent.directory.fd;
+    return true;
 }
 
 // A name that capsift chose: never through a link, never blocking, a regular file only.
 int open_chosen(const char* path, WriteMode mode) {
-    DirectoryFd parent;
+    int parent = AT_FDCWD;
     char copy[kPathRoom];
     const char* leaf = nullptr;
     if (!open_parent(path, parent, copy, leaf)) {
@@ -167,10 +197,11 @@ int open_chosen(const char* path, WriteMode mode) {
     }
     int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd =
-        ::openat(parent.fd, leaf, mode == WriteMode::append ? flags | O_APPEND : flags, kFileMode);
+        ::openat(parent, leaf, mode == WriteMode::append ? flags | O_APPEND : flags, kFileMode);
     struct stat status;
-    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-                    (mode == WriteMode::truncate && !empty_if_regular(fd)))) {
+    if (fd >= 0 &&
+        (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+         (mode == WriteMode::truncate && status.st_size > 0 && ::ftruncate(fd, 0) != 0))) {
         ::close(fd);
         return -1;
     }
@@ -215,6 +246,8 @@ bool query_entry_kind(const char* path, EntryKind& kind) {
 
 void set_output_root(const char* path) {
     output_root::set(path);
+    last_parent.directory.reset(-1);
+    last_parent.path[0] = '\0';
 }
 
 bool is_output_directory(const char* path) {
@@ -222,22 +255,22 @@ bool is_output_directory(const char* path) {
         struct stat status;
         return ::stat(path, &status) == 0 && S_ISDIR(status.st_mode);
     }
-    DirectoryFd parent;
+    int parent = AT_FDCWD;
     char copy[kPathRoom];
     const char* leaf = nullptr;
     struct stat status;
     return open_parent(path, parent, copy, leaf) &&
-           ::fstatat(parent.fd, leaf, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+           ::fstatat(parent, leaf, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
 }
 
 int make_directory(const char* path) {
     if (output_root::is(path)) {
         return ::mkdir(path, kDirectoryMode) == 0 ? 0 : 1;
     }
-    DirectoryFd parent;
+    int parent = AT_FDCWD;
     char copy[kPathRoom];
     const char* leaf = nullptr;
-    return open_parent(path, parent, copy, leaf) && ::mkdirat(parent.fd, leaf, kDirectoryMode) == 0
+    return open_parent(path, parent, copy, leaf) && ::mkdirat(parent, leaf, kDirectoryMode) == 0
                ? 0
                : 1;
 }
