@@ -10,11 +10,13 @@
 
 #include "batch/output_directory.h"
 #include "batch/pipeline.h"
+#include "batch/run_progress.h"
 #include "batch/run_summary.h"
 #include "batch/sample_names.h"
 #include "batch/trace_file.h"
 #include "run/message_print.h"
 #include "run/messages.h"
+#include "run/terminal_line.h"
 #include "system/file_services.h"
 
 namespace capsift {
@@ -25,11 +27,20 @@ bool is_dot_or_dot_dot(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
+// An entry skipped before it could be looked at: its summary line, and its count in the
+// progress.
+void skip_entry(const FilenamesInfo& names, const char* name) {
+    summarise_skipped_entry(names.input_dir_fullpath, name);
+    progress_samples_found(1);
+    progress_sample_finished(SampleStatus::skipped);
+}
+
 // A name that could not be stored for want of memory: its message has no line end,
 // so the lost entry's path completes the line, and the entry has its summary line.
 void report_lost_entry(const FilenamesInfo& names, const char* name) {
+    clear_terminal_line();
     std::fprintf(stdout, " %s\n", names.input_filename);
-    summarise_skipped_entry(names.input_dir_fullpath, name);
+    skip_entry(names, name);
 }
 
 // The name of a tranche directory: the stem followed by a number.
@@ -74,7 +85,7 @@ void take_entry(FilenamesInfo& names, const char* name, ClosedFilenames& groups,
                 ClosedDirnames* subdirectories, OwnOutput* own, bool listing_output_root) {
     if (join_path_and_filename(names.input_filename, names.input_dir_fullpath, name) != 0) {
         report_path_too_long({names.input_dir_fullpath, name});
-        summarise_skipped_entry(names.input_dir_fullpath, name);
+        skip_entry(names, name);
         return;
     }
     EntryKind kind;
@@ -82,7 +93,7 @@ void take_entry(FilenamesInfo& names, const char* name, ClosedFilenames& groups,
         // The entry went away between the listing and the status query, or its folder
         // can be listed but not entered.
         print_message(stdout, ioerror::stat_error, names.input_filename);
-        summarise_skipped_entry(names.input_dir_fullpath, name);
+        skip_entry(names, name);
         return;
     }
     if (kind == EntryKind::directory) {
@@ -131,6 +142,7 @@ void list_sample_files(FilenamesInfo& names, ClosedFilenames& groups,
     if (!open_directory_listing(listing, names.input_dir_fullpath)) {
         print_message(stdout, ioerror::cannot_open_directory, names.input_dir_fullpath);
         summarise_directory(DirectoryStatus::not_opened, names.input_dir_fullpath, "");
+        progress_directory_problem();
         return;
     }
     if (make_output_directory) {
@@ -143,6 +155,8 @@ void list_sample_files(FilenamesInfo& names, ClosedFilenames& groups,
         }
     }
     close_directory_listing(listing);
+    progress_samples_found(groups.laddernames.count + groups.profilenames.count +
+                           groups.posnames.count + groups.negnames.count);
 }
 
 int process_every_file_in_a_directory(CollectedS& context, const ClosedFilenames& groups,

@@ -12,6 +12,7 @@
 #include "abif/input_buffer.h"
 #include "abif/read_sequence.h"
 #include "batch/output_directory.h"
+#include "batch/run_progress.h"
 #include "batch/run_summary.h"
 #include "batch/sample_names.h"
 #include "record/labelled_writers.h"
@@ -64,6 +65,7 @@ void run_pipeline(Fsa& fsa, const char* sample_name, NameBuilder build_names) {
     summarise_sample(fsa, sample_name, outcome);
     inic_filled_Fsa(fsa);
     flush_run_log();
+    progress_sample_finished(outcome.status);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "run/bounded_text.h"
 #include "run/message_print.h"
 #include "run/messages.h"
+#include "run/terminal_line.h"
 
 namespace capsift {
 
@@ -127,6 +128,7 @@ int read_ladder_pos_neg_control_profile_data_from_file(const char* name, ClosedF
 }
 
 void write_out_ClosedDirnames(const ClosedDirnames& list) {
+    clear_terminal_line();
     for (int32_t i = 0; i < list.dirnames.count; ++i) {
         std::fprintf(stdout, "%s\n", list.dirnames.names[i]);
     }

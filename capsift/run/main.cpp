@@ -9,6 +9,7 @@
 #include "batch/pipeline.h"
 #include "batch/recursive_walk.h"
 #include "batch/run_context.h"
+#include "batch/run_progress.h"
 #include "batch/run_summary.h"
 #include "batch/trace_file.h"
 #include "run/message_print.h"
@@ -90,15 +91,23 @@ int answer_without_running(const RunSwitches& switches, const char* program_name
 
 // The exit status once the run mode has ended with `status`: 1 when the summary table
 // could not be written in full; with "-strict", 2 for a run in which something was
-// not extracted, opened or visited.
+// not extracted, opened or visited, or that found no sample at all to process.
 int final_status(int status, const RunSwitches& switches) {
     if (close_run_summary() != 0) {
         return 1;
     }
-    if (status == 0 && switches.strictflag && run_summary_saw_problems()) {
+    if (status == 0 && switches.strictflag &&
+        (run_summary_saw_problems() || samples_finished(run_tally()) == 0)) {
         return 2;
     }
     return status;
+}
+
+RunShape run_shape(const RunSwitches& switches) {
+    if (switches.trancheflag || switches.recursiveflag) {
+        return RunShape::tree;
+    }
+    return switches.batchflag ? RunShape::one_folder : RunShape::one_sample;
 }
 
 int run_one_mode(const RunSwitches& switches) {
@@ -115,15 +124,19 @@ int run_one_mode(const RunSwitches& switches) {
     return 0;
 }
 
-// The run between the two time stamps, and the closing of the run log: a run log that
-// lost any of its lines makes a failed run.
-int run_between_stamps(const RunSwitches& switches, const char* log_filename) {
+// The run between the two time stamps, its closing line, and the closing of the run log:
+// a run log that lost any of its lines makes a failed run. A "-strict" run that ends with
+// status 2 says why on standard error, also where no terminal watches it.
+int run_between_stamps(const RunSwitches& switches, const FilenamesInfo& names) {
+    const char* log_filename = names.log_filename;
     write_time_stamp();
+    begin_run_progress(run_shape(switches));
     int status = run_one_mode(switches);
     if (status == 0) {
         write_time_stamp();
     }
     status = final_status(status, switches);
+    end_run_progress(status == 2, log_filename, names.summary_filename);
     free_CollectedS(context);
     if (close_run_log() != 0) {
         print_message(stdout, writeerror::incomplete_file, log_filename);
@@ -167,7 +180,7 @@ int run_capsift(int argc, char** argv) {
         return 1;
     }
     set_output_root(names.output_dir_fullpath);
-    int status = run_between_stamps(switches, names.log_filename);
+    int status = run_between_stamps(switches, names);
     release_run_lock(lock);
     return status;
 }

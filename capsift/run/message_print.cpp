@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <ctime>
 
+#include "run/terminal_line.h"
 #include "system/file_services.h"
 
 namespace capsift {
@@ -36,6 +37,9 @@ bool is_in_range(int value, int count) {
 }  // namespace
 
 void print_text(std::FILE* stream, const char* catalogue_text, ...) {
+    if (stream == stdout) {
+        clear_terminal_line();
+    }
     std::va_list args;
     va_start(args, catalogue_text);
     std::vfprintf(stream, catalogue_text, args);

@@ -84,7 +84,8 @@ struct CatalogueText {
     const char* text;
 };
 
-// Prints a catalogue text, named, with its arguments to a terminal stream.
+// Prints a catalogue text, named, with its arguments to a terminal stream; to standard
+// output after clearing the terminal line (run/terminal_line.h).
 void print_text(std::FILE* stream, const char* catalogue_text, ...);
 template <class... Args>
 void print_message(std::FILE* stream, std::type_identity_t<CatalogueText<Args...>> message,

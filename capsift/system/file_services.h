@@ -3,10 +3,11 @@
 // directory in the order the platform returns its entries, telling the kind and the
 // identity of an entry, making an output directory, reading a sample file whole, opening
 // every file that capsift writes, the lock of a working directory's run, the working
-// directory's name and reading the local time. Every other part of capsift goes
-// through these; one implementation per platform is chosen when building. Paths are
-// byte strings (UTF-8 where the platform has wide names); files are always binary, so
-// what is written is exactly the bytes handed over.
+// directory's name, reading the local time, and whether standard error is a terminal and
+// how wide. Every other part of capsift goes through these; one implementation per
+// platform is chosen when building. Paths are byte strings (UTF-8 where the platform has
+// wide names); files are always binary, so what is written is exactly the bytes handed
+// over.
 #pragma once
 
 #include <cstddef>
@@ -136,5 +137,13 @@ bool read_working_directory(char* buffer, std::size_t capacity);
 
 // The current local time; false when the clock or the time zone cannot be read.
 bool read_local_time(std::tm& local);
+
+// Whether standard error is a terminal (on Windows, a console), where a person watches the
+// run, rather than a file, a pipe or nothing.
+bool standard_error_is_terminal();
+
+// The width of the terminal of standard error in columns, asked anew at each call since a
+// window can be resized during a run; 0 when it cannot be told.
+int standard_error_columns();
 
 }  // namespace capsift
