@@ -15,8 +15,7 @@
 #include "batch/run_progress.h"
 #include "batch/run_summary.h"
 #include "batch/sample_names.h"
-#include "record/labelled_writers.h"
-#include "record/trace_writers.h"
+#include "record/output_files.h"
 #include "run/message_print.h"
 
 namespace capsift {
@@ -41,10 +40,9 @@ int16_t read_sample(Fsa& fsa) {
 }
 
 int32_t selected_output_files(const Parameters& flags) {
-    const int16_t selected[] = {flags.abistatout, flags.abipeaksout, flags.abianalout,
-                                flags.abirawout,  flags.abicapout,   flags.abimtosout,
-                                flags.abidyeout};
-    return static_cast<int32_t>(std::count(std::begin(selected), std::end(selected), 1));
+    return static_cast<int32_t>(
+        std::count_if(std::begin(output_files), std::end(output_files),
+                      [&](const OutputFile& file) { return flags.*file.flag == 1; }));
 }
 
 void run_pipeline(Fsa& fsa, const char* sample_name, NameBuilder build_names) {
@@ -79,36 +77,12 @@ void process_a_sample_file_tranche(CollectedS& context, const char* sample_name)
 }
 
 int32_t write_out_ABI_information(const Fsa& fsa) {
-    const FilenamesInfo& names = fsa.filenames;
-    const Parameters& flags = fsa.parameters;
     int32_t written = 0;
-    if (flags.abistatout == 1) {
-        written += write_out_ABI_stat(names.Stat_data_filename, fsa.stat) == 0;
-    }
-    if (flags.abipeaksout == 1) {
-        written += write_out_ABI_peaks(names.Peak_data_filename, fsa.abi_peaks.data,
-                                       fsa.abi_peaks.sizes, fsa.abi_peaks.colorn) == 0;
-    }
-    if (flags.abianalout == 1) {
-        written +=
-            write_out_analyzed_data(names.Analyzed_data_filename, fsa.analysed_data.data,
-                                    fsa.analysed_data.colsize, fsa.analysed_data.rowsize) == 0;
-    }
-    if (flags.abirawout == 1) {
-        written += write_out_raw_data(names.Raw_data_filename, fsa.raw_data.data,
-                                      fsa.raw_data.colsize, fsa.raw_data.rowsize) == 0;
-    }
-    if (flags.abicapout == 1) {
-        written += write_out_ABI_capillary_data(names.Capillary_data_filename,
-                                                fsa.capillary_data.data, fsa.capillary_data.colsize,
-                                                fsa.capillary_data.rowsize) == 0;
-    }
-    if (flags.abimtosout == 1) {
-        written += write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(
-                       names.MachTracOffSscan_data_filename, fsa) == 0;
-    }
-    if (flags.abidyeout == 1) {
-        written += write_out_ABI_Dye_data(names.Dye_data_filename, fsa) == 0;
+    for (OutputFileNumber number : writing_order) {
+        const OutputFile& file = output_files[number];
+        if (fsa.parameters.*file.flag == 1) {
+            written += file.write(fsa.filenames.*file.path, fsa) == 0;
+        }
     }
     return written;
 }

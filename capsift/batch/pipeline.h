@@ -20,9 +20,9 @@ void process_a_sample_file(CollectedS& context, const char* sample_name);
 // current tranche directory, and the tranche counter advances.
 void process_a_sample_file_tranche(CollectedS& context, const char* sample_name);
 
-// Writes the output files whose flags are 1, in the fixed order statistics, peaks,
-// analysed data, raw data, capillary data, machine data, dye data. Returns the number
-// of files written in full.
-int32_t write_out_ABI_information(const Fsa& fsa);
+// Writes the output files whose flags are 1, in the writing order of the output-file
+// table: statistics, peaks, analysed data, raw data, capillary data, machine data, dye
+// data. Returns the number of files written in full.
+[[nodiscard]] int32_t write_out_ABI_information(const Fsa& fsa);
 
 }  // namespace capsift

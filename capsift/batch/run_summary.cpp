@@ -220,9 +220,10 @@ constexpr const char* status_name(SampleStatus status) {
             return "damaged";
         case SampleStatus::not_loaded:
             return "not_loaded";
-        default:
-            return "skipped";
+        case SampleStatus::skipped:
+            break;
     }
+    return "skipped";
 }
 
 void put_status(TextOutput& out, const char* status) {

@@ -16,11 +16,11 @@ namespace capsift {
 // standard output, when the file cannot be opened for appending (the counter is
 // then unchanged), or after "Error writing %s file." when the part could not be
 // written. `origin` tells who named the file (see open_for_writing).
-int write_trace_file(const char* trace_filename, const char* sample_name, int32_t& counter,
-                     const char* label, NameOrigin origin);
+[[nodiscard]] int write_trace_file(const char* trace_filename, const char* sample_name,
+                                   int32_t& counter, const char* label, NameOrigin origin);
 
 // Appends the label and a line end. Returns 1 as `write_trace_file` does.
-int end_trace_file(const char* trace_filename, const char* label, NameOrigin origin);
+[[nodiscard]] int end_trace_file(const char* trace_filename, const char* label, NameOrigin origin);
 
 // Who named the trace file of the run: the user with "-otrace", else capsift.
 inline NameOrigin trace_file_origin(bool named_by_user) {

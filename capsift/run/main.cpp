@@ -65,7 +65,8 @@ int open_progress_files(const FilenamesInfo& names, const Parameters& parameters
     outlog = open_for_writing(names.log_filename, WriteMode::truncate, NameOrigin::capsift);
     if (outlog == nullptr) {
         print_message(stdout, ioerror::cannot_open_output, names.log_filename);
-        close_run_summary();
+        // The run ends with status 1 whatever became of the summary table.
+        static_cast<void>(close_run_summary());
         return 1;
     }
     return 0;

@@ -122,6 +122,6 @@ void write_time_stamp();
 
 // Closes the run log. Returns 1 when any of its bytes could not be written during the
 // whole run (the stream keeps its error state), else 0.
-int close_run_log();
+[[nodiscard]] int close_run_log();
 
 }  // namespace capsift

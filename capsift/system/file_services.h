@@ -23,7 +23,7 @@ struct DirectoryListing {
 };
 
 // Opens the listing of a directory; false when it is no directory or cannot be read.
-bool open_directory_listing(DirectoryListing& listing, const char* path);
+[[nodiscard]] bool open_directory_listing(DirectoryListing& listing, const char* path);
 // The name of the next entry (including "." and ".." where the platform lists them),
 // valid until the next call; nullptr after the last entry.
 const char* next_directory_entry(DirectoryListing& listing);
@@ -38,7 +38,7 @@ enum class EntryKind {
 
 // The kind of the entry at path itself (a link is not followed); false when the entry
 // cannot be queried (for instance because it went away).
-bool query_entry_kind(const char* path, EntryKind& kind);
+[[nodiscard]] bool query_entry_kind(const char* path, EntryKind& kind);
 
 // Reads the file at path (a link followed) from its start into buffer, until the file
 // ends or capacity bytes are read. The number of bytes read, or -1 when the file cannot be
@@ -69,7 +69,7 @@ enum class NameOrigin {
 
 // Opens a file for writing in binary mode; nullptr when it cannot be opened or is
 // refused.
-std::FILE* open_for_writing(const char* path, WriteMode mode, NameOrigin origin);
+[[nodiscard]] std::FILE* open_for_writing(const char* path, WriteMode mode, NameOrigin origin);
 
 // The output directory that the user named ("-odpath"), which is taken as named: every
 // directory below it on the way to a file or directory that capsift chooses is entered
@@ -80,12 +80,12 @@ void set_output_root(const char* path);
 
 // Whether the path is a directory that capsift may write into: the output root, as
 // named, or a directory below it reached without a link (see set_output_root).
-bool is_output_directory(const char* path);
+[[nodiscard]] bool is_output_directory(const char* path);
 
 // Makes one directory, group-writable and set-group-ID where the platform has modes; the
 // directories between it and the output root are entered only where they are no link.
 // 0 on success.
-int make_directory(const char* path);
+[[nodiscard]] int make_directory(const char* path);
 
 // What tells one directory from another on the same machine (device and file number, or
 // volume and file index).
@@ -97,7 +97,7 @@ struct FileIdentity {
 
 // The identity of the file or directory at path, links followed; false when there is
 // none.
-bool query_identity(const char* path, FileIdentity& identity);
+[[nodiscard]] bool query_identity(const char* path, FileIdentity& identity);
 
 // Takes the written part of a file back to its first `size` bytes, as after a write
 // that did not reach the file whole; false where the file cannot be cut (a pipe, a
@@ -122,7 +122,7 @@ enum class RunLockState {
     unavailable,
 };
 
-RunLockState take_run_lock(RunLock& lock);
+[[nodiscard]] RunLockState take_run_lock(RunLock& lock);
 
 // Lets the lock go; nothing when none is held.
 void release_run_lock(RunLock& lock);
@@ -133,10 +133,10 @@ void open_closed_standard_streams();
 
 // The working directory's path, for messages; false when it cannot be told or does not
 // fit capacity bytes with its terminator.
-bool read_working_directory(char* buffer, std::size_t capacity);
+[[nodiscard]] bool read_working_directory(char* buffer, std::size_t capacity);
 
 // The current local time; false when the clock or the time zone cannot be read.
-bool read_local_time(std::tm& local);
+[[nodiscard]] bool read_local_time(std::tm& local);
 
 // Whether standard error is a terminal (on Windows, a console), where a person watches the
 // run, rather than a file, a pipe or nothing.

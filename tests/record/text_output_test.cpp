@@ -38,7 +38,7 @@ class TextOutputTest : public testing::Test {
         TextOutput out;
         EXPECT_EQ(open_text_output(out, path.c_str()), 0);
         fill(out);
-        close_text_output(out);
+        EXPECT_EQ(close_text_output(out), 0);
         return capsift_test::read_file(path);
     }
     capsift_test::TempDir dir;

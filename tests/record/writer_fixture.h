@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the writer tests share: one sample record, made and emptied as at the start
 // of a run and filled by the test with known values; a temporary output directory;
-// the golden files beside the tests; and the seven writers called with the members
-// of the record as the per-sample pipeline hands them over.
+// the golden files beside the tests; and the seven writers of the output-file table, as
+// the per-sample pipeline calls them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "batch/run_context.h"
 #include "record/fsa.h"
 #include "record/labelled_writers.h"
+#include "record/output_files.h"
 #include "record/trace_writers.h"
 #include "run/message_print.h"
 #include "support/program_run.h"
@@ -26,33 +27,22 @@ inline std::string golden(const std::string& name) {
                                    name);
 }
 
-// The writers, each with its part of the record, in the order the pipeline runs them;
-// each returns 0 when its file was written in full, else 1.
+// The writers of the output-file table, each returning 0 when its file was written in
+// full, else 1.
 using RecordWriter = int (*)(const Fsa& f, const char* path);
 
-inline int write_stat(const Fsa& f, const char* path) {
-    return write_out_ABI_stat(path, f.stat);
+template <OutputFileNumber file>
+int write_output_file(const Fsa& f, const char* path) {
+    return output_files[file].write(path, f);
 }
-inline int write_peaks(const Fsa& f, const char* path) {
-    return write_out_ABI_peaks(path, f.abi_peaks.data, f.abi_peaks.sizes, f.abi_peaks.colorn);
-}
-inline int write_analysed(const Fsa& f, const char* path) {
-    return write_out_analyzed_data(path, f.analysed_data.data, f.analysed_data.colsize,
-                                   f.analysed_data.rowsize);
-}
-inline int write_raw(const Fsa& f, const char* path) {
-    return write_out_raw_data(path, f.raw_data.data, f.raw_data.colsize, f.raw_data.rowsize);
-}
-inline int write_capillary(const Fsa& f, const char* path) {
-    return write_out_ABI_capillary_data(path, f.capillary_data.data, f.capillary_data.colsize,
-                                        f.capillary_data.rowsize);
-}
-inline int write_machine(const Fsa& f, const char* path) {
-    return write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(path, f);
-}
-inline int write_dye(const Fsa& f, const char* path) {
-    return write_out_ABI_Dye_data(path, f);
-}
+
+inline constexpr RecordWriter write_stat = write_output_file<STAT_FILE>;
+inline constexpr RecordWriter write_peaks = write_output_file<PEAK_FILE>;
+inline constexpr RecordWriter write_analysed = write_output_file<ANALYSED_DATA_FILE>;
+inline constexpr RecordWriter write_raw = write_output_file<RAW_DATA_FILE>;
+inline constexpr RecordWriter write_capillary = write_output_file<CAPILLARY_DATA_FILE>;
+inline constexpr RecordWriter write_machine = write_output_file<MACHINE_DATA_FILE>;
+inline constexpr RecordWriter write_dye = write_output_file<DYE_DATA_FILE>;
 
 // A golden-file case: the record filled by `fill` and written by `writer` gives the
 // golden file named `golden` followed by ".expected"; the name names the case too.
@@ -90,7 +80,8 @@ class WriterTest : public testing::Test {
     // Runs a writer on the record and returns the bytes of the file it wrote.
     std::string written_by(RecordWriter writer, const std::string& name = "out.txt") {
         std::filesystem::path path = out_path(name);
-        writer(f, path.c_str());
+        // The bytes are what is compared; a test about the result checks it itself.
+        static_cast<void>(writer(f, path.c_str()));
         return capsift_test::read_file(path);
     }
 
