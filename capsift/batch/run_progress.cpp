@@ -39,7 +39,7 @@ struct Progress {
 Progress progress;
 
 constexpr const char* kPartWords[kClosingParts] = {"extracted", "incomplete", "not loaded",
-                                                   "skipped"};
+                                                   "skipped", "damaged"};
 
 // The part of the closing line that counts a status. Every status has one: a status
 // that is added without it stops the build here (the switch has no default).
@@ -53,6 +53,8 @@ constexpr std::size_t part_of(SampleStatus status) {
             return 2;
         case SampleStatus::skipped:
             return 3;
+        case SampleStatus::damaged:
+            return 4;
     }
     return 0;
 }
