@@ -39,7 +39,7 @@ struct Progress {
 Progress progress;
 
 constexpr const char* kPartWords[kClosingParts] = {"extracted", "incomplete", "not loaded",
-                                                   "skipped", "damaged"};
+                                                   "damaged", "skipped"};
 
 // The part of the closing line that counts a status. Every status has one: a status
 // that is added without it stops the build here (the switch has no default).
@@ -51,9 +51,9 @@ constexpr std::size_t part_of(SampleStatus status) {
             return 1;
         case SampleStatus::not_loaded:
             return 2;
-        case SampleStatus::skipped:
-            return 3;
         case SampleStatus::damaged:
+            return 3;
+        case SampleStatus::skipped:
             return 4;
     }
     return 0;

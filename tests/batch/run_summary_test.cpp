@@ -354,7 +354,8 @@ struct ClosingLineCase {
 class StrictClosingLine : public testing::TestWithParam<ClosingLineCase> {};
 
 // Beside the sample of "in", a folder of no sample ("empty"), one of files with another
-// extension ("other"), and a tree of empty folders ("hollow").
+// extension ("other"), a tree of empty folders ("hollow"), a file that is no sample
+// ("bad.fsa") and one cut short ("cut.fsa").
 TEST_P(StrictClosingLine, OnlyAStrictRunThatEndsWithStatusTwoSaysWhyOnStandardError) {
     TempDir temp;
     write_sample(temp.path() / "in" / "s.fsa");
@@ -364,6 +365,8 @@ TEST_P(StrictClosingLine, OnlyAStrictRunThatEndsWithStatusTwoSaysWhyOnStandardEr
     write_file(temp.path() / "other" / "s.ab1", std::vector<uint8_t>{'x'});
     fs::create_directories(temp.path() / "hollow" / "a" / "b");
     write_file(temp.path() / "bad.fsa", std::vector<uint8_t>{'x'});
+    // Shorter than the ABIF header: cut short.
+    write_file(temp.path() / "cut.fsa", std::vector<uint8_t>{'A', 'B', 'I', 'F', 0, 101});
     auto result = run_capsift(GetParam().args, temp.path());
     EXPECT_EQ(result.status, GetParam().status);
     EXPECT_EQ(result.err, GetParam().err);
@@ -384,6 +387,10 @@ INSTANTIATE_TEST_SUITE_P(
                         2,
                         "capsift: 1 sample: 0 extracted, 1 not loaded; run log ./log.txt; "
                         "summary t.tsv\n"},
+        ClosingLineCase{"damaged",
+                        {"-iABI", "cut.fsa", "-strict"},
+                        2,
+                        "capsift: 1 sample: 0 extracted, 1 damaged; run log ./log.txt\n"},
         ClosingLineCase{"empty_folder",
                         {"-strict", "-batch", "-idpath", "empty"},
                         2,
