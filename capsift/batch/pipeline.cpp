@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "abif/input_buffer.h"
 #include "abif/read_sequence.h"
 #include "batch/output_directory.h"
 #include "batch/run_progress.h"
@@ -92,15 +93,17 @@ void run_pipeline(CollectedS& context, const char* sample_name, NameBuilder buil
     // skipped.
     if (build_names(fsa.filenames, sample_name, fsa.parameters) == 0) {
         outcome.status = SampleStatus::not_loaded;
-        if (read_sample(fsa) == 0) {
+        int16_t read = read_sample(fsa);
+        if (read == 0 || read == LOADED_DAMAGED) {
             if (context.sizing.on) {
                 size_sample(fsa, context.sizing.request, context.sizing.work);
                 report_sizing(fsa);
             }
             outcome.files_written = write_out_ABI_information(fsa);
-            outcome.status = outcome.files_written == selected_output_files(fsa.parameters)
-                                 ? SampleStatus::extracted
-                                 : SampleStatus::incomplete;
+            bool complete = outcome.files_written == selected_output_files(fsa.parameters);
+            outcome.status = read == LOADED_DAMAGED ? SampleStatus::damaged
+                             : complete             ? SampleStatus::extracted
+                                                    : SampleStatus::incomplete;
         }
     }
     summarise_sample(fsa, sample_name, outcome);

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Writing of the summary table. A line is formatted into one block of memory and handed
-// to the unbuffered file in one write, then the stream's state is checked, so that the
-// file only ever holds whole lines. Texts go in as they are, except the bytes that
-// would break the table's shape or its quoting in the usual readers: a tab, a line
-// end, a backslash and a double quote are written as escapes, and so is every other
-// byte below 0x20. Nothing here allocates; the block lives as long as the run.
+// to the unbuffered file in one write, then the stream's state is checked; a line that
+// did not reach the file whole (a full disk) is taken back, the file cut to its last
+// whole line, and no line follows it, so that the file only ever holds whole lines.
+// Texts go in as they are, except the bytes that would break the table's shape, its
+// quoting in the usual readers or its encoding: a tab, a line end, a backslash and a
+// double quote are written as escapes, and so is every other byte below 0x20 and every
+// byte that is not part of valid UTF-8. Nothing here allocates; the block lives as long
+// as the run.
 #include "batch/run_summary.h"
 
 #include <algorithm>
@@ -27,6 +30,7 @@ struct RunSummary {
     int32_t samples;    // samples numbered so far
     bool problems;      // a sample not extracted, a directory not opened or visited
     bool write_failed;  // a line or the header did not reach the file in full
+    int64_t whole;      // bytes of the whole lines in the file
     bool sizing;        // the four fields of the sizing end every line
     // The table's own text block: the table stays open while the writers use theirs.
     char block[TEXT_OUTPUT_BLOCK];
@@ -138,7 +142,7 @@ void put_sizing(TextOutput& out, const ComputedPeaks& c) {
     }
 }
 
-// `files_written`, `log_first`, `log_last` and `log_lines`, and the line end.
+// `files_written`, `log_first`, `log_last` and `log_lines`.
 void put_closing_fields(TextOutput& out, int32_t files_written, int64_t log_lines_before) {
     put_field(out, files_written);
     const int64_t lines = run_log_lines() - log_lines_before;
@@ -160,12 +164,22 @@ void end_fields(TextOutput& out) {
     put_char(out, '\n');
 }
 
-// Hands the line in the block to the file, whole.
+// Hands the line in the block to the file, whole; a line that did not reach it whole is
+// taken back, and the table is written no further.
 void end_line(RunSummary& s) {
+    const auto length = static_cast<int64_t>(s.table.used);
     flush_text_output(s.table);
     if (std::fflush(s.table.file) != 0 || std::ferror(s.table.file) != 0) {
         s.write_failed = true;
+        truncate_written_file(s.table.file, s.whole);
+        return;
     }
+    s.whole += length;
+}
+
+// Whether lines go to a table: one is open, and no line of it has been lost.
+bool writing(const RunSummary& s) {
+    return s.table.file != nullptr && !s.write_failed;
 }
 
 constexpr const char* status_name(SampleStatus status) {
@@ -174,6 +188,8 @@ constexpr const char* status_name(SampleStatus status) {
             return "extracted";
         case SampleStatus::incomplete:
             return "incomplete";
+        case SampleStatus::damaged:
+            return "damaged";
         case SampleStatus::not_loaded:
             return "not_loaded";
         case SampleStatus::skipped:
@@ -194,7 +210,7 @@ bool start_unnumbered_line(std::string_view parent, std::string_view name, std::
                            const char* status) {
     summary.problems = true;
     TextOutput& out = summary.table;
-    if (out.file == nullptr) {
+    if (!writing(summary)) {
         return false;
     }
     put_char(out, '\t');
@@ -213,8 +229,9 @@ int open_run_summary(const char* path, bool sizing) {
     summary.samples = 0;
     summary.problems = false;
     summary.write_failed = false;
+    summary.whole = 0;
     summary.sizing = sizing;
-    std::FILE* file = open_for_writing(path, WriteMode::truncate);
+    std::FILE* file = open_for_writing(path, WriteMode::truncate, NameOrigin::user);
     if (file == nullptr) {
         print_message(stdout, ioerror::cannot_open_output, path);
         return 1;
@@ -236,12 +253,13 @@ int open_run_summary(const char* path, bool sizing) {
 void summarise_sample(const Fsa& fsa, const char* sample_name, const SampleOutcome& outcome) {
     TextOutput& out = summary.table;
     raise_counter(summary.samples);
-    const bool loaded =
-        outcome.status == SampleStatus::extracted || outcome.status == SampleStatus::incomplete;
+    const bool loaded = outcome.status == SampleStatus::extracted ||
+                        outcome.status == SampleStatus::incomplete ||
+                        outcome.status == SampleStatus::damaged;
     const bool unsized = fsa.parameters.abicpeakout == 1 && loaded &&
                          fsa.computed_peaks.outcome != SizingOutcome::sized;
     summary.problems = summary.problems || outcome.status != SampleStatus::extracted || unsized;
-    if (out.file == nullptr) {
+    if (!writing(summary)) {
         return;
     }
     put_signed(out, summary.samples);

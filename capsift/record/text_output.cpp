@@ -24,7 +24,7 @@ int open_text_output(TextOutput& out, const char* path) {
     out.used = 0;
     out.path = path;
     out.block = shared_block;
-    out.file = open_for_writing(path, WriteMode::truncate_not_through_link);
+    out.file = open_for_writing(path, WriteMode::truncate, NameOrigin::capsift);
     if (out.file == nullptr) {
         log_message(ioerror::cannot_open_output, path);
         return 1;
@@ -72,19 +72,64 @@ void put_field_text(TextOutput& out, const char* text, std::size_t width) {
     put_text(out, field.data(), field.size());
 }
 
-void put_escaped(TextOutput& out, std::string_view text) {
+namespace {
+
+void put_hex_escape(TextOutput& out, unsigned char byte) {
     constexpr char hex[] = "0123456789ABCDEF";
-    for (char c : text) {
+    const char escape[] = {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
+    put_text(out, escape, sizeof escape);
+}
+
+// The length of the valid UTF-8 sequence of more than one byte that begins at `at`, or 0:
+// no overlong form, no surrogate, nothing above U+10FFFF.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    if (length == 0 || at + length > text.size()) {
+        return 0;
+    }
+    // The second byte's range depends on the lead, which keeps out overlong forms,
+    // surrogates and code points above U+10FFFF.
+    const unsigned char second = byte(at + 1);
+    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (second < low || second > high) {
+        return 0;
+    }
+    for (std::size_t i = at + 2; i < at + length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+}  // namespace
+
+void put_escaped(TextOutput& out, std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
         auto byte = static_cast<unsigned char>(c);
-        if (c == '\t') {
+        if (byte >= 0x80) {
+            std::size_t length = utf8_sequence_length(text, at);
+            if (length == 0) {
+                put_hex_escape(out, byte);
+            } else {
+                put_text(out, text.data() + at, length);
+                at += length - 1;
+            }
+        } else if (c == '\t') {
             put_literal(out, "\\t");
         } else if (c == '\n') {
             put_literal(out, "\\n");
         } else if (c == '\\') {
             put_literal(out, "\\\\");
         } else if (byte < 0x20 || c == '"') {
-            const char escape[] = {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
-            put_text(out, escape, sizeof escape);
+            put_hex_escape(out, byte);
         } else {
             put_char(out, c);
         }

@@ -36,8 +36,10 @@ struct TextOutput {
     char* block;       // TEXT_OUTPUT_BLOCK bytes; only the filled part is read
 };
 
-// Creates or empties the file at `path`; a symbolic link in its place is refused, so
-// that a link planted in an output folder cannot send the data elsewhere. Returns 1,
+// Creates or empties the file at `path`, a name that capsift chose: a symbolic link in
+// its place or in place of a directory below the output root, a FIFO or a device is
+// refused, so that nothing planted in an output folder can send the data elsewhere or
+// hold the run. Returns 1,
 // after writing "Cannot open %s output file." with the path to the run log, when it
 // cannot be opened.
 [[nodiscard]] int open_text_output(TextOutput& out, const char* path);
@@ -76,8 +78,8 @@ std::string_view field_text(const char* text, std::size_t width);
 void put_field_text(TextOutput& out, const char* text, std::size_t width);
 
 // A text in the escaped form of the tab-separated tables: a tab, a line end and a
-// backslash as "\t", "\n" and "\\", a double quote and every other byte below 0x20 as
-// "\xHH"; the other bytes as they are.
+// backslash as "\t", "\n" and "\\", a double quote, every other byte below 0x20 and every
+// byte that is not part of valid UTF-8 as "\xHH"; the other bytes as they are.
 void put_escaped(TextOutput& out, std::string_view text);
 
 // "%d" / "%ld" of any signed value up to 64 bits wide.

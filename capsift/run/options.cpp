@@ -15,81 +15,11 @@
 #include "run/file_names.h"
 #include "run/message_print.h"
 #include "run/messages.h"
+#include "run/option_table.h"
 
 namespace capsift {
 
 namespace {
-
-// The options, one row each: the word, whether it takes a value, and its number, which
-// is its position in the table. The words after "-h" came later; the usage text does not
-// list them, the manual page does.
-enum OptionNumber : int32_t {
-    IABI,
-    IDPATH,
-    ODPATH,
-    OTRACE,
-    IFEXT,
-    OFEXT,
-    FILES,
-    TRNN,
-    TRACEOFF,
-    TRN,
-    RECURSIVE,
-    BATCH,
-    HELP,
-    H,
-    SUMMARY,
-    STRICT,
-    VERSION,
-    VERSION_LONG,
-    HELP_LONG,
-    SIZE,
-    OPTION_COUNT,  // not an option: the number of options
-};
-
-enum class OptionKind : uint8_t {
-    takes_value,  // always consumes the next argument
-    stands_alone,
-};
-
-struct OptionRow {
-    const char* word;
-    OptionKind kind;
-    OptionNumber number;
-};
-
-constexpr OptionRow option_table[] = {
-    {"-iABI", OptionKind::takes_value, IABI},
-    {"-idpath", OptionKind::takes_value, IDPATH},
-    {"-odpath", OptionKind::takes_value, ODPATH},
-    {"-otrace", OptionKind::takes_value, OTRACE},
-    {"-ifext", OptionKind::takes_value, IFEXT},
-    {"-ofext", OptionKind::takes_value, OFEXT},
-    {"-files", OptionKind::takes_value, FILES},
-    {"-trnn", OptionKind::takes_value, TRNN},
-    {"-traceoff", OptionKind::stands_alone, TRACEOFF},
-    {"-trn", OptionKind::stands_alone, TRN},
-    {"-r", OptionKind::stands_alone, RECURSIVE},
-    {"-batch", OptionKind::stands_alone, BATCH},
-    {"-help", OptionKind::stands_alone, HELP},
-    {"-h", OptionKind::stands_alone, H},
-    {"-summary", OptionKind::takes_value, SUMMARY},
-    {"-strict", OptionKind::stands_alone, STRICT},
-    {"-version", OptionKind::stands_alone, VERSION},
-    {"--version", OptionKind::stands_alone, VERSION_LONG},
-    {"--help", OptionKind::stands_alone, HELP_LONG},
-    {"-size", OptionKind::takes_value, SIZE},
-};
-
-static_assert(std::size(option_table) == OPTION_COUNT);
-static_assert([] {
-    for (std::size_t i = 0; i < std::size(option_table); ++i) {
-        if (option_table[i].number != static_cast<OptionNumber>(i)) {
-            return false;
-        }
-    }
-    return true;
-}());
 
 // The words of the table, ended by an empty string, as the token lookup takes them.
 constexpr auto option_words = [] {
@@ -109,18 +39,20 @@ namespace {
 
 // Stores the value as text, or refuses it: when it is an option word (missing
 // value), when it is empty for a directory, or when it does not fit its buffer.
-void get_c_string(char* destination, std::size_t capacity, std::size_t room_kept, const char* value,
-                  const char* option_word, const char* const* table) {
+// Returns 1 when it was refused.
+int get_c_string(char* destination, std::size_t capacity, std::size_t room_kept, const char* value,
+                 const char* option_word, const char* const* table) {
     if (get_valid_token(value, table) != -1) {
         print_message(stdout, ioerror::value_missing, option_word);
-        return;
+        return 1;
     }
     if (std::strlen(value) + room_kept >= capacity) {
         print_message(stdout, limiterror::argument_too_long, option_word);
-        return;
+        return 1;
     }
     // Cannot fail: the value was measured against the buffer above.
     static_cast<void>(join_texts(destination, capacity, {value}));
+    return 0;
 }
 
 // Decimal conversion in the manner of atol: leading blanks, an optional sign, digits
@@ -144,38 +76,52 @@ int32_t to_long_like_atol(const char* text) {
     return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
 }
 
-void get_long(int32_t& destination, const char* value, const char* option_word,
-              const char* const* table) {
+int get_long(int32_t& destination, const char* value, const char* option_word,
+             const char* const* table) {
     if (get_valid_token(value, table) != -1) {
         print_message(stdout, ioerror::value_missing, option_word);
-        return;
+        return 1;
     }
     destination = to_long_like_atol(value);
+    return 0;
 }
 
-void read_directory(char (&directory)[TEXT_BUFFER_SIZE], const char* value,
-                    const char* option_word) {
+int read_directory(char (&directory)[TEXT_BUFFER_SIZE], const char* value,
+                   const char* option_word) {
+    int refused = 1;
     if (value[0] == '\0') {
         // An empty directory would become the file-system root once "/" is appended.
         print_message(stdout, ioerror::value_missing, option_word);
     } else {
         std::size_t room_for_slash = std::string_view{value}.ends_with('/') ? 0 : 1;
-        get_c_string(directory, TEXT_BUFFER_SIZE, room_for_slash, value, option_word, input_tokens);
+        refused = get_c_string(directory, TEXT_BUFFER_SIZE, room_for_slash, value, option_word,
+                               input_tokens);
     }
     // Cannot fail: a value that left no room for the "/" was refused, and the default
     // ends in one.
     static_cast<void>(standardize_dir_path(directory));
+    return refused;
 }
 
 // An empty value would stand for no summary, or no sizing, at all, so it is refused like
 // a missing value instead of being taken silently.
-void read_non_empty_value(char (&destination)[TEXT_BUFFER_SIZE], const char* value,
-                          const char* option_word) {
+int read_non_empty_value(char (&destination)[TEXT_BUFFER_SIZE], const char* value,
+                         const char* option_word) {
     if (value[0] == '\0') {
         print_message(stdout, ioerror::value_missing, option_word);
-        return;
+        return 1;
     }
-    get_c_string(destination, TEXT_BUFFER_SIZE, 0, value, option_word, input_tokens);
+    return get_c_string(destination, TEXT_BUFFER_SIZE, 0, value, option_word, input_tokens);
+}
+
+// The trace file named by the user is opened as named.
+int read_trace_filename(FilenamesInfo& names, const char* value, const char* option_word) {
+    if (get_c_string(names.trace_filename, TEXT_BUFFER_SIZE, 0, value, option_word, input_tokens) !=
+        0) {
+        return 1;
+    }
+    names.trace_filename_given = true;
+    return 0;
 }
 
 // Acts on one option; `value` is the argument after an option that takes a value, and
@@ -185,38 +131,40 @@ int read_option(OptionNumber option, const char* value, FilenamesInfo& names, Pa
     const char* word = option_table[option].word;
     switch (option) {
         case IABI:
-            get_c_string(names.ABI_filename, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
+            switches.refused +=
+                get_c_string(names.ABI_filename, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
             return 0;
         case IDPATH:
-            read_directory(names.input_dir_fullpath, value, word);
+            switches.refused += read_directory(names.input_dir_fullpath, value, word);
             return 0;
         case ODPATH:
-            read_directory(names.output_dir_fullpath, value, word);
+            switches.refused += read_directory(names.output_dir_fullpath, value, word);
             return 0;
         case OTRACE:
-            get_c_string(names.trace_filename, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
+            switches.refused += read_trace_filename(names, value, word);
             return 0;
         case IFEXT:
-            get_c_string(names.input_file_extension, EXTENSION_BUFFER_SIZE, 0, value, word,
-                         input_tokens);
+            switches.refused += get_c_string(names.input_file_extension, EXTENSION_BUFFER_SIZE, 0,
+                                             value, word, input_tokens);
             names.input_file_extension_length =
                 static_cast<int32_t>(std::strlen(names.input_file_extension));
             return 0;
         case OFEXT:
-            get_c_string(names.output_file_extension, EXTENSION_BUFFER_SIZE, 0, value, word,
-                         input_tokens);
+            switches.refused += get_c_string(names.output_file_extension, EXTENSION_BUFFER_SIZE, 0,
+                                             value, word, input_tokens);
             return 0;
         case FILES:
-            get_c_string(settings.filespar, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
+            switches.refused +=
+                get_c_string(settings.filespar, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
             return get_files_parameters(settings);
         case TRNN:
-            get_long(names.maxtrnnumber, value, word, input_tokens);
+            switches.refused += get_long(names.maxtrnnumber, value, word, input_tokens);
             return 0;
         case SUMMARY:
-            read_non_empty_value(names.summary_filename, value, word);
+            switches.refused += read_non_empty_value(names.summary_filename, value, word);
             return 0;
         case SIZE:
-            read_non_empty_value(names.size_standard, value, word);
+            switches.refused += read_non_empty_value(names.size_standard, value, word);
             return 0;
         case TRACEOFF:
             settings.traceoff = 0;
@@ -239,8 +187,10 @@ int read_option(OptionNumber option, const char* value, FilenamesInfo& names, Pa
             return 0;
         case HELP:
         case H:
-        case HELP_LONG:
             switches.helpflag = true;
+            return 0;
+        case HELP_LONG:
+            // Answered before the arguments are read (asks_for_full_help).
             return 0;
         case OPTION_COUNT:
             break;
@@ -321,6 +271,7 @@ int read_arguments(int argc, const char* const* argv, FilenamesInfo& names, Para
         } else {
             if (i + 1 >= argc) {
                 print_message(stdout, ioerror::value_missing, option.word);
+                ++switches.refused;
             } else if (read_option(option.number, argv[i + 1], names, settings, switches) != 0) {
                 return 1;
             }

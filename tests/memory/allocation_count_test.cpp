@@ -82,7 +82,7 @@ std::vector<HeapCounts> per_sample_counts(const fs::path& input, const fs::path&
     capsift::write_time_stamp();
     capsift::ClosedFilenames groups;
     capsift::make_ClosedFilenames(groups);
-    capsift::list_sample_files(context.fsa.filenames, groups, nullptr, true);
+    capsift::list_sample_files(context.fsa.filenames, groups, nullptr, true, nullptr);
     samples_started = 0;
     EXPECT_EQ(capsift::process_every_file_in_a_directory(context, groups, counted_step), 0);
     readings[static_cast<std::size_t>(samples_started)] = heap_counts();
