@@ -18,9 +18,25 @@
 
 namespace capsift {
 
-// The whole current sample file, from offset 0; all zero between samples. Read-only:
-// only the loaders below and `set_input_byte` write it.
-extern const uint8_t (&buf)[MAX_INPUT_BYTE_NUMBER];
+// One input buffer: the whole current sample file, from offset 0, all zero between
+// samples. A run's first thread reads into one of static storage; each worker of a
+// parallel run has one of its own, made once at the start of the run.
+struct InputBuffer {
+    uint8_t bytes[MAX_INPUT_BYTE_NUMBER];
+    int64_t high_water;  // the most bytes that a file has put in: the pages below are mapped
+};
+
+// The bytes of the calling thread's input buffer. Read-only: only the loaders below and
+// `set_input_byte` write them.
+extern thread_local const uint8_t* buf;
+
+// An input buffer for a worker, zeroed (its pages are mapped as files fill them); null
+// when the memory is not there. Released by free_input_buffer.
+InputBuffer* make_input_buffer();
+void free_input_buffer(InputBuffer* buffer);
+
+// From now on the calling thread loads into and reads from `buffer`.
+void use_input_buffer(InputBuffer& buffer);
 
 // Loads the file at `path` into the input buffer and stores the number of bytes read
 // in `count`. 0 loaded, 1 cannot open or read, 2 too large, 3 no `signature` in the
