@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "batch/output_directory.h"
+#include "batch/parallel_run.h"
 #include "batch/pipeline.h"
 #include "batch/run_summary.h"
 #include "batch/sample_names.h"
@@ -26,8 +27,11 @@ bool is_dot_or_dot_dot(const char* name) {
 
 // A name that could not be stored for want of memory: its message has no line end,
 // so the lost entry's path completes the line.
+constexpr const char* lost_entry_tail = " %s\n";
+static_assert(message_format::fills<const char*>(lost_entry_tail));
+
 void report_lost_entry(const char* path) {
-    std::fprintf(stdout, " %s\n", path);
+    print_text(stdout, lost_entry_tail, path);
 }
 
 void take_entry(FilenamesInfo& names, const char* name, ClosedFilenames& groups,
@@ -58,7 +62,20 @@ void take_entry(FilenamesInfo& names, const char* name, ClosedFilenames& groups,
     }
 }
 
+// A parallel run hands each sample over with its trace line.
+int hand_over_sample_group(CollectedS& context, const NameList& group) {
+    for (int32_t i = 0; i < group.count; ++i) {
+        if (hand_over_sample(context, group.names[i]) != 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int process_sample_group(CollectedS& context, const NameList& group, SampleStep step) {
+    if (parallel_run_active()) {
+        return hand_over_sample_group(context, group);
+    }
     const char* trace_filename = context.fsa.filenames.trace_filename;
     bool traced = context.fsa.parameters.traceoff == 1;
     for (int32_t i = 0; i < group.count; ++i) {

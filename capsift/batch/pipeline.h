@@ -20,6 +20,13 @@ void process_a_sample_file(CollectedS& context, const char* sample_name);
 // current tranche directory, and the tranche counter advances.
 void process_a_sample_file_tranche(CollectedS& context, const char* sample_name);
 
+// The pipeline in its two parts, for a parallel run: the names, built into the run's
+// file-name set in the order of the run (the tranche counter and its directories follow
+// it), which return 1 when a name does not fit; and the rest, on a worker's record that
+// holds the names built (`named` false: they did not fit, and the sample is skipped).
+int build_sample_names(FilenamesInfo& names, const char* sample_name, bool tranche);
+void extract_named_sample(Fsa& fsa, const char* sample_name, bool named);
+
 // Writes the output files whose flags are 1, in the fixed order statistics, peaks,
 // analysed data, raw data, capillary data, machine data, dye data. Returns the number
 // of files written in full.

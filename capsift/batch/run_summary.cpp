@@ -275,7 +275,9 @@ void commit_sample_line(const CollectedSampleLine& line, int64_t log_lines_befor
 }
 
 void summarise_skipped_entry(std::string_view directory, std::string_view name) {
-    before_run_wide_output();
+    if (!before_run_wide_output()) {
+        return;
+    }
     if (start_unnumbered_line(directory, name, "", status_name(SampleStatus::skipped))) {
         put_closing_fields(summary.table, 0, run_log_lines());
         end_line(summary);
@@ -283,7 +285,9 @@ void summarise_skipped_entry(std::string_view directory, std::string_view name) 
 }
 
 void summarise_directory(DirectoryStatus status, std::string_view parent, std::string_view name) {
-    before_run_wide_output();
+    if (!before_run_wide_output()) {
+        return;
+    }
     const char* status_text = status == DirectoryStatus::not_opened ? "not_opened" : "not_visited";
     if (start_unnumbered_line(parent, name, name.empty() ? "" : "/", status_text)) {
         put_literal(summary.table, "\t\t\t\t\n");

@@ -19,6 +19,11 @@ namespace {
 
 constexpr int32_t kFirstCapacity = 64;
 
+// A subdirectory's name on a line of its own; through the message printing, so that a
+// parallel run keeps it in the order of the run.
+constexpr const char* name_line = "%s\n";
+static_assert(message_format::fills<const char*>(name_line));
+
 // Positions of the grouping words in the token table.
 constexpr int kPplusLadderToken = 0;    // "PPLUSLADDER"
 constexpr int kCofilerLadderToken = 1;  // "COFILERLADDER"
@@ -128,7 +133,7 @@ int read_ladder_pos_neg_control_profile_data_from_file(const char* name, ClosedF
 
 void write_out_ClosedDirnames(const ClosedDirnames& list) {
     for (int32_t i = 0; i < list.dirnames.count; ++i) {
-        std::fprintf(stdout, "%s\n", list.dirnames.names[i]);
+        print_text(stdout, name_line, list.dirnames.names[i]);
     }
 }
 

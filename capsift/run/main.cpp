@@ -5,7 +5,10 @@
 // The platform's own entry (system/program_entry_*.cpp) calls it.
 #include <cstdio>
 
+#include <algorithm>
+
 #include "batch/directory_scan.h"
+#include "batch/parallel_run.h"
 #include "batch/pipeline.h"
 #include "batch/recursive_walk.h"
 #include "batch/run_context.h"
@@ -14,6 +17,7 @@
 #include "run/messages.h"
 #include "run/options.h"
 #include "system/file_services.h"
+#include "system/threads.h"
 #include "system/program_entry.h"
 
 namespace capsift {
@@ -111,11 +115,35 @@ int run_one_mode(const RunSwitches& switches) {
     return 0;
 }
 
+// The workers of a parallel run, for a directory run mode with "-j" above 1 (0: one per
+// processor that the process may use). "-j 1" and a single-file call are the one-thread
+// run itself. Returns 1 when they cannot be started.
+int start_workers(const RunSwitches& switches) {
+    const int threads = switches.threads == 0 ? usable_processors() : switches.threads;
+    const bool directory_mode = switches.trancheflag || switches.recursiveflag || switches.batchflag;
+    if (threads <= 1 || !directory_mode) {
+        return 0;
+    }
+    return start_parallel_run(context, std::min(threads, MAX_THREADS), switches.trancheflag);
+}
+
+// The run mode, and the samples that its workers have still under way.
+int run_mode_to_its_end(const RunSwitches& switches) {
+    int status = run_one_mode(switches);
+    if (parallel_run_active() && finish_parallel_run() != 0) {
+        status = 1;
+    }
+    return status;
+}
+
 // The run between the two time stamps, and the closing of the run log: a run log that
 // lost any of its lines makes a failed run.
 int run_between_stamps(const RunSwitches& switches, const char* log_filename) {
-    write_time_stamp();
-    int status = run_one_mode(switches);
+    int status = start_workers(switches);
+    if (status == 0) {
+        write_time_stamp();
+        status = run_mode_to_its_end(switches);
+    }
     if (status == 0) {
         write_time_stamp();
     }

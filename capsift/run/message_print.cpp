@@ -70,8 +70,7 @@ void print_text(std::FILE* stream, const char* catalogue_text, ...) {
             collect(*capture, capture->output_text, capture->output_used, CAPTURED_OUTPUT_ROOM,
                     text, static_cast<std::size_t>(size));
         }
-    } else {
-        before_run_wide_output();
+    } else if (before_run_wide_output()) {
         std::vfprintf(stream, catalogue_text, args);
     }
     va_end(args);
@@ -99,9 +98,10 @@ void log_text(const char* catalogue_text, ...) {
         capture->log_lines += line_ends;
         return;
     }
-    before_run_wide_output();
-    std::fwrite(text, 1, size, outlog);
-    line_ends_logged += line_ends;
+    if (before_run_wide_output()) {
+        std::fwrite(text, 1, size, outlog);
+        line_ends_logged += line_ends;
+    }
 }
 
 int64_t run_log_lines() {
@@ -133,13 +133,16 @@ void guard_run_wide_output(RunWideOutputGuard guard) {
     output_guard = guard;
 }
 
-void before_run_wide_output() {
+bool before_run_wide_output() {
     // What the guard itself writes does not call it again.
-    if (RunWideOutputGuard guard = output_guard; guard != nullptr) {
-        output_guard = nullptr;
-        guard();
-        output_guard = guard;
+    RunWideOutputGuard guard = output_guard;
+    if (guard == nullptr) {
+        return true;
     }
+    output_guard = nullptr;
+    bool go_on = guard();
+    output_guard = guard;
+    return go_on;
 }
 
 void write_time_stamp() {

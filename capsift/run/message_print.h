@@ -130,10 +130,12 @@ void release_captured_messages(MessageCapture& capture);
 
 // Set by a parallel run for the thread that drives it (null to end): called before that
 // thread itself writes to standard output, the run log or the summary table, so that
-// what the workers collected for the samples before comes first.
-using RunWideOutputGuard = void (*)();
+// what the workers collected for the samples before comes first. False when the run has
+// ended early: the thread's own output is then dropped, as a one-thread run would not
+// have got so far.
+using RunWideOutputGuard = bool (*)();
 void guard_run_wide_output(RunWideOutputGuard guard);
-void before_run_wide_output();
+bool before_run_wide_output();
 
 // Hands the run log's lines to the file, at the end of every sample, so that a full
 // disk shows while the run goes on and no more than one sample's lines wait in memory.

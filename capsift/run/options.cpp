@@ -38,6 +38,7 @@ enum OptionNumber : int32_t {
     VERSION,
     VERSION_LONG,
     HELP_LONG,
+    THREADS,
 };
 
 // Stores the value as text, or refuses it: when it is an option word (missing
@@ -108,8 +109,27 @@ void read_summary_filename(char (&destination)[TEXT_BUFFER_SIZE], const char* va
     get_c_string(destination, TEXT_BUFFER_SIZE, 0, value, option_word, input_tokens);
 }
 
+// The number of "-j": decimal digits alone, from 0 to MAX_THREADS; anything else is
+// refused and the number stays as it was.
+void read_thread_count(int32_t& threads, const char* value, const char* option_word) {
+    if (get_valid_token(value, input_tokens) != -1) {
+        print_message(stdout, ioerror::value_missing, option_word);
+        return;
+    }
+    int32_t number = 0;
+    const char* digit = value;
+    for (; std::isdigit(static_cast<unsigned char>(*digit)) && number <= MAX_THREADS; ++digit) {
+        number = number * 10 + (*digit - '0');
+    }
+    if (digit == value || *digit != '\0' || number > MAX_THREADS) {
+        print_message(stdout, limiterror::value_out_of_range, option_word, 0, MAX_THREADS);
+        return;
+    }
+    threads = number;
+}
+
 bool takes_value(int32_t option) {
-    return (option >= IABI && option <= TRNN) || option == SUMMARY;
+    return (option >= IABI && option <= TRNN) || option == SUMMARY || option == THREADS;
 }
 
 // Acts on an option that takes a value. Returns 1 when "-files" must end the run.
@@ -207,6 +227,8 @@ int read_arguments(int argc, const char* const* argv, FilenamesInfo& names, Para
         if (takes_value(option)) {
             if (i + 1 >= argc) {
                 print_message(stdout, ioerror::value_missing, input_tokens[option]);
+            } else if (option == THREADS) {
+                read_thread_count(switches.threads, argv[i + 1], input_tokens[option]);
             } else if (read_value_option(option, argv[i + 1], names, settings) != 0) {
                 return 1;
             }

@@ -15,8 +15,11 @@ namespace capsift {
 inline constexpr const char* input_tokens[] = {
     "-iABI",    "-idpath",   "-odpath",  "-otrace",   "-ifext", "-ofext", "-files",
     "-trnn",    "-traceoff", "-trn",     "-r",        "-batch", "-help",  "-h",
-    "-summary", "-strict",   "-version", "--version", "--help", "",
+    "-summary", "-strict",   "-version", "--version", "--help", "-j",     "",
 };
+
+// The most workers of a parallel run ("-j"); 0 asks for one per usable processor.
+inline constexpr int32_t MAX_THREADS = 256;
 
 // The usage text; line 0 takes the program name.
 inline constexpr const char* help_msg_info[] = {
@@ -50,6 +53,7 @@ struct RunSwitches {
     bool strictflag = false;   // problems of the run show in the exit status
     bool versionflag = false;  // print the version instead of running
     int32_t unrecognized = 0;  // arguments reported as unrecognized
+    int32_t threads = 1;       // "-j": samples extracted at the same time; 0: one per processor
 };
 
 // Prints the usage text to standard error, line 0 with the program name.
