@@ -52,8 +52,7 @@ void use_input_buffer(InputBuffer& buffer) {
 
 int16_t read_ABI_file(const char* path, const char* signature, int32_t& count) {
     forget_key_index();
-    int64_t got =
-        read_file_into(path, loading->bytes, MAX_INPUT_BYTE_NUMBER, loading->high_water);
+    int64_t got = read_file_into(path, loading->bytes, MAX_INPUT_BYTE_NUMBER, loading->high_water);
     if (got < 0) {
         log_message(ioerror::cannot_open_input, path);
         return 1;

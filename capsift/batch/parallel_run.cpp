@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The scheduler of a parallel run. Sample k of the run goes to worker k mod N, so the
-// workers take the samples in turn and the samples are committed in the order they were
-// handed over. A worker's state moves, under the run's lock, from free to working (the
-// run's thread has handed it a sample) to finished (it has extracted the sample) and back
-// to free (the run's thread has committed the sample); a worker whose collected messages
-// fill their blocks asks for room and waits until its sample is the oldest, when the
-// run's thread hands the messages collected so far to the streams. The run's thread also
-// commits everything handed over before it writes to the run-wide outputs itself (a
-// directory's messages, the subdirectory names of a tree walk), through the guard of the
-// message printing, so that its own lines fall where a one-thread run puts them.
+// The scheduler of a parallel run. The run's thread builds each sample's names in the
+// run's order and leaves them as a ticket; a free worker takes the oldest ticket, its
+// sample gets the next number, and the worker extracts it. A worker is free again once
+// its sample is committed, so at most N samples are under way. Committing is done by one
+// thread at a time, the holder of the commit turn: whichever thread finds that the oldest
+// sample under way has finished (or needs room for its messages) takes the turn and
+// commits, in number order, as long as the oldest is finished, with the lock let go while
+// it writes. So no thread waits for another to be woken before a finished sample is
+// committed. A worker whose collected messages fill their blocks asks for room and waits
+// until its sample is the oldest, when the committing thread hands the messages collected
+// so far to the streams. Before the run's thread writes to the run-wide outputs itself (a
+// directory's messages, the subdirectory names of a tree walk), it waits until every
+// ticket is committed, through the guard of the message printing, so that its own lines
+// fall where a one-thread run puts them.
 #include "batch/parallel_run.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "abif/input_buffer.h"
@@ -29,7 +32,12 @@ namespace capsift {
 
 namespace {
 
-enum class WorkerState { free, working, needs_room, finished };
+// A sample whose names the run's thread has built, waiting for a worker.
+struct Ticket {
+    FilenamesInfo names;
+    char sample_name[TEXT_BUFFER_SIZE];
+    bool named;  // the names fitted
+};
 
 struct Worker {
     Fsa fsa;  // its own record, with the run's settings and the names of its sample
@@ -38,12 +46,13 @@ struct Worker {
     MessageCapture messages;
     CollectedSampleLine line;
     char sample_name[TEXT_BUFFER_SIZE];
-    bool named;             // the sample's names fitted
-    bool partly_committed;  // messages of the sample have been committed already
+    bool named;
+    int64_t sample;         // the number of its sample in the run; -1 before the first
+    bool finished;          // under the lock
+    bool needs_room;        // under the lock
+    bool partly_committed;  // some of the sample's messages are committed already
     int64_t log_lines_before;
-    WorkerState state;  // under the run's lock
-    bool stop;          // under the run's lock
-    Condition handed;   // a sample, room or the stop was handed to the worker
+    Condition turn;  // its sample, or the messages collected so far, were committed
     Thread thread;
 };
 
@@ -52,12 +61,19 @@ struct ParallelRun {
     bool tranche;
     int count;
     Worker* workers;
+    Ticket* tickets;   // `count` of them, by ticket number modulo count
+    Worker** holders;  // the worker of each sample under way, by number modulo count
     Lock lock;
-    Condition changed;   // a worker finished or asks for room
-    int64_t handed_over;  // samples handed over so far
-    int64_t committed;    // samples committed (or, after the run ended early, let go)
-    int64_t started;      // samples whose trace line is started: `committed` or one more
-    bool ended;           // the trace file could not be written: nothing more is committed
+    Condition for_workers;  // a ticket was left, or the run stops
+    Condition for_run;      // a ticket was taken, a sample committed, the commit turn let go
+    // Under the lock, each counting from the start of the run:
+    int64_t issued;         // tickets left
+    int64_t taken;          // tickets taken, the samples numbered
+    int64_t committed;      // samples committed (after an early end: let go)
+    int64_t lines_started;  // samples whose trace line is started: `committed` or one more
+    bool committing;        // a thread holds the commit turn
+    bool ended;             // the trace file could not be written: nothing more is committed
+    bool stop;
 };
 
 ParallelRun run;
@@ -67,69 +83,16 @@ bool traced() {
     return run.context->fsa.parameters.traceoff == 1;
 }
 
-Worker& worker_of(int64_t sample) {
-    return run.workers[sample % run.count];
+// The first part of the sample's trace line; false when it could not be written.
+bool start_trace_line(const char* sample_name) {
+    return !traced() || write_trace_file(run.context->fsa.filenames.trace_filename, sample_name,
+                                         run.context->nfile, "started file:") == 0;
 }
 
-void set_state(Worker& worker, WorkerState state) {
-    take_lock(run.lock);
-    worker.state = state;
-    signal_one(worker.handed);
-    release_lock(run.lock);
-}
-
-// What a worker does with its sample's messages when their blocks are full: it waits
-// until the run's thread has handed them on.
-void make_room(void* owner) {
-    Worker& worker = *static_cast<Worker*>(owner);
-    take_lock(run.lock);
-    worker.state = WorkerState::needs_room;
-    signal_one(run.changed);
-    while (worker.state == WorkerState::needs_room) {
-        wait_for(worker.handed, run.lock);
-    }
-    release_lock(run.lock);
-}
-
-void work(void* argument) {
-    Worker& worker = *static_cast<Worker*>(argument);
-    use_input_buffer(*worker.input);
-    use_text_block(worker.writers_block);
-    capture_messages(&worker.messages);
-    collect_sample_lines(&worker.line);
-    take_lock(run.lock);
-    for (;;) {
-        while (worker.state != WorkerState::working && !worker.stop) {
-            wait_for(worker.handed, run.lock);
-        }
-        if (worker.state != WorkerState::working) {
-            break;
-        }
-        release_lock(run.lock);
-        extract_named_sample(worker.fsa, worker.sample_name, worker.named);
-        take_lock(run.lock);
-        worker.state = WorkerState::finished;
-        signal_one(run.changed);
-    }
-    release_lock(run.lock);
-}
-
-// Waits until the oldest sample not yet committed is finished or asks for room; its
-// state.
-WorkerState wait_for_oldest(Worker& oldest) {
-    take_lock(run.lock);
-    while (oldest.state == WorkerState::working) {
-        wait_for(run.changed, run.lock);
-    }
-    WorkerState state = oldest.state;
-    release_lock(run.lock);
-    return state;
-}
-
-// Hands the sample's messages collected so far to the streams (after a run that ended
-// early, drops them).
-void commit_messages(Worker& worker) {
-    if (run.ended) {
+// Hands the sample's messages collected so far to the streams, or with `drop` (after an
+// early end) lets them go.
+void commit_messages(Worker& worker, bool drop) {
+    if (drop) {
         worker.messages.output_used = 0;
         worker.messages.log_used = 0;
         worker.messages.log_lines = 0;
@@ -143,55 +106,127 @@ void commit_messages(Worker& worker) {
 }
 
 // The rest of a finished sample: its messages, its summary line, the run log handed to
-// the file, the end of its trace line.
-void commit_sample(Worker& worker) {
-    commit_messages(worker);
+// the file, the end of its trace line. False when the trace file could not be written.
+bool commit_sample(Worker& worker, bool drop) {
+    commit_messages(worker, drop);
     worker.partly_committed = false;
-    if (run.ended) {
-        return;
+    if (drop) {
+        return true;
     }
     commit_sample_line(worker.line, worker.log_lines_before);
     flush_run_log();
-    if (traced() && end_trace_file(run.context->fsa.filenames.trace_filename, "stopped.") != 0) {
-        run.ended = true;
-    }
+    return !traced() || end_trace_file(run.context->fsa.filenames.trace_filename, "stopped.") == 0;
 }
 
-// The first part of the trace line of the sample that is the oldest not committed, when
-// it is not written yet.
-void start_trace_line(const char* sample_name) {
-    if (run.started != run.committed) {
+// One step of the commit turn for the oldest sample under way, with the lock let go
+// while it writes; false when there is nothing to do until that sample moves on.
+bool commit_step(Worker& oldest) {
+    const bool drop = run.ended;
+    bool written = true;
+    if (run.lines_started == run.committed) {
+        ++run.lines_started;
+        release_lock(run.lock);
+        written = drop || start_trace_line(oldest.sample_name);
+        take_lock(run.lock);
+    } else if (oldest.needs_room) {
+        release_lock(run.lock);
+        commit_messages(oldest, drop);
+        take_lock(run.lock);
+        oldest.needs_room = false;
+        signal_one(oldest.turn);
+    } else if (oldest.finished) {
+        release_lock(run.lock);
+        written = commit_sample(oldest, drop);
+        take_lock(run.lock);
+        ++run.committed;
+        signal_one(oldest.turn);
+        signal_all(run.for_run);
+    } else {
+        return false;
+    }
+    run.ended = run.ended || !written;
+    return true;
+}
+
+// Commits what is ready, unless another thread holds the commit turn (it then sees what
+// the caller has just made ready). Called with the lock held.
+// A worker that commits writes to the streams themselves, not into its own blocks.
+void commit_ready() {
+    if (run.committing) {
         return;
     }
-    ++run.started;
-    if (!run.ended && traced() &&
-        write_trace_file(run.context->fsa.filenames.trace_filename, sample_name,
-                         run.context->nfile, "started file:") != 0) {
-        run.ended = true;
+    run.committing = true;
+    MessageCapture* own = capture_messages(nullptr);
+    while (run.committed < run.taken && commit_step(*run.holders[run.committed % run.count])) {
     }
+    capture_messages(own);
+    run.committing = false;
+    signal_all(run.for_run);
 }
 
-// Commits the samples handed over, in order, until `target` of them are committed.
-void commit_until(int64_t target) {
-    while (run.committed < target) {
-        Worker& oldest = worker_of(run.committed);
-        if (wait_for_oldest(oldest) == WorkerState::needs_room) {
-            commit_messages(oldest);
-            set_state(oldest, WorkerState::working);
-            continue;
-        }
-        commit_sample(oldest);
-        set_state(oldest, WorkerState::free);
-        if (++run.committed < run.handed_over) {
-            start_trace_line(worker_of(run.committed).sample_name);
-        }
+// What a worker does with its sample's messages when their blocks are full: it waits
+// until they are committed.
+void make_room(void* owner) {
+    Worker& worker = *static_cast<Worker*>(owner);
+    take_lock(run.lock);
+    worker.needs_room = true;
+    commit_ready();
+    while (worker.needs_room) {
+        wait_for(worker.turn, run.lock);
     }
+    release_lock(run.lock);
 }
 
-// The guard of the run's thread's own output.
-bool commit_before_own_output() {
-    commit_until(run.handed_over);
-    return !run.ended;
+// Takes the oldest ticket: its sample gets the next number. Called with the lock held.
+void take_ticket(Worker& worker) {
+    const Ticket& ticket = run.tickets[run.taken % run.count];
+    worker.fsa.filenames = ticket.names;
+    join_texts(worker.sample_name, TEXT_BUFFER_SIZE, {ticket.sample_name});
+    worker.named = ticket.named;
+    worker.sample = run.taken++;
+    worker.finished = false;
+    run.holders[worker.sample % run.count] = &worker;
+    signal_all(run.for_run);
+}
+
+void work(void* argument) {
+    Worker& worker = *static_cast<Worker*>(argument);
+    use_input_buffer(*worker.input);
+    use_text_block(worker.writers_block);
+    capture_messages(&worker.messages);
+    collect_sample_lines(&worker.line);
+    take_lock(run.lock);
+    for (;;) {
+        while (!run.stop && (run.taken == run.issued || run.ended)) {
+            wait_for(run.for_workers, run.lock);
+        }
+        if (run.taken == run.issued || run.ended) {
+            break;
+        }
+        take_ticket(worker);
+        commit_ready();  // the trace line of a sample that is the oldest at once
+        release_lock(run.lock);
+        extract_named_sample(worker.fsa, worker.sample_name, worker.named);
+        take_lock(run.lock);
+        worker.finished = true;
+        commit_ready();
+        while (worker.sample >= run.committed) {
+            wait_for(worker.turn, run.lock);
+        }
+    }
+    release_lock(run.lock);
+}
+
+// Waits until every sample of the run's tickets is committed (after an early end, every
+// sample under way let go) and nobody holds the commit turn. False after an early end.
+bool wait_for_commits() {
+    take_lock(run.lock);
+    while (run.committed < (run.ended ? run.taken : run.issued) || run.committing) {
+        wait_for(run.for_run, run.lock);
+    }
+    const bool ended = run.ended;
+    release_lock(run.lock);
+    return !ended;
 }
 
 void release_worker(Worker& worker) {
@@ -201,7 +236,7 @@ void release_worker(Worker& worker) {
     std::free(worker.messages.log_text);
     std::free(worker.messages.output_text);
     std::free(worker.line.text);
-    free_condition(worker.handed);
+    free_condition(worker.turn);
 }
 
 // Makes a worker's context; 1 when memory is short.
@@ -209,53 +244,87 @@ int make_worker(Worker& worker, const CollectedS& context) {
     int failed = make_Fsa(worker.fsa);
     inic_Fsa(worker.fsa);
     worker.fsa.parameters = context.fsa.parameters;
-    worker.fsa.filenames = context.fsa.filenames;
     worker.input = make_input_buffer();
     worker.writers_block = static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK));
-    worker.messages = {static_cast<char*>(std::malloc(CAPTURED_LOG_ROOM)), 0, 0,
-                       static_cast<char*>(std::malloc(CAPTURED_OUTPUT_ROOM)), 0, make_room,
+    worker.messages = {static_cast<char*>(std::malloc(CAPTURED_LOG_ROOM)),
+                       0,
+                       0,
+                       static_cast<char*>(std::malloc(CAPTURED_OUTPUT_ROOM)),
+                       0,
+                       make_room,
                        &worker};
-    worker.line = {static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK)), 0, SampleStatus::skipped,
-                   0};
-    worker.state = WorkerState::free;
-    worker.stop = false;
+    worker.line = {static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK)), 0, SampleStatus::skipped, 0};
+    worker.sample = -1;
+    worker.finished = false;
+    worker.needs_room = false;
     worker.partly_committed = false;
-    make_condition(worker.handed);
-    bool made = worker.input != nullptr && worker.writers_block != nullptr &&
-                worker.messages.log_text != nullptr && worker.messages.output_text != nullptr &&
-                worker.line.text != nullptr;
+    make_condition(worker.turn);
+    const bool made = worker.input != nullptr && worker.writers_block != nullptr &&
+                      worker.messages.log_text != nullptr &&
+                      worker.messages.output_text != nullptr && worker.line.text != nullptr;
     return failed != 0 || !made ? 1 : 0;
 }
 
 // Stops and joins the workers that were started, and releases every context.
 void stop_workers() {
-    for (int w = 0; w < run.count; ++w) {
-        take_lock(run.lock);
-        run.workers[w].stop = true;
-        signal_one(run.workers[w].handed);
-        release_lock(run.lock);
-    }
+    take_lock(run.lock);
+    run.stop = true;
+    signal_all(run.for_workers);
+    release_lock(run.lock);
     for (int w = 0; w < run.count; ++w) {
         join_thread(run.workers[w].thread);
         release_worker(run.workers[w]);
     }
     delete[] run.workers;
-    free_condition(run.changed);
+    delete[] run.tickets;
+    delete[] run.holders;
+    free_condition(run.for_workers);
+    free_condition(run.for_run);
     free_lock(run.lock);
+}
+
+// The guard of the run's thread's own output.
+bool commit_before_own_output() {
+    return wait_for_commits();
+}
+
+// Leaves the sample's ticket for the workers.
+void leave_ticket(const FilenamesInfo& names, const char* sample_name, bool named) {
+    // The slot's last ticket has been taken, so no worker reads it now.
+    Ticket& ticket = run.tickets[run.issued % run.count];
+    ticket.names = names;
+    join_texts(ticket.sample_name, TEXT_BUFFER_SIZE, {sample_name});
+    ticket.named = named;
+    take_lock(run.lock);
+    ++run.issued;
+    signal_one(run.for_workers);
+    release_lock(run.lock);
 }
 
 }  // namespace
 
 int start_parallel_run(CollectedS& context, int threads, bool tranche) {
-    run = {&context, tranche, threads, new (std::nothrow) Worker[threads], {}, {}, 0, 0, 0, false};
-    if (run.workers == nullptr) {
-        print_message(stdout, limiterror::no_workers, threads);
-        return 1;
-    }
+    run = {&context,
+           tranche,
+           threads,
+           new (std::nothrow) Worker[threads](),
+           new (std::nothrow) Ticket[threads],
+           new (std::nothrow) Worker* [threads],
+           {},
+           {},
+           {},
+           0,
+           0,
+           0,
+           0,
+           false,
+           false,
+           false};
     make_lock(run.lock);
-    make_condition(run.changed);
-    int failed = 0;
-    for (int w = 0; w < threads; ++w) {
+    make_condition(run.for_workers);
+    make_condition(run.for_run);
+    int failed = run.workers == nullptr || run.tickets == nullptr || run.holders == nullptr;
+    for (int w = 0; w < threads && run.workers != nullptr; ++w) {
         failed |= make_worker(run.workers[w], context);
     }
     for (int w = 0; w < threads && failed == 0; ++w) {
@@ -263,6 +332,7 @@ int start_parallel_run(CollectedS& context, int threads, bool tranche) {
     }
     if (failed != 0) {
         print_message(stdout, limiterror::no_workers, threads);
+        run.count = run.workers == nullptr ? 0 : threads;
         stop_workers();
         return 1;
     }
@@ -276,44 +346,47 @@ bool parallel_run_active() {
 }
 
 int hand_over_sample(CollectedS& context, const char* sample_name) {
-    Worker& worker = worker_of(run.handed_over);
-    commit_until(run.handed_over - run.count + 1);
-    join_texts(worker.sample_name, TEXT_BUFFER_SIZE, {sample_name});
-    // As in a one-thread run, the trace line of a sample that no other awaits is started
-    // before its names are built; the names of another may commit the samples before it
-    // (when they print: a new tranche directory, a name too long), and its line is then
-    // started once it is handed over.
-    if (run.committed == run.handed_over) {
-        start_trace_line(worker.sample_name);
+    take_lock(run.lock);
+    while (run.issued - run.taken == run.count && !run.ended) {
+        wait_for(run.for_run, run.lock);
     }
-    if (run.ended) {
+    // With nothing under way, the sample's trace line is started before its names are
+    // built, as in a one-thread run; otherwise once the samples before it are committed.
+    const bool alone = run.committed == run.issued && !run.committing;
+    bool ended = run.ended;
+    if (alone && !ended) {
+        ++run.lines_started;
+    }
+    release_lock(run.lock);
+    if (ended || (alone && !start_trace_line(sample_name))) {
+        take_lock(run.lock);
+        run.ended = true;
+        release_lock(run.lock);
         return 1;
     }
-    worker.named = build_sample_names(context.fsa.filenames, sample_name, run.tranche) == 0;
-    if (run.ended) {
+    // Names that print (a new tranche directory, a name too long) first have the samples
+    // before committed, through the guard.
+    const bool named = build_sample_names(context.fsa.filenames, sample_name, run.tranche) == 0;
+    take_lock(run.lock);
+    ended = run.ended;
+    release_lock(run.lock);
+    if (ended) {
         return 1;
     }
-    worker.fsa.filenames = context.fsa.filenames;
-    ++run.handed_over;
-    set_state(worker, WorkerState::working);
-    if (run.committed + 1 == run.handed_over) {
-        start_trace_line(worker.sample_name);
-    }
-    return run.ended ? 1 : 0;
+    leave_ticket(context.fsa.filenames, sample_name, named);
+    return 0;
 }
 
 int commit_handed_over_samples() {
-    commit_until(run.handed_over);
-    return run.ended ? 1 : 0;
+    return wait_for_commits() ? 0 : 1;
 }
 
 int finish_parallel_run() {
-    // After an early end the samples under way are waited for and let go.
-    commit_until(run.handed_over);
+    const bool ended = !wait_for_commits();
     guard_run_wide_output(nullptr);
     stop_workers();
     active = false;
-    return run.ended ? 1 : 0;
+    return ended ? 1 : 0;
 }
 
 }  // namespace capsift

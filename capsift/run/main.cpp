@@ -3,9 +3,8 @@
 // working directory's run lock, the trace file, the summary table, the run log and the
 // two time stamps, and dispatch to one run mode. Only here is the exit status decided.
 // The platform's own entry (system/program_entry_*.cpp) calls it.
-#include <cstdio>
-
 #include <algorithm>
+#include <cstdio>
 
 #include "batch/directory_scan.h"
 #include "batch/parallel_run.h"
@@ -17,8 +16,8 @@
 #include "run/messages.h"
 #include "run/options.h"
 #include "system/file_services.h"
-#include "system/threads.h"
 #include "system/program_entry.h"
+#include "system/threads.h"
 
 namespace capsift {
 
@@ -120,7 +119,8 @@ int run_one_mode(const RunSwitches& switches) {
 // run itself. Returns 1 when they cannot be started.
 int start_workers(const RunSwitches& switches) {
     const int threads = switches.threads == 0 ? usable_processors() : switches.threads;
-    const bool directory_mode = switches.trancheflag || switches.recursiveflag || switches.batchflag;
+    const bool directory_mode =
+        switches.trancheflag || switches.recursiveflag || switches.batchflag;
     if (threads <= 1 || !directory_mode) {
         return 0;
     }

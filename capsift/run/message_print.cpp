@@ -50,12 +50,11 @@ void collect(MessageCapture& into, char* block, std::size_t& used, std::size_t r
 }
 
 // Formats a catalogue text with its arguments into `text`; the number of bytes, or -1.
-int format_message(char (&text)[LOG_MESSAGE_ROOM], const char* catalogue_text,
-                   std::va_list args) {
+int format_message(char (&text)[LOG_MESSAGE_ROOM], const char* catalogue_text, std::va_list args) {
     int length = std::vsnprintf(text, sizeof text, catalogue_text, args);
-    return length < 0 ? -1
-                      : static_cast<int>(std::min(static_cast<std::size_t>(length),
-                                                  sizeof text - 1));
+    return length < 0
+               ? -1
+               : static_cast<int>(std::min(static_cast<std::size_t>(length), sizeof text - 1));
 }
 
 }  // namespace
@@ -114,8 +113,10 @@ void flush_run_log() {
     }
 }
 
-void capture_messages(MessageCapture* into) {
+MessageCapture* capture_messages(MessageCapture* into) {
+    MessageCapture* before = capture;
     capture = into;
+    return before;
 }
 
 void release_captured_messages(MessageCapture& from) {

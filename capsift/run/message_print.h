@@ -109,10 +109,10 @@ int64_t run_log_lines();
 inline constexpr std::size_t CAPTURED_LOG_ROOM = 65536;
 inline constexpr std::size_t CAPTURED_OUTPUT_ROOM = 16384;
 struct MessageCapture {
-    char* log_text;        // CAPTURED_LOG_ROOM bytes
+    char* log_text;  // CAPTURED_LOG_ROOM bytes
     std::size_t log_used;
-    int64_t log_lines;     // line ends among them
-    char* output_text;     // CAPTURED_OUTPUT_ROOM bytes, for standard output
+    int64_t log_lines;  // line ends among them
+    char* output_text;  // CAPTURED_OUTPUT_ROOM bytes, for standard output
     std::size_t output_used;
     // Called with `owner` when a message does not fit in what is left: it must have the
     // capture released in the run's order (release_captured_messages), which empties it.
@@ -121,8 +121,8 @@ struct MessageCapture {
 };
 
 // From now on the messages of the calling thread to standard output and to the run log
-// go to `capture`; with null, to the streams again.
-void capture_messages(MessageCapture* capture);
+// go to `capture`; with null, to the streams again. Returns where they went before.
+MessageCapture* capture_messages(MessageCapture* capture);
 
 // Hands what the capture holds to standard output and the run log, counting the run
 // log's lines, and empties it.
