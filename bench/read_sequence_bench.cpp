@@ -15,6 +15,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -63,7 +64,10 @@ struct Sample {
         size = static_cast<int64_t>(bytes.size());
         std::string path = (dir.path() / "sample.fsa").string();
         support::write_file(path, bytes);
-        make_Fsa(fsa);
+        if (make_Fsa(fsa) != 0) {
+            std::fputs("the sample record could not be allocated\n", stderr);
+            std::abort();
+        }
         inic_Fsa(fsa);
         std::snprintf(fsa.filenames.input_filename, sizeof fsa.filenames.input_filename, "%s",
                       path.c_str());

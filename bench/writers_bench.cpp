@@ -80,7 +80,8 @@ std::string file_bytes(const std::string& path) {
 void BM_capsift_raw_writer(benchmark::State& state) {
     const std::string path = out_path("capsift_bench_raw_writer.dat");
     for (auto _ : state) {
-        capsift::write_out_raw_data(path.c_str(), trace().rows, SCANS, DYES);
+        // The file was checked once, before the timing.
+        static_cast<void>(capsift::write_out_raw_data(path.c_str(), trace().rows, SCANS, DYES));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file_bytes(path).size()));
 }
@@ -101,7 +102,10 @@ BENCHMARK(BM_fprintf_loop)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     const std::string mine = out_path("capsift_bench_raw_writer.dat");
     const std::string plain = out_path("capsift_bench_fprintf.dat");
-    capsift::write_out_raw_data(mine.c_str(), trace().rows, SCANS, DYES);
+    if (capsift::write_out_raw_data(mine.c_str(), trace().rows, SCANS, DYES) != 0) {
+        std::fprintf(stderr, "capsift's raw trace file could not be written\n");
+        return 1;
+    }
     write_with_fprintf(plain.c_str(), trace().rows, SCANS, DYES);
     if (file_bytes(mine) != file_bytes(plain) || file_bytes(mine).empty()) {
         std::fprintf(stderr, "the two raw trace files differ\n");

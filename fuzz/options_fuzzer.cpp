@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(names_intact(names), "the file-name set");
     check(settings_intact(settings), "the settings");
     if (ended == 0) {
-        capsift::create_filenames(names, names.ABI_filename);
+        // A name that does not fit is refused; either way the set must stay intact.
+        static_cast<void>(capsift::create_filenames(names, names.ABI_filename));
         check(names_intact(names), "the file-name set after building the names");
     }
     return 0;

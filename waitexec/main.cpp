@@ -3,7 +3,7 @@
 // it waits for that process (its parent) to end and then runs the program once. If the parent is
 // still running when the time-out is used up it prints "Timed out." and runs nothing. Messages are
 // written to standard output without a line end; the exit status does not reflect the result of
-// the program that was run.
+// the program that was run, and a standard output whose reader has gone does not change it.
 #include <cstdio>
 
 #include "launcher.h"
@@ -34,6 +34,7 @@ const char* refusal_message(PathRefusal refusal) {
 }
 
 int launch(int argc, ArgChar** argv) {
+    keep_running_on_broken_pipe();
     if (argc < 3) {
         std::fputs(USAGE_MESSAGE, stdout);
         return 1;
@@ -45,11 +46,11 @@ int launch(int argc, ArgChar** argv) {
         return 1;
     }
     const OwnParent parent = find_own_parent();
-    if (!parent.known) {
+    if (parent.at_start == ParentAtStart::unseen) {
         std::fputs(NO_PARENT_MESSAGE, stdout);
         return 1;
     }
-    if (wait_for_parent_exit(parent.id, timeout_ms) == WaitOutcome::timed_out) {
+    if (wait_for_parent_exit(parent, timeout_ms) == WaitOutcome::timed_out) {
         std::fputs(TIMED_OUT_MESSAGE, stdout);
         return 0;
     }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The process-table layer of waitexec: the few operating-system services the launcher needs, behind
-// one interface with a POSIX and a Windows implementation. A snapshot lists (process id, parent id)
-// entries that are walked with first and next; processes that have ended, including those whose
-// exit status nobody has collected yet, are not listed. Arguments arrive in the platform's own
-// character type (wide on Windows), so the program path is handed on unchanged.
+// one interface with a POSIX and a Windows implementation. Windows reads its parent from the
+// process list and watches the list for the parent's id; POSIX systems ask for the own parent id,
+// which changes exactly when the whole parent process has ended, and read no process list at all.
+// Arguments arrive in the platform's own character type (wide on Windows), so the program path is
+// handed on unchanged.
 #pragma once
 
 #include <cstdint>
@@ -16,29 +17,39 @@ using ArgChar = char;
 
 using ProcessId = std::uint32_t;
 
-struct ProcessEntry {
-    ProcessId id;         // the listed process
-    ProcessId parent_id;  // the process that started it
+// What waitexec learns of its parent when it starts.
+enum class ParentAtStart {
+    watched,  // the parent's id is known and is watched from now on
+    ended,    // the parent had ended before waitexec looked, and another process adopted it
+    unseen,   // there is no parent to see: the own process is not in the process list, or its
+              // parent lies outside its process-id namespace
 };
 
-// Platform-defined; only ever handled through the functions below.
-struct ProcessSnapshot;
+struct OwnParent {
+    ParentAtStart at_start;
+    ProcessId id;  // the parent watched, when at_start is watched
+};
 
-ProcessId own_process_id();
+enum class ParentState {
+    alive,    // the watched parent still runs
+    gone,     // it has ended, a zombie parent included
+    unknown,  // this look could not tell (Windows: no process list, or an empty one)
+};
 
-// Returns 0 and sets *snapshot, or a positive code when no snapshot could be taken.
-int take_process_snapshot(ProcessSnapshot** snapshot);
-// Restart the walk at the first entry; false when the snapshot lists nothing.
-bool first_process_entry(ProcessSnapshot* snapshot, ProcessEntry* entry);
-// The entry after the previous one; false at the end of the snapshot.
-bool next_process_entry(ProcessSnapshot* snapshot, ProcessEntry* entry);
-void release_process_snapshot(ProcessSnapshot* snapshot);
+OwnParent find_own_parent();
+// The state of the parent that find_own_parent reported as watched.
+ParentState parent_state(ProcessId parent_id);
 
 void sleep_milliseconds(std::int32_t milliseconds);
 
 // Leading blanks and a sign are allowed, the digits end at the first other character, text that is
 // not a number gives 0 and values beyond the 32-bit range are clamped to it.
 std::int32_t decimal_to_int32(const ArgChar* text);
+
+// Keeps a standard output or error whose reader has gone from ending waitexec by a signal: writing
+// to it just fails, and waitexec ends with its own status. The program run later gets the signal
+// handling that waitexec started with.
+void keep_running_on_broken_pipe();
 
 // Why the platform could not run a path exactly as given.
 enum class PathRefusal {

@@ -1,119 +1,86 @@
 // SPDX-License-Identifier: MIT
-// The process table on POSIX systems, read from /proc as Linux provides it. A snapshot is the
-// /proc directory stream: entries are read as the walk reaches them, which for watching whether one
-// process id is still listed answers as a frozen list would. A process that has ended but whose
-// exit status has not been collected yet (a zombie) counts as ended and is left out. Programs are
-// started directly, never through the shell, so no character of their path can run a command.
-#include <dirent.h>
-#include <fcntl.h>
+// The parent of waitexec on POSIX systems, watched through the own parent id: when the whole parent
+// process has ended (as a zombie too; the end of its threads alone does not count), its children
+// are handed to another process, and the parent id changes to that one's. No process list is read,
+// so neither a missing /proc nor one that hides other users' processes changes anything. Programs
+// are started directly, never through the shell, so no character of their path can run a command.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <new>
 
+#include "printable_text.h"
 #include "process_table.h"
 
 extern char** environ;
 
-struct ProcessSnapshot {
-    DIR* proc;  // the open /proc directory
-};
-
 namespace {
 
-// Room for "pid (comm) S ppid" with plenty to spare: the kernel caps the command name at 64 bytes.
-constexpr std::size_t STAT_PREFIX_BYTES = 512;
+// Whether the program is to be started with the default handling of SIGPIPE, which waitexec
+// itself has set aside.
+bool program_gets_default_pipe_signal = false;
 
-bool parse_process_id(const char* text, ProcessId* id) {
-    const char* end = text + std::strlen(text);
-    if (text == end || *text < '1' || *text > '9') {
-        return false;
-    }
-    const std::from_chars_result parsed = std::from_chars(text, end, *id);
-    return parsed.ec == std::errc{} && parsed.ptr == end;
+// A process that forks waitexec passes its session on to it. A parent in another session is
+// therefore not the process that started waitexec, but the one that adopted it after the real
+// parent had ended (init or a subreaper): unless waitexec leads a session of its own, where
+// every parent is in another session.
+bool adopted_before_start(pid_t parent) {
+    const pid_t own_session = getsid(0);
+    return own_session != getpid() && getsid(parent) != own_session;
 }
 
-std::size_t read_stat_prefix(ProcessId id, char* buffer, std::size_t capacity) {
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/%u/stat", static_cast<unsigned>(id));
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return 0;
-    }
-    const ssize_t count = read(fd, buffer, capacity);
-    close(fd);
-    return count > 0 ? static_cast<std::size_t>(count) : 0;
+void report_cannot_run(const char* path, int error) {
+    std::fputs("waitexec: cannot run ", stderr);
+    write_printable(stderr, path);
+    std::fprintf(stderr, ": %s\n", std::strerror(error));
 }
 
-// The state letter and the parent id follow the parenthesised command name, which may itself
-// hold blanks and parentheses; the last ')' closes it because every later field is a number.
-bool read_live_parent(ProcessId id, ProcessId* parent_id) {
-    char stat[STAT_PREFIX_BYTES];
-    const std::size_t count = read_stat_prefix(id, stat, sizeof stat);
-    const char* end = stat + count;
-    const char* close_paren = nullptr;
-    for (const char* c = stat; c != end; ++c) {
-        if (*c == ')') {
-            close_paren = c;
+// Starts the program with the pipe signal's handling that waitexec started with; returns 0 or the
+// error number.
+int spawn_program(const char* path, pid_t* child) {
+    char* const argv[] = {const_cast<char*>(path), nullptr};
+    posix_spawnattr_t attributes;
+    int error = posix_spawnattr_init(&attributes);
+    if (error != 0) {
+        return error;
+    }
+    if (program_gets_default_pipe_signal) {
+        sigset_t pipe_signal;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        error = posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
+        if (error == 0) {
+            error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         }
     }
-    if (close_paren == nullptr || end - close_paren < 5) {
-        return false;
+    if (error == 0) {
+        error = posix_spawnp(child, path, nullptr, &attributes, argv, environ);
     }
-    const char state = close_paren[2];
-    if (state == 'Z' || state == 'X' || state == 'x') {
-        return false;
-    }
-    return std::from_chars(close_paren + 4, end, *parent_id).ec == std::errc{};
+    posix_spawnattr_destroy(&attributes);
+    return error;
 }
 
 }  // namespace
 
-ProcessId own_process_id() {
-    return static_cast<ProcessId>(getpid());
-}
-
-int take_process_snapshot(ProcessSnapshot** snapshot) {
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) {
-        return 1;
+OwnParent find_own_parent() {
+    const pid_t parent = getppid();
+    if (parent == 0) {
+        return {ParentAtStart::unseen, 0};
     }
-    *snapshot = new (std::nothrow) ProcessSnapshot{proc};
-    if (*snapshot == nullptr) {
-        closedir(proc);
-        return 2;
-    }
-    return 0;
+    const ParentAtStart at_start =
+        adopted_before_start(parent) ? ParentAtStart::ended : ParentAtStart::watched;
+    return {at_start, static_cast<ProcessId>(parent)};
 }
 
-bool first_process_entry(ProcessSnapshot* snapshot, ProcessEntry* entry) {
-    rewinddir(snapshot->proc);
-    return next_process_entry(snapshot, entry);
-}
-
-bool next_process_entry(ProcessSnapshot* snapshot, ProcessEntry* entry) {
-    while (const dirent* item = readdir(snapshot->proc)) {
-        ProcessId id = 0;
-        ProcessId parent_id = 0;
-        if (parse_process_id(item->d_name, &id) && read_live_parent(id, &parent_id)) {
-            *entry = {id, parent_id};
-            return true;
-        }
-    }
-    return false;
-}
-
-void release_process_snapshot(ProcessSnapshot* snapshot) {
-    closedir(snapshot->proc);
-    delete snapshot;
+ParentState parent_state(ProcessId parent_id) {
+    return static_cast<ProcessId>(getppid()) == parent_id ? ParentState::alive : ParentState::gone;
 }
 
 void sleep_milliseconds(std::int32_t milliseconds) {
@@ -136,16 +103,25 @@ std::int32_t decimal_to_int32(const ArgChar* text) {
     return static_cast<std::int32_t>(value);
 }
 
+void keep_running_on_broken_pipe() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction previous {};
+    if (sigaction(SIGPIPE, &ignore, &previous) == 0) {
+        program_gets_default_pipe_signal = previous.sa_handler == SIG_DFL;
+    }
+}
+
 PathRefusal program_path_refusal(const ArgChar*) {
     return PathRefusal::none;
 }
 
 int run_program(const ArgChar* path) {
-    char* const argv[] = {const_cast<char*>(path), nullptr};
     pid_t child = 0;
-    const int spawn_error = posix_spawnp(&child, path, nullptr, nullptr, argv, environ);
-    if (spawn_error != 0) {
-        std::fprintf(stderr, "waitexec: cannot run %s: %s\n", path, std::strerror(spawn_error));
+    const int error = spawn_program(path, &child);
+    if (error != 0) {
+        report_cannot_run(path, error);
         return 1;
     }
     int status = 0;

@@ -41,12 +41,12 @@ void use_input_buffer(InputBuffer& buffer);
 // Loads the file at `path` into the input buffer and stores the number of bytes read
 // in `count`. 0 loaded, 1 cannot open or read, 2 too large, 3 no `signature` in the
 // text up to the first zero byte. Every refusal is reported in the run log.
-int16_t read_ABI_file(const char* path, const char* signature, int32_t& count);
+[[nodiscard]] int16_t read_ABI_file(const char* path, const char* signature, int32_t& count);
 
 // Puts bytes that are already in memory into the input buffer, as loading a file of
 // these bytes would, after clearing the whole buffer; bytes beyond the buffer are
 // dropped. Returns the number of bytes loaded. For the tests of the reader.
-int32_t load_input_bytes(const uint8_t* bytes, int64_t size);
+[[nodiscard]] int32_t load_input_bytes(const uint8_t* bytes, int64_t size);
 
 // Sets the first `n` bytes of the input buffer back to zero.
 void inic_static_input_buf(int32_t n);

@@ -69,8 +69,10 @@ void read_dye_numbers(int32_t count, Fsa& fsa) {
 template <std::endian order>
 void read_per_dye_members(int32_t count, Fsa& fsa) {
     int32_t dyes = fsa.colorn;
-    get_raw_data<order>(count, dyes, fsa.raw_data);
-    get_analysed_data<order>(count, dyes, fsa.analysed_data);
+    // A trace that is missing or refused has been reported by its lookup; the rest of the
+    // sample is read all the same, and its files show what was read.
+    static_cast<void>(get_raw_data<order>(count, dyes, fsa.raw_data));
+    static_cast<void>(get_analysed_data<order>(count, dyes, fsa.analysed_data));
     get_ABI_peaks<order>(count, dyes, fsa.abi_peaks);
     get_ABI_stat<order>(count, dyes, fsa.stat);
     validate_ABI_stat(fsa.stat.data, dyes);

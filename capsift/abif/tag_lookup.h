@@ -41,13 +41,13 @@ struct EntryFields {
 // the first `count` loaded bytes; 1 when there is none, or only one at byte 0. The
 // keys of the key tables and the dye count key are answered from the index of the
 // loaded keys, any other key by the plain backward loop.
-int16_t get_position_reverse_order(int32_t count, const char* key, int key_length,
-                                   int64_t& position);
+[[nodiscard]] int16_t get_position_reverse_order(int32_t count, const char* key, int key_length,
+                                                 int64_t& position);
 
 // The same answer from the plain backward byte loop over the whole loaded bytes, one
 // pass per key: the reference that the indexed lookup must equal.
-int16_t reference_position_reverse_order(int32_t count, const char* key, int key_length,
-                                         int64_t& position);
+[[nodiscard]] int16_t reference_position_reverse_order(int32_t count, const char* key,
+                                                       int key_length, int64_t& position);
 
 // With `on`, every search takes the reference loop, to measure the indexed lookup
 // against it; off at start.
@@ -62,18 +62,19 @@ inline constexpr uint16_t LAST_UNASSIGNED_TYPE = 1023;
 // An entry of an unassigned element type is reported with the name `tags`[tag_index]
 // and refused: 1; any other entry 0. The type is the same big-endian field on every
 // host.
-int16_t check_type(int64_t entry, int32_t count, int16_t tag_index);
+[[nodiscard]] int16_t check_type(int64_t entry, int32_t count, int16_t tag_index);
 
 // Searches a key; when it is missing, reports it with the name `tags`[tag_index], and
 // refuses the entry found when its data is of an unassigned type. 0 and the entry
 // position when found and readable, else 1.
-int16_t search_entry(int32_t count, const SearchKey& key, int16_t tag_index, int64_t& position);
+[[nodiscard]] int16_t search_entry(int32_t count, const SearchKey& key, int16_t tag_index,
+                                   int64_t& position);
 
 // A value at or above `limit` is too big; one below 0 or above `count` is not a
 // pointer into the file. Each finding is reported; 1 when there was one.
-int16_t check_pos(int64_t value, int32_t count, int32_t limit, int16_t tag_index);
+[[nodiscard]] int16_t check_pos(int64_t value, int32_t count, int32_t limit, int16_t tag_index);
 // A value below 0 or above `count` is reported; 1 then, else 0.
-int16_t check_size(int64_t value, int32_t count, int16_t tag_index);
+[[nodiscard]] int16_t check_size(int64_t value, int32_t count, int16_t tag_index);
 // What check_pos accepts, without reporting.
 bool pos_accepted(int64_t value, int32_t count, int32_t limit);
 
@@ -84,8 +85,9 @@ int32_t entry_field(int64_t entry, int64_t field, int32_t count) {
 
 // The element count checked against `limit`, then the data size against `size_limit`.
 template <std::endian order>
-int16_t get_bounded_count_and_size(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
-                                   int32_t size_limit, int16_t tag_index) {
+[[nodiscard]] int16_t get_bounded_count_and_size(EntryFields& f, int64_t entry, int32_t count,
+                                                 int32_t limit, int32_t size_limit,
+                                                 int16_t tag_index) {
     f.element_count = entry_field<order>(entry, ENTRY_ELEMENT_COUNT, count);
     if (check_pos(f.element_count, count, limit, tag_index) != 0) {
         return 1;
@@ -95,20 +97,21 @@ int16_t get_bounded_count_and_size(EntryFields& f, int64_t entry, int32_t count,
 }
 
 template <std::endian order>
-int16_t get_data_offset(EntryFields& f, int64_t entry, int32_t count, int16_t tag_index) {
+[[nodiscard]] int16_t get_data_offset(EntryFields& f, int64_t entry, int32_t count,
+                                      int16_t tag_index) {
     f.data_offset = entry_field<order>(entry, ENTRY_DATA_FIELD, count);
     return check_size(f.data_offset, count, tag_index);
 }
 
-inline int16_t get_data_end(EntryFields& f, int32_t count, int16_t tag_index) {
+[[nodiscard]] inline int16_t get_data_end(EntryFields& f, int32_t count, int16_t tag_index) {
     f.data_end = static_cast<int64_t>(f.data_offset) + f.data_size;
     return check_size(f.data_end, count, tag_index);
 }
 
 // Count and size bounded by their limits, offset and data end within the file.
 template <std::endian order>
-int16_t get_extent(EntryFields& f, int64_t entry, int32_t count, int32_t limit, int32_t size_limit,
-                   int16_t tag_index) {
+[[nodiscard]] int16_t get_extent(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
+                                 int32_t size_limit, int16_t tag_index) {
     if (get_bounded_count_and_size<order>(f, entry, count, limit, size_limit, tag_index) != 0 ||
         get_data_offset<order>(f, entry, count, tag_index) != 0) {
         return 1;
@@ -118,23 +121,23 @@ int16_t get_extent(EntryFields& f, int64_t entry, int32_t count, int32_t limit, 
 
 // Count, size and offset bounded by one limit; the data end within the file.
 template <std::endian order>
-int16_t get_positions(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
-                      int16_t tag_index) {
+[[nodiscard]] int16_t get_positions(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
+                                    int16_t tag_index) {
     return get_extent<order>(f, entry, count, limit, limit, tag_index);
 }
 
 // For the traces of 16-bit values the limit counts values: it bounds the element
 // count, and the data size as the bytes that a row of that many values takes.
 template <std::endian order>
-int16_t get_trace_positions(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
-                            int16_t tag_index) {
+[[nodiscard]] int16_t get_trace_positions(EntryFields& f, int64_t entry, int32_t count,
+                                          int32_t limit, int16_t tag_index) {
     return get_extent<order>(f, entry, count, limit, limit * TRACE_ELEMENT_BYTES, tag_index);
 }
 
 // Count, size and offset bounded; the data end is not looked at.
 template <std::endian order>
-int16_t get_simple_positions(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
-                             int16_t tag_index) {
+[[nodiscard]] int16_t get_simple_positions(EntryFields& f, int64_t entry, int32_t count,
+                                           int32_t limit, int16_t tag_index) {
     if (get_bounded_count_and_size<order>(f, entry, count, limit, limit, tag_index) != 0) {
         return 1;
     }
@@ -144,8 +147,8 @@ int16_t get_simple_positions(EntryFields& f, int64_t entry, int32_t count, int32
 // For peak tables the limit bounds the element count and the number of 96-byte
 // records, not the size in bytes.
 template <std::endian order>
-int16_t get_peak_positions(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
-                           int16_t tag_index) {
+[[nodiscard]] int16_t get_peak_positions(EntryFields& f, int64_t entry, int32_t count,
+                                         int32_t limit, int16_t tag_index) {
     f.element_count = entry_field<order>(entry, ENTRY_ELEMENT_COUNT, count);
     if (check_pos(f.element_count, count, limit, tag_index) != 0) {
         return 1;
@@ -162,8 +165,8 @@ int16_t get_peak_positions(EntryFields& f, int64_t entry, int32_t count, int32_t
 // For texts: data of 4 bytes or less lies in the entry, and then the offset and end
 // are neither read nor tested.
 template <std::endian order>
-int16_t get_dye_positions(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
-                          int16_t tag_index) {
+[[nodiscard]] int16_t get_dye_positions(EntryFields& f, int64_t entry, int32_t count, int32_t limit,
+                                        int16_t tag_index) {
     if (get_bounded_count_and_size<order>(f, entry, count, limit, limit, tag_index) != 0) {
         return 1;
     }

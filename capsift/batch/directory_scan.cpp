@@ -10,11 +10,13 @@
 #include "batch/output_directory.h"
 #include "batch/parallel_run.h"
 #include "batch/pipeline.h"
+#include "batch/run_progress.h"
 #include "batch/run_summary.h"
 #include "batch/sample_names.h"
 #include "batch/trace_file.h"
 #include "run/message_print.h"
 #include "run/messages.h"
+#include "run/terminal_line.h"
 #include "system/file_services.h"
 
 namespace capsift {
@@ -39,6 +41,8 @@ void take_entry(FilenamesInfo& names, const char* name, ClosedFilenames& groups,
     if (join_path_and_filename(names.input_filename, names.input_dir_fullpath, name) != 0) {
         report_path_too_long({names.input_dir_fullpath, name});
         summarise_skipped_entry(names.input_dir_fullpath, name);
+        progress_samples_found(1);
+        progress_sample_finished(SampleStatus::skipped);
         return;
     }
     EntryKind kind;
@@ -99,6 +103,7 @@ void list_sample_files(FilenamesInfo& names, ClosedFilenames& groups,
     if (!open_directory_listing(listing, names.input_dir_fullpath)) {
         print_message(stdout, ioerror::cannot_open_directory, names.input_dir_fullpath);
         summarise_directory(DirectoryStatus::not_opened, names.input_dir_fullpath, "");
+        progress_directory_problem();
         return;
     }
     if (make_output_directory) {
@@ -110,6 +115,8 @@ void list_sample_files(FilenamesInfo& names, ClosedFilenames& groups,
         }
     }
     close_directory_listing(listing);
+    progress_samples_found(groups.laddernames.count + groups.profilenames.count +
+                           groups.posnames.count + groups.negnames.count);
 }
 
 int process_every_file_in_a_directory(CollectedS& context, const ClosedFilenames& groups,

@@ -28,10 +28,10 @@ void list_sample_files(FilenamesInfo& names, ClosedFilenames& groups,
 
 // Processes the groups in their fixed order, each in its own order, with `step`.
 // Returns 1 as soon as the trace file cannot be opened for appending, else 0.
-int process_every_file_in_a_directory(CollectedS& context, const ClosedFilenames& groups,
-                                      SampleStep step);
+[[nodiscard]] int process_every_file_in_a_directory(CollectedS& context,
+                                                    const ClosedFilenames& groups, SampleStep step);
 
 // Batch mode. Returns 1 when the trace file cannot be opened for appending.
-int read_directory_and_process_it(CollectedS& context);
+[[nodiscard]] int read_directory_and_process_it(CollectedS& context);
 
 }  // namespace capsift

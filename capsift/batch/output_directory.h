@@ -19,8 +19,8 @@ void make_directory_if_it_does_not_exist(const char* path);
 // Returns 1 when that path would not fit: it is reported, the destination is emptied
 // (so that no sample is written to a stale tranche directory) and the counter rises
 // all the same.
-int create_trn_dir(const char* base, char (&destination)[TEXT_BUFFER_SIZE], const char* stem,
-                   int32_t& counter);
+[[nodiscard]] int create_trn_dir(const char* base, char (&destination)[TEXT_BUFFER_SIZE],
+                                 const char* stem, int32_t& counter);
 
 // `create_trn_dir`, then `make_directory_if_it_does_not_exist` on the new directory.
 void make_directory_if_it_does_not_exist_mod(const char* base,

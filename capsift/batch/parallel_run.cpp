@@ -20,6 +20,7 @@
 
 #include "abif/input_buffer.h"
 #include "batch/pipeline.h"
+#include "batch/run_progress.h"
 #include "batch/run_summary.h"
 #include "batch/trace_file.h"
 #include "record/text_output.h"
@@ -47,6 +48,7 @@ struct Worker {
     CollectedSampleLine line;
     char sample_name[TEXT_BUFFER_SIZE];
     bool named;
+    SampleStatus status;    // what became of its sample
     int64_t sample;         // the number of its sample in the run; -1 before the first
     bool finished;          // under the lock
     bool needs_room;        // under the lock
@@ -57,23 +59,29 @@ struct Worker {
 };
 
 struct ParallelRun {
-    CollectedS* context;  // the run's: its settings, its names, the trace counter
-    bool tranche;
-    int count;
-    Worker* workers;
-    Ticket* tickets;   // `count` of them, by ticket number modulo count
-    Worker** holders;  // the worker of each sample under way, by number modulo count
+    CollectedS* context = nullptr;  // the run's: its settings, its names, the trace counter
+    bool tranche = false;
+    int count = 0;
+    Worker* workers = nullptr;
+    Ticket* tickets = nullptr;   // `count` of them, by ticket number modulo count
+    Worker** holders = nullptr;  // the worker of each sample under way, by number modulo count
+    // What became of the samples committed, by number modulo 4 * count, until the run's
+    // thread has told the run's progress: it tells before it leaves a ticket, and every
+    // ticket lets at most 2 * count + 1 more samples be committed.
+    SampleStatus* statuses = nullptr;
     Lock lock;
     Condition for_workers;  // a ticket was left, or the run stops
     Condition for_run;      // a ticket was taken, a sample committed, the commit turn let go
     // Under the lock, each counting from the start of the run:
-    int64_t issued;         // tickets left
-    int64_t taken;          // tickets taken, the samples numbered
-    int64_t committed;      // samples committed (after an early end: let go)
-    int64_t lines_started;  // samples whose trace line is started: `committed` or one more
-    bool committing;        // a thread holds the commit turn
-    bool ended;             // the trace file could not be written: nothing more is committed
-    bool stop;
+    int64_t issued = 0;         // tickets left
+    int64_t taken = 0;          // tickets taken, the samples numbered
+    int64_t committed = 0;      // samples committed (after an early end: let go)
+    int64_t kept = 0;           // samples committed and not let go
+    int64_t lines_started = 0;  // samples whose trace line is started: `committed` or one more
+    bool committing = false;    // a thread holds the commit turn
+    bool ended = false;         // the trace file could not be written: nothing more is committed
+    bool stop = false;
+    int64_t told = 0;  // samples told to the run's progress, by the run's thread alone
 };
 
 ParallelRun run;
@@ -138,6 +146,9 @@ bool commit_step(Worker& oldest) {
         release_lock(run.lock);
         written = commit_sample(oldest, drop);
         take_lock(run.lock);
+        if (!drop) {
+            run.statuses[run.kept++ % (4 * run.count)] = oldest.status;
+        }
         ++run.committed;
         signal_one(oldest.turn);
         signal_all(run.for_run);
@@ -181,7 +192,7 @@ void make_room(void* owner) {
 void take_ticket(Worker& worker) {
     const Ticket& ticket = run.tickets[run.taken % run.count];
     worker.fsa.filenames = ticket.names;
-    join_texts(worker.sample_name, TEXT_BUFFER_SIZE, {ticket.sample_name});
+    static_cast<void>(join_texts(worker.sample_name, TEXT_BUFFER_SIZE, {ticket.sample_name}));
     worker.named = ticket.named;
     worker.sample = run.taken++;
     worker.finished = false;
@@ -206,7 +217,7 @@ void work(void* argument) {
         take_ticket(worker);
         commit_ready();  // the trace line of a sample that is the oldest at once
         release_lock(run.lock);
-        extract_named_sample(worker.fsa, worker.sample_name, worker.named);
+        worker.status = extract_named_sample(worker.fsa, worker.sample_name, worker.named);
         take_lock(run.lock);
         worker.finished = true;
         commit_ready();
@@ -215,6 +226,17 @@ void work(void* argument) {
         }
     }
     release_lock(run.lock);
+}
+
+// Tells the run's progress what became of the samples committed since it last told (the
+// samples let go after an early end are not told). Called by the run's thread.
+void tell_progress() {
+    take_lock(run.lock);
+    const int64_t kept = run.kept;
+    release_lock(run.lock);
+    for (; run.told < kept; ++run.told) {
+        progress_sample_finished(run.statuses[run.told % (4 * run.count)]);
+    }
 }
 
 // Waits until every sample of the run's tickets is committed (after an early end, every
@@ -226,6 +248,7 @@ bool wait_for_commits() {
     }
     const bool ended = run.ended;
     release_lock(run.lock);
+    tell_progress();
     return !ended;
 }
 
@@ -278,6 +301,7 @@ void stop_workers() {
     delete[] run.workers;
     delete[] run.tickets;
     delete[] run.holders;
+    delete[] run.statuses;
     free_condition(run.for_workers);
     free_condition(run.for_run);
     free_lock(run.lock);
@@ -293,7 +317,7 @@ void leave_ticket(const FilenamesInfo& names, const char* sample_name, bool name
     // The slot's last ticket has been taken, so no worker reads it now.
     Ticket& ticket = run.tickets[run.issued % run.count];
     ticket.names = names;
-    join_texts(ticket.sample_name, TEXT_BUFFER_SIZE, {sample_name});
+    static_cast<void>(join_texts(ticket.sample_name, TEXT_BUFFER_SIZE, {sample_name}));
     ticket.named = named;
     take_lock(run.lock);
     ++run.issued;
@@ -304,26 +328,19 @@ void leave_ticket(const FilenamesInfo& names, const char* sample_name, bool name
 }  // namespace
 
 int start_parallel_run(CollectedS& context, int threads, bool tranche) {
-    run = {&context,
-           tranche,
-           threads,
-           new (std::nothrow) Worker[threads](),
-           new (std::nothrow) Ticket[threads],
-           new (std::nothrow) Worker* [threads],
-           {},
-           {},
-           {},
-           0,
-           0,
-           0,
-           0,
-           false,
-           false,
-           false};
+    run = ParallelRun{};
+    run.context = &context;
+    run.tranche = tranche;
+    run.count = threads;
+    run.workers = new (std::nothrow) Worker[threads]();
+    run.tickets = new (std::nothrow) Ticket[threads];
+    run.holders = new (std::nothrow) Worker*[threads];
+    run.statuses = new (std::nothrow) SampleStatus[4 * threads];
     make_lock(run.lock);
     make_condition(run.for_workers);
     make_condition(run.for_run);
-    int failed = run.workers == nullptr || run.tickets == nullptr || run.holders == nullptr;
+    int failed = run.workers == nullptr || run.tickets == nullptr || run.holders == nullptr ||
+                 run.statuses == nullptr;
     for (int w = 0; w < threads && run.workers != nullptr; ++w) {
         failed |= make_worker(run.workers[w], context);
     }
@@ -346,6 +363,7 @@ bool parallel_run_active() {
 }
 
 int hand_over_sample(CollectedS& context, const char* sample_name) {
+    tell_progress();
     take_lock(run.lock);
     while (run.issued - run.taken == run.count && !run.ended) {
         wait_for(run.for_run, run.lock);

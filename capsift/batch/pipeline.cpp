@@ -11,10 +11,10 @@
 
 #include "abif/read_sequence.h"
 #include "batch/output_directory.h"
+#include "batch/run_progress.h"
 #include "batch/run_summary.h"
 #include "batch/sample_names.h"
-#include "record/labelled_writers.h"
-#include "record/trace_writers.h"
+#include "record/output_files.h"
 #include "run/message_print.h"
 
 namespace capsift {
@@ -39,15 +39,15 @@ int16_t read_sample(Fsa& fsa) {
 }
 
 int32_t selected_output_files(const Parameters& flags) {
-    const int16_t selected[] = {flags.abistatout, flags.abipeaksout, flags.abianalout,
-                                flags.abirawout,  flags.abicapout,   flags.abimtosout,
-                                flags.abidyeout};
-    return static_cast<int32_t>(std::count(std::begin(selected), std::end(selected), 1));
+    return static_cast<int32_t>(
+        std::count_if(std::begin(output_files), std::end(output_files),
+                      [&](const OutputFile& file) { return flags.*file.flag == 1; }));
 }
 
 // Everything after the names: a sample whose names were not built is skipped (the
-// name builder has reported the name that does not fit).
-void extract_sample(Fsa& fsa, const char* sample_name, bool named, int64_t log_lines_before) {
+// name builder has reported the name that does not fit). Returns what became of it.
+SampleStatus extract_sample(Fsa& fsa, const char* sample_name, bool named,
+                            int64_t log_lines_before) {
     SampleOutcome outcome{SampleStatus::skipped, 0, log_lines_before};
     if (named) {
         outcome.status = SampleStatus::not_loaded;
@@ -61,12 +61,13 @@ void extract_sample(Fsa& fsa, const char* sample_name, bool named, int64_t log_l
     summarise_sample(fsa, sample_name, outcome);
     inic_filled_Fsa(fsa);
     flush_run_log();
+    return outcome.status;
 }
 
 void run_pipeline(Fsa& fsa, const char* sample_name, NameBuilder build_names) {
     const int64_t log_lines_before = run_log_lines();
     const bool named = build_names(fsa.filenames, sample_name) == 0;
-    extract_sample(fsa, sample_name, named, log_lines_before);
+    progress_sample_finished(extract_sample(fsa, sample_name, named, log_lines_before));
 }
 
 }  // namespace
@@ -76,8 +77,8 @@ int build_sample_names(FilenamesInfo& names, const char* sample_name, bool tranc
                    : create_filenames(names, sample_name);
 }
 
-void extract_named_sample(Fsa& fsa, const char* sample_name, bool named) {
-    extract_sample(fsa, sample_name, named, run_log_lines());
+SampleStatus extract_named_sample(Fsa& fsa, const char* sample_name, bool named) {
+    return extract_sample(fsa, sample_name, named, run_log_lines());
 }
 
 void process_a_sample_file(CollectedS& context, const char* sample_name) {
@@ -89,36 +90,12 @@ void process_a_sample_file_tranche(CollectedS& context, const char* sample_name)
 }
 
 int32_t write_out_ABI_information(const Fsa& fsa) {
-    const FilenamesInfo& names = fsa.filenames;
-    const Parameters& flags = fsa.parameters;
     int32_t written = 0;
-    if (flags.abistatout == 1) {
-        written += write_out_ABI_stat(names.Stat_data_filename, fsa.stat) == 0;
-    }
-    if (flags.abipeaksout == 1) {
-        written += write_out_ABI_peaks(names.Peak_data_filename, fsa.abi_peaks.data,
-                                       fsa.abi_peaks.sizes, fsa.abi_peaks.colorn) == 0;
-    }
-    if (flags.abianalout == 1) {
-        written +=
-            write_out_analyzed_data(names.Analyzed_data_filename, fsa.analysed_data.data,
-                                    fsa.analysed_data.colsize, fsa.analysed_data.rowsize) == 0;
-    }
-    if (flags.abirawout == 1) {
-        written += write_out_raw_data(names.Raw_data_filename, fsa.raw_data.data,
-                                      fsa.raw_data.colsize, fsa.raw_data.rowsize) == 0;
-    }
-    if (flags.abicapout == 1) {
-        written += write_out_ABI_capillary_data(names.Capillary_data_filename,
-                                                fsa.capillary_data.data, fsa.capillary_data.colsize,
-                                                fsa.capillary_data.rowsize) == 0;
-    }
-    if (flags.abimtosout == 1) {
-        written += write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(
-                       names.MachTracOffSscan_data_filename, fsa) == 0;
-    }
-    if (flags.abidyeout == 1) {
-        written += write_out_ABI_Dye_data(names.Dye_data_filename, fsa) == 0;
+    for (OutputFileNumber number : writing_order) {
+        const OutputFile& file = output_files[number];
+        if (fsa.parameters.*file.flag == 1) {
+            written += file.write(fsa.filenames.*file.path, fsa) == 0;
+        }
     }
     return written;
 }

@@ -16,6 +16,7 @@
 #include "batch/directory_scan.h"
 #include "batch/output_directory.h"
 #include "batch/pipeline.h"
+#include "batch/run_progress.h"
 #include "batch/run_summary.h"
 #include "batch/sample_groups.h"
 #include "batch/sample_names.h"
@@ -62,6 +63,7 @@ int process_every_directory_in_a_level(Walk& walk, const ClosedDirnames& list, i
         const char* name = list.dirnames.names[i];
         if (!descend(names, name, walk.mode.mirror_output, input_length)) {
             summarise_directory(DirectoryStatus::not_opened, names.input_dir_fullpath, name);
+            progress_directory_problem();
             continue;
         }
         int status = visit_directory(walk, depth);
@@ -88,6 +90,7 @@ int visit_directory(Walk& walk, int16_t depth) {
         for (int32_t i = 0; i < subdirectories.dirnames.count; ++i) {
             summarise_directory(DirectoryStatus::not_visited, names.input_dir_fullpath,
                                 subdirectories.dirnames.names[i]);
+            progress_directory_problem();
         }
         return 0;
     }

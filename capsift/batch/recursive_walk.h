@@ -25,16 +25,16 @@ inline constexpr int16_t MAX_WALK_DEPTH = 3;
 // down. The walk starts in `input_dir_fullpath` at the given depth (a negative depth
 // counts as 0); both path members hold their old values again afterwards. Returns 1
 // when the trace file cannot be opened for appending, which ends the walk at once.
-int read_directories_recursively(CollectedS& context, int16_t depth);
+[[nodiscard]] int read_directories_recursively(CollectedS& context, int16_t depth);
 
 // The walk of tranche mode: only `input_dir_fullpath` follows the walk, no output
 // directory is made per input directory, and the samples go through the tranche
 // pipeline. Returns as `read_directories_recursively` does.
-int read_directories_recursively_tranche(CollectedS& context, int16_t depth);
+[[nodiscard]] int read_directories_recursively_tranche(CollectedS& context, int16_t depth);
 
 // Tranche mode: creates the output directory and the first tranche directory, then
 // walks the tree below `input_dir_fullpath`. Returns 1 when the trace file cannot be
 // opened.
-int root_processing_tranche(CollectedS& context, int16_t depth);
+[[nodiscard]] int root_processing_tranche(CollectedS& context, int16_t depth);
 
 }  // namespace capsift

@@ -16,7 +16,7 @@ struct CollectedS {
 
 // The run context's family: made and emptied once at start, released at the end.
 // Making it allocates the record's containers; it returns 1 when an allocation failed.
-inline int make_CollectedS(CollectedS& context) {
+[[nodiscard]] inline int make_CollectedS(CollectedS& context) {
     context.nfile = 0;
     return make_Fsa(context.fsa);
 }

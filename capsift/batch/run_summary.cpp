@@ -165,9 +165,10 @@ constexpr const char* status_name(SampleStatus status) {
             return "incomplete";
         case SampleStatus::not_loaded:
             return "not_loaded";
-        default:
-            return "skipped";
+        case SampleStatus::skipped:
+            break;
     }
+    return "skipped";
 }
 
 void put_status(TextOutput& out, const char* status) {

@@ -36,7 +36,7 @@ struct SampleOutcome {
 // Empties or creates the table and writes its header line. Returns 1, after "Cannot
 // open %s output file." with the path on standard output, when it cannot be opened.
 // The path must stay valid until the table is closed.
-int open_run_summary(const char* path);
+[[nodiscard]] int open_run_summary(const char* path);
 
 // Numbers the next sample of the run and writes its line from the record, which the
 // writers have just used and which is not yet reset. The input path is the input
@@ -76,6 +76,6 @@ bool run_summary_saw_problems();
 // Closes the table. Returns 1, after "Error writing %s file." with its path on
 // standard output, when a line or the header could not be written in full; 0 also
 // when no table is open.
-int close_run_summary();
+[[nodiscard]] int close_run_summary();
 
 }  // namespace capsift

@@ -64,7 +64,8 @@ int store_name(const char* name, NameList& list, const char* list_kind) {
         print_message(stdout, mallocerror::insufficient_memory, list_kind);
         return 1;
     }
-    join_texts(list.names[list.count], TEXT_BUFFER_SIZE, {name});
+    // Cannot fail: the name was measured against the buffer above.
+    static_cast<void>(join_texts(list.names[list.count], TEXT_BUFFER_SIZE, {name}));
     ++list.count;
     return 0;
 }

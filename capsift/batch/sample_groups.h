@@ -45,14 +45,14 @@ void free_ClosedDirnames(ClosedDirnames& list);
 // could be allocated ("Insufficient memory for malloc FILENAMES!", or "DIRNAMES" for
 // a subdirectory list, on standard output) or when the name does not fit a slot;
 // the list is then unchanged.
-int store_filename(const char* name, NameList& list);
-int store_dirname(const char* name, ClosedDirnames& list);
+[[nodiscard]] int store_filename(const char* name, NameList& list);
+[[nodiscard]] int store_dirname(const char* name, ClosedDirnames& list);
 
 // Adds the name to the one sample group that its name tokens give: "PPLUSLADDER" or
 // "COFILERLADDER" make a ladder, else "(+)CNTL" a positive and "(-)CNTL" a negative
 // control, else it is a profile. Returns as the store operations do.
-int read_ladder_pos_neg_control_profile_data_from_file(const char* name, ClosedFilenames& groups,
-                                                       const char* const* token_table);
+[[nodiscard]] int read_ladder_pos_neg_control_profile_data_from_file(
+    const char* name, ClosedFilenames& groups, const char* const* token_table);
 
 // Prints each subdirectory name on its own line to standard output, in list order.
 void write_out_ClosedDirnames(const ClosedDirnames& list);

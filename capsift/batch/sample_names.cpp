@@ -6,6 +6,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "record/output_files.h"
 #include "run/bounded_text.h"
 #include "run/message_print.h"
 #include "run/messages.h"
@@ -15,22 +16,6 @@ namespace capsift {
 namespace {
 
 using NameBuffer = char[TEXT_BUFFER_SIZE];
-
-// The seven output names of a sample, in their fixed order, with their suffixes.
-struct OutputName {
-    NameBuffer FilenamesInfo::*member;
-    const char* FilenamesInfo::*suffix;
-};
-
-constexpr OutputName output_names[] = {
-    {&FilenamesInfo::Analyzed_data_filename, &FilenamesInfo::scandata},
-    {&FilenamesInfo::Raw_data_filename, &FilenamesInfo::rawdata},
-    {&FilenamesInfo::Peak_data_filename, &FilenamesInfo::peakdata},
-    {&FilenamesInfo::Stat_data_filename, &FilenamesInfo::statdata},
-    {&FilenamesInfo::Capillary_data_filename, &FilenamesInfo::capdata},
-    {&FilenamesInfo::MachTracOffSscan_data_filename, &FilenamesInfo::mtodata},
-    {&FilenamesInfo::Dye_data_filename, &FilenamesInfo::dyedata},
-};
 
 // "%d" of a tranche number, with its terminator.
 using NumberText = char[16];
@@ -109,8 +94,9 @@ int create_filenames(FilenamesInfo& names, const char* sample_name) {
     if (create_input_names(names, sample_name) != 0) {
         return 1;
     }
-    for (const OutputName& output : output_names) {
-        if (join_path_basename_datatype_ext(names.*output.member, names.output_dir_fullpath,
+    for (OutputFileNumber number : naming_order) {
+        const OutputFile& output = output_files[number];
+        if (join_path_basename_datatype_ext(names.*output.path, names.output_dir_fullpath,
                                             names.basename, names.*output.suffix,
                                             names.output_file_extension) != 0) {
             report_path_too_long({names.output_dir_fullpath, names.basename, names.*output.suffix,
@@ -125,9 +111,10 @@ int create_filenames_tranche(FilenamesInfo& names, const char* sample_name) {
     if (names.trn_output_dir_fullpath[0] == '\0' || create_input_names(names, sample_name) != 0) {
         return 1;
     }
-    for (const OutputName& output : output_names) {
+    for (OutputFileNumber number : naming_order) {
+        const OutputFile& output = output_files[number];
         if (join_path_basename_datatype_ext_tranche(
-                names.*output.member, names.trn_output_dir_fullpath, names.basename,
+                names.*output.path, names.trn_output_dir_fullpath, names.basename,
                 names.*output.suffix, names.output_file_extension, names.trnfileaccounter) != 0) {
             NumberText digits;
             report_path_too_long({names.trn_output_dir_fullpath, names.basename, "_",

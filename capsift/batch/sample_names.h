@@ -12,20 +12,22 @@
 namespace capsift {
 
 // Each returns 0, or 1 with the destination unchanged when the result does not fit.
-int join_path_and_filename(char (&destination)[TEXT_BUFFER_SIZE], const char* directory,
-                           const char* name);
-int join_path_and_dir(char (&path)[TEXT_BUFFER_SIZE], const char* name);
-int get_basename(const char* name, char (&destination)[TEXT_BUFFER_SIZE], const char* extension);
-int join_path_basename_datatype_ext(char (&destination)[TEXT_BUFFER_SIZE], const char* directory,
-                                    const char* base, const char* suffix, const char* extension);
-int join_path_basename_datatype_ext_tranche(char (&destination)[TEXT_BUFFER_SIZE],
-                                            const char* directory, const char* base,
-                                            const char* suffix, const char* extension,
-                                            int32_t number);
+[[nodiscard]] int join_path_and_filename(char (&destination)[TEXT_BUFFER_SIZE],
+                                         const char* directory, const char* name);
+[[nodiscard]] int join_path_and_dir(char (&path)[TEXT_BUFFER_SIZE], const char* name);
+[[nodiscard]] int get_basename(const char* name, char (&destination)[TEXT_BUFFER_SIZE],
+                               const char* extension);
+[[nodiscard]] int join_path_basename_datatype_ext(char (&destination)[TEXT_BUFFER_SIZE],
+                                                  const char* directory, const char* base,
+                                                  const char* suffix, const char* extension);
+[[nodiscard]] int join_path_basename_datatype_ext_tranche(char (&destination)[TEXT_BUFFER_SIZE],
+                                                          const char* directory, const char* base,
+                                                          const char* suffix, const char* extension,
+                                                          int32_t number);
 
 // 0 when the first occurrence of the extension ends the name; otherwise prints
 // "The file extension is different" with the name and returns 1.
-int check_extention(const char* name, const char* extension, int32_t length);
+[[nodiscard]] int check_extention(const char* name, const char* extension, int32_t length);
 
 // Prints "The path is too long, skipped: " with the parts joined: the whole path that
 // did not fit, so that the user can find what was left out. A path longer than any
@@ -36,12 +38,12 @@ void report_path_too_long(std::initializer_list<const char*> parts);
 // Returns 1 when one of them would not fit its buffer, after naming the path that did
 // not fit (the input path or the output name); the caller then skips the sample (the
 // names already built are of no use).
-int create_filenames(FilenamesInfo& names, const char* sample_name);
+[[nodiscard]] int create_filenames(FilenamesInfo& names, const char* sample_name);
 
 // The names of a sample in tranche mode: the seven output names carry
 // `trnfileaccounter` and lie in the current tranche directory. Returns 1 as
 // `create_filenames` does, and also when there is no usable tranche directory (without
 // a word then: the directory's own message named the path that did not fit).
-int create_filenames_tranche(FilenamesInfo& names, const char* sample_name);
+[[nodiscard]] int create_filenames_tranche(FilenamesInfo& names, const char* sample_name);
 
 }  // namespace capsift

@@ -14,10 +14,10 @@ namespace capsift {
 // standard output, when the file cannot be opened for appending (the counter is
 // then unchanged), or after "Error writing %s file." when the part could not be
 // written.
-int write_trace_file(const char* trace_filename, const char* sample_name, int32_t& counter,
-                     const char* label);
+[[nodiscard]] int write_trace_file(const char* trace_filename, const char* sample_name,
+                                   int32_t& counter, const char* label);
 
 // Appends the label and a line end. Returns 1 as `write_trace_file` does.
-int end_trace_file(const char* trace_filename, const char* label);
+[[nodiscard]] int end_trace_file(const char* trace_filename, const char* label);
 
 }  // namespace capsift

@@ -46,7 +46,7 @@ struct Fsa {
 
 // Allocates every container; returns 1 when an allocation failed, after a message
 // on standard output for every block that could not be allocated.
-int make_Fsa(Fsa& f);
+[[nodiscard]] int make_Fsa(Fsa& f);
 void inic_Fsa(Fsa& f);
 // The reset after every sample: clears what the sample filled and sets every used
 // count and the dye count back to 0, leaving the record as a fresh run sees it, so

@@ -13,13 +13,14 @@
 namespace capsift {
 
 // The first `stat.size` records, seven lines each.
-int write_out_ABI_stat(const char* path, const ClosedVector<StatData>& stat);
+[[nodiscard]] int write_out_ABI_stat(const char* path, const ClosedVector<StatData>& stat);
 
 // The machine specification, the run tracking, the off-scale regions of dyes 0 to
 // colorn-1 and the scan rates.
-int write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(const char* path, const Fsa& fsa);
+[[nodiscard]] int write_out_ABI_MachSpec_Tracking_OffScale_ScanRate(const char* path,
+                                                                    const Fsa& fsa);
 
 // The twelve per-dye blocks of dyes 0 to colorn-1.
-int write_out_ABI_Dye_data(const char* path, const Fsa& fsa);
+[[nodiscard]] int write_out_ABI_Dye_data(const char* path, const Fsa& fsa);
 
 }  // namespace capsift

@@ -45,12 +45,12 @@ void use_text_block(char* block);
 // that a link planted in an output folder cannot send the data elsewhere. Returns 1,
 // after writing "Cannot open %s output file." with the path to the run log, when it
 // cannot be opened.
-int open_text_output(TextOutput& out, const char* path);
+[[nodiscard]] int open_text_output(TextOutput& out, const char* path);
 
 // Hands what is left in the block to the file and closes it. When any of the file's
 // bytes could not be written, "Error writing %s file." with the path goes to the run
 // log and 1 is returned; 0 when the file was written in full.
-int close_text_output(TextOutput& out);
+[[nodiscard]] int close_text_output(TextOutput& out);
 
 void flush_text_output(TextOutput& out);
 

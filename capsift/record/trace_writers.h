@@ -11,11 +11,13 @@
 
 namespace capsift {
 
-int write_out_raw_data(const char* path, int32_t* const* rows, int32_t nscan, int32_t ndye);
-int write_out_analyzed_data(const char* path, int32_t* const* rows, int32_t nscan, int32_t ndye);
-int write_out_ABI_capillary_data(const char* path, int16_t* const* rows, int32_t npoint,
-                                 int32_t nchannel);
-int write_out_ABI_peaks(const char* path, ABIPeakUnit* const* peaks, const int32_t* sizes,
-                        int32_t ndye);
+[[nodiscard]] int write_out_raw_data(const char* path, int32_t* const* rows, int32_t nscan,
+                                     int32_t ndye);
+[[nodiscard]] int write_out_analyzed_data(const char* path, int32_t* const* rows, int32_t nscan,
+                                          int32_t ndye);
+[[nodiscard]] int write_out_ABI_capillary_data(const char* path, int16_t* const* rows,
+                                               int32_t npoint, int32_t nchannel);
+[[nodiscard]] int write_out_ABI_peaks(const char* path, ABIPeakUnit* const* peaks,
+                                      const int32_t* sizes, int32_t ndye);
 
 }  // namespace capsift

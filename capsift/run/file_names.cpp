@@ -19,8 +19,9 @@ constexpr const char* file_name_tag_tokens[] = {
     "PPLUSLADDER", "COFILERLADDER", "LADDER", "PP", "COF", "(+)CNTL", "(-)CNTL", "fsa", "",
 };
 
+// The defaults below all fit their buffers.
 void set_text(NameBuffer& destination, const char* text) {
-    join_texts(destination, TEXT_BUFFER_SIZE, {text});
+    static_cast<void>(join_texts(destination, TEXT_BUFFER_SIZE, {text}));
 }
 
 }  // namespace
@@ -45,8 +46,8 @@ void inic_FilenamesInfo(FilenamesInfo& names) {
     set_text(names.trace_filename, "./trace.txt");
     set_text(names.log_filename, "./log.txt");
     set_text(names.ABI_filename, "F12_LADDER_Run_3100_1465_027_2002-10-03_198_12.fsa");
-    join_texts(names.input_file_extension, EXTENSION_BUFFER_SIZE, {".fsa"});
-    join_texts(names.output_file_extension, EXTENSION_BUFFER_SIZE, {".dat"});
+    static_cast<void>(join_texts(names.input_file_extension, EXTENSION_BUFFER_SIZE, {".fsa"}));
+    static_cast<void>(join_texts(names.output_file_extension, EXTENSION_BUFFER_SIZE, {".dat"}));
     names.rawdata = "_RawData";
     names.scandata = "_ScanData";
     names.peakdata = "_PeakData";
@@ -69,9 +70,10 @@ void inic_FilenamesInfo(FilenamesInfo& names) {
         static_cast<int32_t>(std::strlen(names.input_file_extension));
 }
 
+// Cannot fail on the defaults, which end in "/" already.
 void standardize_path_in_FilenamesInfo(FilenamesInfo& names) {
-    standardize_dir_path(names.input_dir_fullpath);
-    standardize_dir_path(names.output_dir_fullpath);
+    static_cast<void>(standardize_dir_path(names.input_dir_fullpath));
+    static_cast<void>(standardize_dir_path(names.output_dir_fullpath));
 }
 
 int standardize_dir_path(NameBuffer& path) {

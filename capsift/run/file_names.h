@@ -11,6 +11,6 @@ void standardize_path_in_FilenamesInfo(FilenamesInfo& names);
 
 // Appends "/" when the path does not end in one. Returns 1, the path unchanged,
 // when there is no room for it.
-int standardize_dir_path(char (&path)[TEXT_BUFFER_SIZE]);
+[[nodiscard]] int standardize_dir_path(char (&path)[TEXT_BUFFER_SIZE]);
 
 }  // namespace capsift

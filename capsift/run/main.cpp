@@ -11,6 +11,7 @@
 #include "batch/pipeline.h"
 #include "batch/recursive_walk.h"
 #include "batch/run_context.h"
+#include "batch/run_progress.h"
 #include "batch/run_summary.h"
 #include "run/message_print.h"
 #include "run/messages.h"
@@ -63,7 +64,8 @@ int open_progress_files(const FilenamesInfo& names, const Parameters& parameters
     outlog = open_for_writing(names.log_filename, WriteMode::truncate);
     if (outlog == nullptr) {
         print_message(stdout, ioerror::cannot_open_output, names.log_filename);
-        close_run_summary();
+        // The run ends with status 1 whatever became of the summary table.
+        static_cast<void>(close_run_summary());
         return 1;
     }
     return 0;
@@ -89,15 +91,23 @@ int answer_without_running(const RunSwitches& switches, const char* program_name
 
 // The exit status once the run mode has ended with `status`: 1 when the summary table
 // could not be written in full; with "-strict", 2 for a run in which something was
-// not extracted, opened or visited.
+// not extracted, opened or visited, or that found no sample at all to process.
 int final_status(int status, const RunSwitches& switches) {
     if (close_run_summary() != 0) {
         return 1;
     }
-    if (status == 0 && switches.strictflag && run_summary_saw_problems()) {
+    if (status == 0 && switches.strictflag &&
+        (run_summary_saw_problems() || samples_finished(run_tally()) == 0)) {
         return 2;
     }
     return status;
+}
+
+RunShape run_shape(const RunSwitches& switches) {
+    if (switches.trancheflag || switches.recursiveflag) {
+        return RunShape::tree;
+    }
+    return switches.batchflag ? RunShape::one_folder : RunShape::one_sample;
 }
 
 int run_one_mode(const RunSwitches& switches) {
@@ -136,18 +146,22 @@ int run_mode_to_its_end(const RunSwitches& switches) {
     return status;
 }
 
-// The run between the two time stamps, and the closing of the run log: a run log that
-// lost any of its lines makes a failed run.
-int run_between_stamps(const RunSwitches& switches, const char* log_filename) {
+// The run between the two time stamps, its closing line, and the closing of the run log:
+// a run log that lost any of its lines makes a failed run. A "-strict" run that ends with
+// status 2 says why on standard error, also where no terminal watches it.
+int run_between_stamps(const RunSwitches& switches, const FilenamesInfo& names) {
+    const char* log_filename = names.log_filename;
     int status = start_workers(switches);
     if (status == 0) {
         write_time_stamp();
+        begin_run_progress(run_shape(switches));
         status = run_mode_to_its_end(switches);
     }
     if (status == 0) {
         write_time_stamp();
     }
     status = final_status(status, switches);
+    end_run_progress(status == 2, log_filename, names.summary_filename);
     free_CollectedS(context);
     if (close_run_log() != 0) {
         print_message(stdout, writeerror::incomplete_file, log_filename);
@@ -189,7 +203,7 @@ int run_capsift(int argc, char** argv) {
         free_CollectedS(context);
         return 1;
     }
-    int status = run_between_stamps(switches, names.log_filename);
+    int status = run_between_stamps(switches, names);
     release_run_lock(lock, false);
     return status;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "run/terminal_line.h"
 #include "system/file_services.h"
 
 namespace capsift {
@@ -70,6 +71,9 @@ void print_text(std::FILE* stream, const char* catalogue_text, ...) {
                     text, static_cast<std::size_t>(size));
         }
     } else if (before_run_wide_output()) {
+        if (stream == stdout) {
+            clear_terminal_line();
+        }
         std::vfprintf(stream, catalogue_text, args);
     }
     va_end(args);
@@ -120,7 +124,10 @@ MessageCapture* capture_messages(MessageCapture* into) {
 }
 
 void release_captured_messages(MessageCapture& from) {
-    std::fwrite(from.output_text, 1, from.output_used, stdout);
+    if (from.output_used > 0) {
+        clear_terminal_line();
+        std::fwrite(from.output_text, 1, from.output_used, stdout);
+    }
     if (outlog != nullptr) {
         std::fwrite(from.log_text, 1, from.log_used, outlog);
         line_ends_logged += from.log_lines;
@@ -130,8 +137,10 @@ void release_captured_messages(MessageCapture& from) {
     from.log_lines = 0;
 }
 
-void guard_run_wide_output(RunWideOutputGuard guard) {
+RunWideOutputGuard guard_run_wide_output(RunWideOutputGuard guard) {
+    RunWideOutputGuard before = output_guard;
     output_guard = guard;
+    return before;
 }
 
 bool before_run_wide_output() {
@@ -146,16 +155,23 @@ bool before_run_wide_output() {
     return go_on;
 }
 
-void write_time_stamp() {
-    std::tm local{};
-    if (!read_local_time(local) || !is_in_range(local.tm_wday, 7) ||
-        !is_in_range(local.tm_mon, 12)) {
-        return;
+bool format_time_stamp(const std::tm& local, char (&text)[TIME_STAMP_ROOM]) {
+    text[0] = '\0';
+    if (!is_in_range(local.tm_wday, 7) || !is_in_range(local.tm_mon, 12)) {
+        return false;
     }
-    char text[64];
     std::snprintf(text, sizeof text, "%s %s %2d %02d:%02d:%02d %lld\n", weekdays[local.tm_wday],
                   months[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                   static_cast<long long>(local.tm_year) + 1900);
+    return true;
+}
+
+void write_time_stamp() {
+    std::tm local{};
+    char text[TIME_STAMP_ROOM];
+    if (!read_local_time(local) || !format_time_stamp(local, text)) {
+        return;
+    }
     print_text(stdout, stamp_format, text);
     log_text(stamp_format, text);
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <type_traits>
 
 #include "run/messages.h"
@@ -83,7 +84,8 @@ struct CatalogueText {
     const char* text;
 };
 
-// Prints a catalogue text, named, with its arguments to a terminal stream.
+// Prints a catalogue text, named, with its arguments to a terminal stream; to standard
+// output after clearing the terminal line (run/terminal_line.h).
 void print_text(std::FILE* stream, const char* catalogue_text, ...);
 template <class... Args>
 void print_message(std::FILE* stream, std::type_identity_t<CatalogueText<Args...>> message,
@@ -132,21 +134,29 @@ void release_captured_messages(MessageCapture& capture);
 // thread itself writes to standard output, the run log or the summary table, so that
 // what the workers collected for the samples before comes first. False when the run has
 // ended early: the thread's own output is then dropped, as a one-thread run would not
-// have got so far.
+// have got so far. Returns the guard before.
 using RunWideOutputGuard = bool (*)();
-void guard_run_wide_output(RunWideOutputGuard guard);
+RunWideOutputGuard guard_run_wide_output(RunWideOutputGuard guard);
 bool before_run_wide_output();
 
 // Hands the run log's lines to the file, at the end of every sample, so that a full
 // disk shows while the run goes on and no more than one sample's lines wait in memory.
 void flush_run_log();
 
-// Writes the local time in the 24-character ctime layout and a line end, first to
-// standard output, then to the run log. Writes nothing when the time is unavailable.
+// Room for the text of a time stamp, also of a broken-down time out of its ranges.
+inline constexpr std::size_t TIME_STAMP_ROOM = 64;
+
+// Formats a broken-down local time in the 24-character ctime layout,
+// "Www Mmm dd hh:mm:ss yyyy" with the day padded with a blank, and a line end. Returns
+// false, with an empty text, when its weekday or month is out of range.
+bool format_time_stamp(const std::tm& local, char (&text)[TIME_STAMP_ROOM]);
+
+// Writes the local time as formatted above, first to standard output, then to the run
+// log. Writes nothing when the time is unavailable.
 void write_time_stamp();
 
 // Closes the run log. Returns 1 when any of its bytes could not be written during the
 // whole run (the stream keeps its error state), else 0.
-int close_run_log();
+[[nodiscard]] int close_run_log();
 
 }  // namespace capsift

@@ -3,10 +3,12 @@
 // argument, even when that argument is refused because it is itself an option word.
 #include "run/options.h"
 
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "run/bounded_text.h"
@@ -18,6 +20,9 @@ namespace capsift {
 
 namespace {
 
+// The options, one row each: the word, whether it takes a value, and its number, which
+// is its position in the table. The words after "-h" came later; the usage text does not
+// list them, the manual page does.
 enum OptionNumber : int32_t {
     IABI,
     IDPATH,
@@ -39,7 +44,68 @@ enum OptionNumber : int32_t {
     VERSION_LONG,
     HELP_LONG,
     THREADS,
+    OPTION_COUNT,  // not an option: the number of options
 };
+
+enum class OptionKind : uint8_t {
+    takes_value,  // always consumes the next argument
+    stands_alone,
+};
+
+struct OptionRow {
+    const char* word;
+    OptionKind kind;
+    OptionNumber number;
+};
+
+constexpr OptionRow option_table[] = {
+    {"-iABI", OptionKind::takes_value, IABI},
+    {"-idpath", OptionKind::takes_value, IDPATH},
+    {"-odpath", OptionKind::takes_value, ODPATH},
+    {"-otrace", OptionKind::takes_value, OTRACE},
+    {"-ifext", OptionKind::takes_value, IFEXT},
+    {"-ofext", OptionKind::takes_value, OFEXT},
+    {"-files", OptionKind::takes_value, FILES},
+    {"-trnn", OptionKind::takes_value, TRNN},
+    {"-traceoff", OptionKind::stands_alone, TRACEOFF},
+    {"-trn", OptionKind::stands_alone, TRN},
+    {"-r", OptionKind::stands_alone, RECURSIVE},
+    {"-batch", OptionKind::stands_alone, BATCH},
+    {"-help", OptionKind::stands_alone, HELP},
+    {"-h", OptionKind::stands_alone, H},
+    {"-summary", OptionKind::takes_value, SUMMARY},
+    {"-strict", OptionKind::stands_alone, STRICT},
+    {"-version", OptionKind::stands_alone, VERSION},
+    {"--version", OptionKind::stands_alone, VERSION_LONG},
+    {"--help", OptionKind::stands_alone, HELP_LONG},
+    {"-j", OptionKind::takes_value, THREADS},
+};
+
+static_assert(std::size(option_table) == OPTION_COUNT);
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(option_table); ++i) {
+        if (option_table[i].number != static_cast<OptionNumber>(i)) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+// The words of the table, ended by an empty string, as the token lookup takes them.
+constexpr auto option_words = [] {
+    std::array<const char*, std::size(option_table) + 1> words{};
+    for (std::size_t i = 0; i < std::size(option_table); ++i) {
+        words[i] = option_table[i].word;
+    }
+    words.back() = "";
+    return words;
+}();
+
+}  // namespace
+
+const char* const* const input_tokens = option_words.data();
+
+namespace {
 
 // Stores the value as text, or refuses it: when it is an option word (missing
 // value), when it is empty for a directory, or when it does not fit its buffer.
@@ -53,7 +119,8 @@ void get_c_string(char* destination, std::size_t capacity, std::size_t room_kept
         print_message(stdout, limiterror::argument_too_long, option_word);
         return;
     }
-    join_texts(destination, capacity, {value});
+    // Cannot fail: the value was measured against the buffer above.
+    static_cast<void>(join_texts(destination, capacity, {value}));
 }
 
 // Decimal conversion in the manner of atol: leading blanks, an optional sign, digits
@@ -95,7 +162,9 @@ void read_directory(char (&directory)[TEXT_BUFFER_SIZE], const char* value,
         std::size_t room_for_slash = std::string_view{value}.ends_with('/') ? 0 : 1;
         get_c_string(directory, TEXT_BUFFER_SIZE, room_for_slash, value, option_word, input_tokens);
     }
-    standardize_dir_path(directory);
+    // Cannot fail: a value that left no room for the "/" was refused, and the default
+    // ends in one.
+    static_cast<void>(standardize_dir_path(directory));
 }
 
 // An empty name would stand for no summary at all, so it is refused like a missing
@@ -110,7 +179,7 @@ void read_summary_filename(char (&destination)[TEXT_BUFFER_SIZE], const char* va
 }
 
 // The number of "-j": decimal digits alone, from 0 to MAX_THREADS; anything else is
-// refused and the number stays as it was.
+// refused, and the number stays as it was.
 void read_thread_count(int32_t& threads, const char* value, const char* option_word) {
     if (get_valid_token(value, input_tokens) != -1) {
         print_message(stdout, ioerror::value_missing, option_word);
@@ -128,14 +197,11 @@ void read_thread_count(int32_t& threads, const char* value, const char* option_w
     threads = number;
 }
 
-bool takes_value(int32_t option) {
-    return (option >= IABI && option <= TRNN) || option == SUMMARY || option == THREADS;
-}
-
-// Acts on an option that takes a value. Returns 1 when "-files" must end the run.
-int read_value_option(int32_t option, const char* value, FilenamesInfo& names,
-                      Parameters& settings) {
-    const char* word = input_tokens[option];
+// Acts on one option; `value` is the argument after an option that takes a value, and
+// null for one that stands alone. Returns 1 when "-files" must end the run.
+int read_option(OptionNumber option, const char* value, FilenamesInfo& names, Parameters& settings,
+                RunSwitches& switches) {
+    const char* word = option_table[option].word;
     switch (option) {
         case IABI:
             get_c_string(names.ABI_filename, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
@@ -165,37 +231,71 @@ int read_value_option(int32_t option, const char* value, FilenamesInfo& names,
         case TRNN:
             get_long(names.maxtrnnumber, value, word, input_tokens);
             return 0;
-        default:
+        case SUMMARY:
             read_summary_filename(names.summary_filename, value, word);
             return 0;
-    }
-}
-
-void read_switch_option(int32_t option, Parameters& settings, RunSwitches& switches) {
-    switch (option) {
+        case THREADS:
+            read_thread_count(switches.threads, value, word);
+            return 0;
         case TRACEOFF:
             settings.traceoff = 0;
-            break;
+            return 0;
         case TRN:
             switches.trancheflag = true;
-            break;
+            return 0;
         case RECURSIVE:
             switches.recursiveflag = true;
-            break;
+            return 0;
         case BATCH:
             switches.batchflag = true;
-            break;
+            return 0;
         case STRICT:
             switches.strictflag = true;
-            break;
+            return 0;
         case VERSION:
         case VERSION_LONG:
             switches.versionflag = true;
-            break;
-        default:
+            return 0;
+        case HELP:
+        case H:
+        case HELP_LONG:
             switches.helpflag = true;
+            return 0;
+        case OPTION_COUNT:
             break;
     }
+    return 0;
+}
+
+// Takes `part` off the front of `rest`; false when `rest` does not start with it.
+constexpr bool consume(std::string_view& rest, std::string_view part) {
+    if (!rest.starts_with(part)) {
+        return false;
+    }
+    rest.remove_prefix(part.size());
+    return true;
+}
+
+constexpr bool files_line_names_its_digits(std::string_view rest) {
+    constexpr std::size_t count = std::size(files_digits);
+    const char count_digit[] = {static_cast<char>('0' + count), '\0'};
+    if (!consume(rest, " -files [")) {
+        return false;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!consume(rest, "1")) {
+            return false;
+        }
+    }
+    if (!consume(rest, "] vector size = ") || !consume(rest, count_digit) || !consume(rest, " /")) {
+        return false;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!consume(rest, files_digits[k].name) || !consume(rest, k + 1 < count ? " " : "/")) {
+            return false;
+        }
+    }
+    return rest == "\n";
 }
 
 }  // namespace
@@ -212,6 +312,10 @@ static_assert([] {
     return true;
 }());
 
+// The usage line of "-files" shows one "1" for each of its digits, their count and the
+// names of their flags in the order of the digits.
+static_assert(std::size(files_digits) < 10 && files_line_names_its_digits(help_msg_info[8]));
+
 void get_help_msg_info(const char* program_name, const char* const* table) {
     print_text(stderr, table[0], program_name);
     for (int i = 1; table[i][0] != '\0'; ++i) {
@@ -223,23 +327,23 @@ int read_arguments(int argc, const char* const* argv, FilenamesInfo& names, Para
                    RunSwitches& switches) {
     int i = 1;
     while (i < argc) {
-        int32_t option = get_valid_token(argv[i], input_tokens);
-        if (takes_value(option)) {
-            if (i + 1 >= argc) {
-                print_message(stdout, ioerror::value_missing, input_tokens[option]);
-            } else if (option == THREADS) {
-                read_thread_count(switches.threads, argv[i + 1], input_tokens[option]);
-            } else if (read_value_option(option, argv[i + 1], names, settings) != 0) {
-                return 1;
-            }
-            i += 2;
-        } else if (option >= TRACEOFF) {
-            read_switch_option(option, settings, switches);
-            i += 1;
-        } else {
+        int32_t number = get_valid_token(argv[i], input_tokens);
+        if (number < 0) {
             print_message(stdout, ioerror::unrecognized_argument, argv[i]);
             ++switches.unrecognized;
             i += 1;
+        } else if (const OptionRow& option = option_table[number];
+                   option.kind == OptionKind::stands_alone) {
+            // An option that stands alone never ends the run.
+            static_cast<void>(read_option(option.number, nullptr, names, settings, switches));
+            i += 1;
+        } else {
+            if (i + 1 >= argc) {
+                print_message(stdout, ioerror::value_missing, option.word);
+            } else if (read_option(option.number, argv[i + 1], names, settings, switches) != 0) {
+                return 1;
+            }
+            i += 2;
         }
     }
     return 0;

@@ -10,16 +10,9 @@
 
 namespace capsift {
 
-// The option words; the position of a word is its option number. The words after "-h"
-// came later; the usage text does not list them, the manual page does.
-inline constexpr const char* input_tokens[] = {
-    "-iABI",    "-idpath",   "-odpath",  "-otrace",   "-ifext", "-ofext", "-files",
-    "-trnn",    "-traceoff", "-trn",     "-r",        "-batch", "-help",  "-h",
-    "-summary", "-strict",   "-version", "--version", "--help", "-j",     "",
-};
-
-// The most workers of a parallel run ("-j"); 0 asks for one per usable processor.
-inline constexpr int32_t MAX_THREADS = 256;
+// The option words, ended by an empty string; the position of a word is its option
+// number. They come from the table of the options in options.cpp.
+extern const char* const* const input_tokens;
 
 // The usage text; line 0 takes the program name.
 inline constexpr const char* help_msg_info[] = {
@@ -56,12 +49,15 @@ struct RunSwitches {
     int32_t threads = 1;       // "-j": samples extracted at the same time; 0: one per processor
 };
 
+// The most workers of a parallel run ("-j"); 0 asks for one per usable processor.
+inline constexpr int32_t MAX_THREADS = 256;
+
 // Prints the usage text to standard error, line 0 with the program name.
 void get_help_msg_info(const char* program_name, const char* const* table);
 
 // Reads the arguments after the program name into the settings and switches.
 // Returns 1 when a malformed "-files" value must end the program at once.
-int read_arguments(int argc, const char* const* argv, FilenamesInfo& names, Parameters& settings,
-                   RunSwitches& switches);
+[[nodiscard]] int read_arguments(int argc, const char* const* argv, FilenamesInfo& names,
+                                 Parameters& settings, RunSwitches& switches);
 
 }  // namespace capsift

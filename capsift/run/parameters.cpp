@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "run/message_print.h"
 #include "run/messages.h"
@@ -23,29 +24,22 @@ void endian_checking(Parameters& settings) {
 
 void inic_Parameters(Parameters& settings) {
     endian_checking(settings);
-    settings.abirawout = 1;
-    settings.abianalout = 1;
-    settings.abistatout = 1;
-    settings.abipeaksout = 1;
-    settings.abicapout = 1;
-    settings.abimtosout = 1;
-    settings.abidyeout = 1;
+    for (const FilesDigit& digit : files_digits) {
+        settings.*digit.flag = 1;
+    }
     filespar_buffer[0] = '\0';
     settings.filespar = filespar_buffer;
     settings.traceoff = 1;
 }
 
 int get_files_parameters(Parameters& settings) {
-    if (std::strlen(settings.filespar) != 7) {
+    if (std::strlen(settings.filespar) != std::size(files_digits)) {
         print_message(stdout, parameterserror::files_flag_different);
         return 1;
     }
-    int16_t* const flags[] = {&settings.abirawout,   &settings.abianalout, &settings.abistatout,
-                              &settings.abipeaksout, &settings.abicapout,  &settings.abimtosout,
-                              &settings.abidyeout};
-    for (int k = 0; k < 7; ++k) {
+    for (std::size_t k = 0; k < std::size(files_digits); ++k) {
         if (settings.filespar[k] != '1') {
-            *flags[k] = 0;
+            settings.*files_digits[k].flag = 0;
         }
     }
     return 0;

@@ -22,6 +22,20 @@ struct Parameters {
     int16_t traceoff;     // 1: the trace file is on; 0: switched off
 };
 
+// The output-file flags that the digits of "-files" control, in the order of the digits,
+// with the names the usage text gives them. A digit other than "1" switches its flag off.
+struct FilesDigit {
+    int16_t Parameters::*flag;
+    const char* name;
+};
+
+inline constexpr FilesDigit files_digits[] = {
+    {&Parameters::abirawout, "abirawout"},   {&Parameters::abianalout, "abianalout"},
+    {&Parameters::abistatout, "abistatout"}, {&Parameters::abipeaksout, "abipeaksout"},
+    {&Parameters::abicapout, "abicapout"},   {&Parameters::abimtosout, "abimtosout"},
+    {&Parameters::abidyeout, "abidyeout"},
+};
+
 // Sets `endian` from how this host stores a 16-bit value.
 void endian_checking(Parameters& settings);
 
@@ -29,7 +43,7 @@ void endian_checking(Parameters& settings);
 void inic_Parameters(Parameters& settings);
 
 // Applies the "-files" text to the seven flags. Returns 1, after its message on
-// standard output, when the text is not exactly seven characters long.
-int get_files_parameters(Parameters& settings);
+// standard output, when the text is not exactly seven characters long, one a flag.
+[[nodiscard]] int get_files_parameters(Parameters& settings);
 
 }  // namespace capsift

@@ -3,10 +3,10 @@
 // directory in the order the platform returns its entries, telling the kind of an entry
 // without following a link, making an output directory, reading a sample file whole,
 // opening an output file, the lock of a working directory's run, the working directory's
-// name and reading the local time. Every other part of capsift goes
-// through these; one implementation per platform is chosen when building. Paths are
-// byte strings (UTF-8 where the platform has wide names); files are always binary, so
-// what is written is exactly the bytes handed over.
+// name, reading the local time, and whether standard error is a terminal and how wide.
+// Every other part of capsift goes through these; one implementation per platform is
+// chosen when building. Paths are byte strings (UTF-8 where the platform has wide names);
+// files are always binary, so what is written is exactly the bytes handed over.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +22,7 @@ struct DirectoryListing {
 };
 
 // Opens the listing of a directory; false when it is no directory or cannot be read.
-bool open_directory_listing(DirectoryListing& listing, const char* path);
+[[nodiscard]] bool open_directory_listing(DirectoryListing& listing, const char* path);
 // The name of the next entry (including "." and ".." where the platform lists them),
 // valid until the next call; nullptr after the last entry.
 const char* next_directory_entry(DirectoryListing& listing);
@@ -37,11 +37,11 @@ enum class EntryKind {
 
 // The kind of the entry at path itself (a link is not followed); false when the entry
 // cannot be queried (for instance because it went away).
-bool query_entry_kind(const char* path, EntryKind& kind);
+[[nodiscard]] bool query_entry_kind(const char* path, EntryKind& kind);
 
 // Makes one directory, group-writable and set-group-ID where the platform has modes.
 // 0 on success.
-int make_directory(const char* path);
+[[nodiscard]] int make_directory(const char* path);
 
 // Reads the file at path from its start into buffer, until the file ends or capacity
 // bytes are read. The number of bytes read, or -1 when the file cannot be opened or read.
@@ -60,7 +60,7 @@ enum class WriteMode {
 };
 
 // Opens a file for writing in binary mode; nullptr when it cannot be opened.
-std::FILE* open_for_writing(const char* path, WriteMode mode);
+[[nodiscard]] std::FILE* open_for_writing(const char* path, WriteMode mode);
 
 // The lock that makes one run at a time the user of a working directory. It is an
 // advisory, exclusive lock on the run log's file, taken without emptying the file and
@@ -85,7 +85,7 @@ enum class RunLockState {
 
 // Opens the file at path for writing without emptying it (creating it when missing)
 // and takes the lock without waiting.
-RunLockState take_run_lock(RunLock& lock, const char* path);
+[[nodiscard]] RunLockState take_run_lock(RunLock& lock, const char* path);
 
 // Lets the lock go; nothing when none is held. With remove_if_created, a file that
 // take_run_lock created is removed as well, so a run that ends before the run log is
@@ -94,9 +94,17 @@ void release_run_lock(RunLock& lock, bool remove_if_created);
 
 // The working directory's path, for messages; false when it cannot be told or does not
 // fit capacity bytes with its terminator.
-bool read_working_directory(char* buffer, std::size_t capacity);
+[[nodiscard]] bool read_working_directory(char* buffer, std::size_t capacity);
 
 // The current local time; false when the clock or the time zone cannot be read.
-bool read_local_time(std::tm& local);
+[[nodiscard]] bool read_local_time(std::tm& local);
+
+// Whether standard error is a terminal (on Windows, a console), where a person watches the
+// run, rather than a file, a pipe or nothing.
+bool standard_error_is_terminal();
+
+// The width of the terminal of standard error in columns, asked anew at each call since a
+// window can be resized during a run; 0 when it cannot be told.
+int standard_error_columns();
 
 }  // namespace capsift

@@ -292,4 +292,17 @@ bool read_local_time(std::tm& local) {
     return now != static_cast<std::time_t>(-1) && localtime_s(&local, &now) == 0;
 }
 
+bool standard_error_is_terminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+int standard_error_columns() {
+    CONSOLE_SCREEN_BUFFER_INFO console{};
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &console) == 0) {
+        return 0;
+    }
+    return console.srWindow.Right - console.srWindow.Left + 1;
+}
+
 }  // namespace capsift

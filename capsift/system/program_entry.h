@@ -7,6 +7,6 @@
 
 namespace capsift {
 
-int run_capsift(int argc, char** argv);
+[[nodiscard]] int run_capsift(int argc, char** argv);
 
 }  // namespace capsift

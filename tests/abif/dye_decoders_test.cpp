@@ -141,23 +141,6 @@ TEST(GetAbiDyeDataString, HonoursWidthLengthByteAndWhereTheTextLies) {
     }
 }
 
-TEST(GetAbiDyeDataString, ReadsOnlyTheDyesOfTheSample) {
-    auto f = reader_test::make_record();
-    support::Image image;
-    for (int n = 1; n <= 5; ++n) {
-        // S1 to S5, appended: GCC 12 reports a false -Wrestrict on a one-character literal put
-        // before a temporary string.
-        image.entries.push_back(
-            support::p_string("SMPL", n, std::string("S").append(std::to_string(n))));
-    }
-    int32_t count = reader_test::load_image(image);
-    std::strcpy(f->dye_smpl.data[3], "keep");
-    get_ABI_Dye_data_string<kOrder>(count, 3, DYE_SMPL, f->dye_smpl);
-    EXPECT_STREQ(f->dye_smpl.data[2], "S3");
-    EXPECT_STREQ(f->dye_smpl.data[3], "keep");
-    EXPECT_STREQ(f->dye_smpl.data[4], "");
-}
-
 struct CcdfCase {
     const char* what;
     std::optional<int64_t> offset;  // the data field; relative to the file size when `from_end`

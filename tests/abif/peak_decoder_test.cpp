@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The peak table decoder: records from the data size, the limits, the label filter,
-// the float field, and which dyes are read.
+// and the float field. Which dyes are read is the per-dye loop's, tested with the tag
+// lookup.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -133,24 +134,6 @@ TEST(GetAbiPeaks, FiltersLabelBytes) {
             EXPECT_EQ(label[i], 0) << i;
         }
     }
-}
-
-TEST(GetAbiPeaks, ReadsOnlyTheDyesOfTheSample) {
-    auto f = reader_test::make_record();
-    support::Image image;
-    for (int n = 1; n <= 5; ++n) {
-        image.entries.push_back(support::peak_table("PEAK", n, {sample_peak(n)}));
-    }
-    image.entries.erase(image.entries.begin() + 1);  // PEAK 2
-    int32_t count = reader_test::load_image(image);
-    LogCapture log;
-    get_ABI_peaks<kOrder>(count, 4, f->abi_peaks);
-    EXPECT_EQ(log.text(), "Couldn't find the PEAK_PATTERN tag.\n");
-    const int32_t expected_sizes[] = {1, 0, 1, 1, 0};
-    for (int d = 0; d < 5; ++d) {
-        EXPECT_EQ(f->abi_peaks.sizes[d], expected_sizes[d]) << d;
-    }
-    EXPECT_EQ(f->abi_peaks.data[3][0].position, 4);
 }
 
 TEST(GetAbiPeaks, RecordsPastTheFileReadAsZero) {

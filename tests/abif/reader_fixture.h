@@ -93,7 +93,7 @@ using FsaPtr = std::unique_ptr<capsift::Fsa, FsaDeleter>;
 
 inline FsaPtr make_record() {
     FsaPtr f(new capsift::Fsa{});
-    capsift::make_Fsa(*f);
+    EXPECT_EQ(capsift::make_Fsa(*f), 0);
     capsift::inic_Fsa(*f);
     return f;
 }

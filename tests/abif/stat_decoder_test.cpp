@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The STAT decoder: every field of the 230-byte record, the text fields and their
-// terminators, offsets at and beyond the end of the file, and which dyes are read.
+// terminators, and offsets at and beyond the end of the file. Which dyes are read is
+// the per-dye loop's, tested with the tag lookup.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,7 +14,6 @@
 namespace {
 
 using namespace capsift;
-using reader_test::LogCapture;
 
 constexpr auto kOrder = std::endian::little;
 
@@ -139,26 +139,6 @@ TEST(GetAbiStat, OffsetsAtTheEndOfTheFileReadZero) {
         EXPECT_EQ(s[0].numMatchedPks, 0);
         EXPECT_EQ(s[0].corrLimit, 0);
         EXPECT_STREQ(s[0].sizeMethod, "");
-    }
-}
-
-TEST(GetAbiStat, ReadsOnlyTheDyesOfTheSample) {
-    support::Image image;
-    for (int n = 1; n <= 5; ++n) {
-        if (n != 2) {
-            support::StatRecord record = sample_stat();
-            record.numMatchedPks = static_cast<int16_t>(n);
-            image.entries.push_back(support::stat_entry("STAT", n, record));
-        }
-    }
-    int32_t count = reader_test::load_image(image);
-    StatData stat[5]{};
-    LogCapture log;
-    decode_into(count, 4, stat);
-    EXPECT_EQ(log.text(), "Couldn't find the STAT_PATTERN tag.\n");
-    const int16_t expected[] = {1, 0, 3, 4, 0};
-    for (int d = 0; d < 5; ++d) {
-        EXPECT_EQ(stat[d].numMatchedPks, expected[d]) << d;
     }
 }
 

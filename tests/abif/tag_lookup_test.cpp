@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The tag lookup: the backward search (highest match wins, byte 0 counts as absent),
-// the checks with their texts in their order, and the entry readers' field order.
+// the checks with their texts in their order, the entry readers' field order, and the
+// loop of the per-dye decoders.
 #include "abif/tag_lookup.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "abif/dye_decoders.h"
+#include "abif/peak_stat_decoders.h"
 #include "abif/reader_fixture.h"
 #include "support/abif_builder.h"
 
@@ -58,19 +63,6 @@ TEST(GetPositionReverseOrder, LooksOnlyAtTheLoadedBytes) {
     int64_t position = -1;
     EXPECT_EQ(get_position_reverse_order(6, "KEY", 3, position), 1);
     EXPECT_EQ(get_position_reverse_order(-3, "KEY", 3, position), 1);
-}
-
-TEST(SearchKeys, AreTheTagNameAndTheBigEndianNumber) {
-    auto expected = support::key_bytes("DATA", 105);
-    EXPECT_EQ(std::string(datarawpattern[4].text, KEY_LENGTH),
-              std::string(expected.begin(), expected.end()));
-    EXPECT_EQ(std::string(dyedatapattern.keys[first_dye_key(DYE_SMPL) + 4].text, KEY_LENGTH),
-              std::string("SMPL\0\0\0\5", KEY_LENGTH));
-    EXPECT_EQ(std::string(matchspecpattern[MACHSPEC_NLNE].text, 4), "NLNE");
-    EXPECT_EQ(std::string(trackingpattern[TRACKING_EVENT_KEYS + 3].text, KEY_LENGTH),
-              std::string("EVNT\0\0\0\4", KEY_LENGTH));
-    EXPECT_STREQ(tags[dye_tag_index(DYE_SMPL)], "SMPL_PATTERN");
-    EXPECT_STREQ(tags[TAG_MACHSPEC_FIRST + MACHSPEC_NLNE], "MACHSPEC_NLNE_PATTERN");
 }
 
 struct CheckCase {
@@ -294,6 +286,76 @@ TEST(SearchEntry, RefusesEntriesOfUnassignedElementTypes) {
         int64_t entry = -1;
         EXPECT_EQ(search_entry(count, datarawpattern[0], TAG_RAW, entry), c.result);
         EXPECT_EQ(log.text(), c.result != 0 ? unreadable : "");
+    }
+}
+
+// The per-dye decoders share one loop over the dyes. A case builds the entry of dye
+// number n (1 to 5) marked with n, and reads back the mark that each of the five rows
+// of its container holds after decoding, 0 for a row left empty.
+struct PerDyeCase {
+    const char* decoder;
+    const char* tag;  // the name in the message of a missing entry
+    support::Entry (*entry)(int32_t n);
+    std::array<int32_t, 5> (*decode)(int32_t count, int32_t colorn);
+};
+
+TEST(ForEachFoundEntry, TheDecodersReadOnlyTheDyesOfTheSampleAndGoPastAMissingOne) {
+    const PerDyeCase cases[] = {
+        {"peaks", "PEAK_PATTERN",
+         [](int32_t n) {
+             support::PeakRecord peak;
+             peak.position = n;
+             return support::peak_table("PEAK", n, {peak});
+         },
+         [](int32_t count, int32_t colorn) {
+             auto f = reader_test::make_record();
+             get_ABI_peaks<kOrder>(count, colorn, f->abi_peaks);
+             std::array<int32_t, 5> marks{};
+             for (std::size_t d = 0; d < marks.size(); ++d) {
+                 marks[d] = f->abi_peaks.sizes[d] > 0 ? f->abi_peaks.data[d][0].position : 0;
+             }
+             return marks;
+         }},
+        {"statistics", "STAT_PATTERN",
+         [](int32_t n) {
+             support::StatRecord stat;
+             stat.numMatchedPks = static_cast<int16_t>(n);
+             return support::stat_entry("STAT", n, stat);
+         },
+         [](int32_t count, int32_t colorn) {
+             StatData records[5]{};
+             ClosedVector<StatData> stat{records, 5, 0};
+             get_ABI_stat<kOrder>(count, colorn, stat);
+             std::array<int32_t, 5> marks{};
+             for (std::size_t d = 0; d < marks.size(); ++d) {
+                 marks[d] = records[d].numMatchedPks;
+             }
+             return marks;
+         }},
+        {"dye texts", "SMPL_PATTERN",
+         [](int32_t n) { return support::p_string("SMPL", n, std::to_string(n)); },
+         [](int32_t count, int32_t colorn) {
+             auto f = reader_test::make_record();
+             get_ABI_Dye_data_string<kOrder>(count, colorn, DYE_SMPL, f->dye_smpl);
+             std::array<int32_t, 5> marks{};
+             for (std::size_t d = 0; d < marks.size(); ++d) {
+                 marks[d] = std::atoi(f->dye_smpl.data[d]);
+             }
+             return marks;
+         }},
+    };
+    for (const PerDyeCase& c : cases) {
+        SCOPED_TRACE(c.decoder);
+        support::Image image;
+        for (int32_t n = 1; n <= 5; ++n) {
+            if (n != 2) {
+                image.entries.push_back(c.entry(n));
+            }
+        }
+        int32_t count = reader_test::load_image(image);
+        LogCapture log;
+        EXPECT_EQ(c.decode(count, 4), (std::array<int32_t, 5>{1, 0, 3, 4, 0}));
+        EXPECT_EQ(log.text(), std::string("Couldn't find the ") + c.tag + " tag.\n");
     }
 }
 

@@ -17,10 +17,11 @@ the run-log lines of the samples follow each other and with the two time stamps 
 up the whole run log; the exit status is 2 exactly when a line is not "extracted".
 
 Then a run of many generated samples is killed in the middle, and the table it leaves
-must hold only whole lines.
+must hold only whole lines. The example run, the missing folder and the killed run need
+no real samples and are checked also when the folder is absent; the real samples are
+then left out, and the check says so.
 
-Exit status: 0 when everything holds, 1 otherwise, 77 (skipped) when the folder is
-absent.
+Exit status: 0 when everything holds, 1 otherwise.
 """
 
 import csv
@@ -31,8 +32,6 @@ import subprocess
 import sys
 import tempfile
 import time
-
-SKIPPED = 77
 
 COLUMNS = ["number", "input", "output", "status", "model", "instrument", "dyes", "dye_names",
            "raw_scans", "analysed_scans", "capillary_points", "peaks", "run_date",
@@ -182,15 +181,7 @@ def check_killed_run(capsift, make_example_run):
               f"{'' if killed else ' (the run ended before it could be killed)'}")
 
 
-def main():
-    if len(sys.argv) != 4:
-        print(__doc__)
-        return 1
-    capsift, samples, make_example_run = (os.path.abspath(a) for a in sys.argv[1:])
-    if not os.path.isdir(samples):
-        print(f"skipped: no real samples folder at {samples}"
-              " (set the CMake variable CAPSIFT_REAL_SAMPLES)")
-        return SKIPPED
+def check_real_samples(capsift, samples):
     for folder in sorted(os.listdir(samples)):
         if os.path.isdir(os.path.join(samples, folder)):
             run_mode(capsift, f"batch {folder}", ["-batch", "-idpath",
@@ -199,7 +190,20 @@ def main():
                                      os.path.join(samples, "biopython__biopython")])
     run_mode(capsift, "recursive", ["-r", "-idpath", samples])
     run_mode(capsift, "tranche", ["-trn", "-trnn", "3", "-idpath", samples])
-    run_mode(capsift, "missing folder", ["-batch", "-idpath", os.path.join(samples, "missing")])
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__)
+        return 1
+    capsift, samples, make_example_run = (os.path.abspath(a) if a else a for a in sys.argv[1:])
+    if samples and os.path.isdir(samples):
+        check_real_samples(capsift, samples)
+    else:
+        print(f"left out: the real samples, no folder at {samples!r}"
+              " (set the CMake variable CAPSIFT_REAL_SAMPLES)")
+    with tempfile.TemporaryDirectory() as empty:
+        run_mode(capsift, "missing folder", ["-batch", "-idpath", os.path.join(empty, "missing")])
     check_example_run(capsift, make_example_run)
     check_killed_run(capsift, make_example_run)
     return 1 if failures else 0

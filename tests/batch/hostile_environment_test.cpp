@@ -11,7 +11,8 @@
 // root as well: a plain file where a directory is expected, or a directory where a
 // file is. A folder is removed during a walk, or a second run started, at a known
 // moment: while capsift waits on a sample that is a named pipe, which is fed only
-// afterwards. A full file system is a small tmpfs, where the tests may mount one.
+// afterwards; the run log is read at such a moment too. A full file system is a small
+// tmpfs, where the tests may mount one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -358,6 +359,28 @@ TEST(HostileEnvironment, ATraceFileLostDuringTheRunEndsItWithItsMessageAndAClose
     }
     EXPECT_EQ(read_file(temp.path() / "trace.old"), "1 started file: a_PPLUSLADDER.fsa ");
     EXPECT_EQ(log_without_time_stamps(temp.path()), "Couldn't find the ABIF tag.\n");
+}
+
+// The run log holds the lines of every finished sample while the run goes on: here
+// while the run waits on a sample that is a named pipe, after a ladder that did not load.
+TEST(HostileEnvironment, TheRunLogHoldsTheLinesOfEveryFinishedSampleWhileTheRunGoesOn) {
+    TempDir temp;
+    fs::create_directories(temp.path() / "in");
+    capsift_test::write_file(temp.path() / "in" / "a_PPLUSLADDER.fsa", "not a sample");
+    std::string log_meanwhile;
+    {
+        PipeSample pipe(
+            temp.path() / "in" / "wait.fsa",
+            [&] { log_meanwhile = read_file(temp.path() / "log.txt"); }, "not a sample");
+
+        auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", "out"}, temp.path());
+
+        EXPECT_EQ(result.status, 0);
+    }
+    EXPECT_TRUE(is_time_stamp(log_meanwhile.substr(0, log_meanwhile.find('\n'))));
+    EXPECT_EQ(without_time_stamps(log_meanwhile), "Couldn't find the ABIF tag.\n");
+    EXPECT_EQ(log_without_time_stamps(temp.path()),
+              "Couldn't find the ABIF tag.\nCouldn't find the ABIF tag.\n");
 }
 
 TEST(HostileEnvironment, ARunLogThatCannotBeCreatedIsReportedAfterTheTraceFileWasEmptied) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -243,6 +244,10 @@ struct ModeCase {
     std::vector<std::pair<std::string, std::string>> rows;  // status and input of each line
 };
 
+void PrintTo(const ModeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SummaryModes : public testing::TestWithParam<ModeCase> {};
 
 // A tree with one sample at each depth from 0 to 4, a subdirectory whose path does not
@@ -266,6 +271,8 @@ TEST_P(SummaryModes, SamplesAndTheDirectoriesNotOpenedOrNotVisitedEachGetTheirLi
     write_tree(temp.path() / "in");
     write_file(temp.path() / "plain", std::vector<uint8_t>{'x'});
     fs::create_directories(temp.path() / "out");  // single-file mode makes none
+    // A table left by an earlier run is emptied, not added to.
+    write_file(temp.path() / "t.tsv", kHeader + "1\tin/earlier.fsa\n");
     std::vector<std::string> args = GetParam().args;
     args.insert(args.end(), {"-odpath", "out", "-summary", "t.tsv", "-strict"});
 
@@ -316,6 +323,10 @@ struct StatusCase {
     bool run;  // whether the run log was written
 };
 
+void PrintTo(const StatusCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class StrictAndVersion : public testing::TestWithParam<StatusCase> {};
 
 TEST_P(StrictAndVersion, ExitStatusAndWhetherTheRunTookPlace) {
@@ -347,6 +358,70 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"strict_refuses_before_the_version", {"-x", "-version", "-strict"}, 1, false},
         StatusCase{"long_help", {"--help", "-batch"}, 0, false}),
     [](const testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
+
+struct ClosingLineCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* err;  // all of standard error, which is no terminal here
+};
+
+class StrictClosingLine : public testing::TestWithParam<ClosingLineCase> {};
+
+// Beside the sample of "in", a folder of no sample ("empty"), one of files with another
+// extension ("other"), and a tree of empty folders ("hollow").
+TEST_P(StrictClosingLine, OnlyAStrictRunThatEndsWithStatusTwoSaysWhyOnStandardError) {
+    TempDir temp;
+    write_sample(temp.path() / "in" / "s.fsa");
+    fs::create_directories(temp.path() / "in" / "empty");
+    fs::create_directories(temp.path() / "empty");
+    fs::create_directories(temp.path() / "other");
+    write_file(temp.path() / "other" / "s.ab1", std::vector<uint8_t>{'x'});
+    fs::create_directories(temp.path() / "hollow" / "a" / "b");
+    write_file(temp.path() / "bad.fsa", std::vector<uint8_t>{'x'});
+    auto result = run_capsift(GetParam().args, temp.path());
+    EXPECT_EQ(result.status, GetParam().status);
+    EXPECT_EQ(result.err, GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StrictClosingLine,
+    testing::Values(
+        ClosingLineCase{"extracted", {"-strict", "-batch", "-idpath", "in", "-odpath", "o"}, 0, ""},
+        ClosingLineCase{"tree_with_an_empty_folder", {"-strict", "-r", "-idpath", "in"}, 0, ""},
+        ClosingLineCase{"no_file_selected_still_extracted",
+                        {"-strict", "-batch", "-idpath", "in", "-files", "0000000"},
+                        0,
+                        ""},
+        ClosingLineCase{"not_loaded_without_strict", {"-iABI", "bad.fsa"}, 0, ""},
+        ClosingLineCase{"not_loaded",
+                        {"-iABI", "bad.fsa", "-strict", "-summary", "t.tsv"},
+                        2,
+                        "capsift: 1 sample: 0 extracted, 1 not loaded; run log ./log.txt; "
+                        "summary t.tsv\n"},
+        ClosingLineCase{"empty_folder",
+                        {"-strict", "-batch", "-idpath", "empty"},
+                        2,
+                        "capsift: 0 samples: no sample found to process; run log ./log.txt\n"},
+        ClosingLineCase{"empty_folder_without_strict", {"-batch", "-idpath", "empty"}, 0, ""},
+        ClosingLineCase{"folder_of_another_extension",
+                        {"-strict", "-batch", "-idpath", "other"},
+                        2,
+                        "capsift: 0 samples: no sample found to process; run log ./log.txt\n"},
+        ClosingLineCase{"tree_of_empty_folders",
+                        {"-strict", "-r", "-idpath", "hollow"},
+                        2,
+                        "capsift: 0 samples: no sample found to process; run log ./log.txt\n"},
+        ClosingLineCase{"tranche_over_empty_folders",
+                        {"-strict", "-trn", "-idpath", "hollow"},
+                        2,
+                        "capsift: 0 samples: no sample found to process; run log ./log.txt\n"},
+        ClosingLineCase{"missing_folder",
+                        {"-strict", "-batch", "-idpath", "gone"},
+                        2,
+                        "capsift: 0 samples: no sample found to process; 1 directory not "
+                        "opened or not visited; run log ./log.txt\n"}),
+    [](const testing::TestParamInfo<ClosingLineCase>& info) { return info.param.name; });
 
 TEST(StrictAndVersion, LongHelpPrintsTheUsageTextOfHelp) {
     TempDir temp;

@@ -2,7 +2,7 @@
 // Tranche mode end to end: the numbered tranche directories below the output
 // directory, the sample number in every output name, the counter carried across the
 // input directories, the announcements on standard output, and samples of equal
-// names or that fail to load.
+// names, that fail to load or whose names do not fit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -162,19 +162,24 @@ TEST(TrancheMode, SamplesOfEqualNamesInTwoDirectoriesGetTheirOwnNumbers) {
     EXPECT_FALSE(fs::exists(temp.path() / "out/b"));
 }
 
-TEST(TrancheMode, ASampleThatFailsToLoadStillUsesUpItsNumber) {
+// The samples of a directory come before those of its subdirectory, so the sample in
+// sub/ is the last of the run whatever the listing order.
+TEST(TrancheMode, ASampleThatFailsToLoadOrWhoseNamesDoNotFitStillUsesUpItsNumber) {
     TempDir temp;
     fs::path in = temp.path() / "in";
+    const std::string long_name = std::string(240, 'l') + ".fsa";  // its output names do not fit
     write_sample(in / "a.fsa", 1);
     capsift_test::write_file(in / "bad.fsa", "not a sample");
-    write_sample(in / "c.fsa", 3);
+    write_sample(in / long_name, 2);
+    write_sample(in / "sub" / "z.fsa", 3);
 
     auto result = run_capsift(tranche_run(), temp.path());
 
-    std::vector<std::string> order = in_listing_order(in, {"a.fsa", "bad.fsa", "c.fsa"});
+    std::vector<std::string> order = in_listing_order(in, {"a.fsa", "bad.fsa", long_name});
+    order.push_back("z.fsa");
     std::vector<std::string> expected_files;
     for (std::size_t k = 1; k <= order.size(); ++k) {
-        if (order[k - 1] != "bad.fsa") {
+        if (order[k - 1] == "a.fsa" || order[k - 1] == "z.fsa") {
             expected_files.push_back(order[k - 1].substr(0, 1) + "_" + std::to_string(k) +
                                      "_RawData.dat");
         }

@@ -147,29 +147,23 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 
 using LabelledWritersTest = WriterTest;
 
-TEST_F(LabelledWritersTest, FourDyeStatisticsHaveSevenLinesPerDye) {
-    fill_stat(f, 4);
-    EXPECT_EQ(written_by(write_stat), golden("four_dye_stat.expected"));
+class LabelledWritersGolden : public LabelledWritersTest,
+                              public testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(LabelledWritersGolden, WriteTheGoldenFile) {
+    expect_golden(GetParam());
 }
 
-TEST_F(LabelledWritersTest, MachineDataPrintsDatesYearFirst) {
-    fill_machine(f);
-    EXPECT_EQ(written_by(write_machine), golden("four_dye_machine_data.expected"));
-}
-
-TEST_F(LabelledWritersTest, MachineDataOfAnEmptyRecord) {
-    EXPECT_EQ(written_by(write_machine), golden("empty_machine_data.expected"));
-}
-
-TEST_F(LabelledWritersTest, FourDyeDyeData) {
-    fill_dye(f, 4);
-    EXPECT_EQ(written_by(write_dye), golden("four_dye_dye_data.expected"));
-}
-
-TEST_F(LabelledWritersTest, FiveDyeDyeData) {
-    fill_dye(f, 5);
-    EXPECT_EQ(written_by(write_dye), golden("five_dye_dye_data.expected"));
-}
+// Four dyes give seven statistics lines each; the machine data print their dates year
+// first, also of an empty record.
+INSTANTIATE_TEST_SUITE_P(
+    Files, LabelledWritersGolden,
+    testing::Values(GoldenCase{"four_dye_stat", [](Fsa& f) { fill_stat(f, 4); }, write_stat},
+                    GoldenCase{"four_dye_machine_data", fill_machine, write_machine},
+                    GoldenCase{"empty_machine_data", [](Fsa&) {}, write_machine},
+                    GoldenCase{"four_dye_dye_data", [](Fsa& f) { fill_dye(f, 4); }, write_dye},
+                    GoldenCase{"five_dye_dye_data", [](Fsa& f) { fill_dye(f, 5); }, write_dye}),
+    golden_case_name);
 
 // No dyes: an empty statistics file, and the twelve labels of the dye file with an
 // empty line after each label of a one-line block.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The writers' buffered text output: its numbers are byte for byte what printf's
 // "%d", "%ld", "%u" and "%f" make of the same values, over the edge values of the
-// record's fields and across the hand-over of full blocks to the file; a file that
-// cannot be opened is reported in the run log; an existing file is replaced.
+// record's fields and across the hand-over of full blocks to the file. What the
+// output does with its file, every writer's test shows (writer_files_test.cpp).
 #include "record/text_output.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "run/message_print.h"
-#include "support/abif_builder.h"
 #include "support/program_run.h"
 
 namespace capsift {
@@ -40,7 +38,7 @@ class TextOutputTest : public testing::Test {
         TextOutput out;
         EXPECT_EQ(open_text_output(out, path.c_str()), 0);
         fill(out);
-        close_text_output(out);
+        EXPECT_EQ(close_text_output(out), 0);
         return capsift_test::read_file(path);
     }
     capsift_test::TempDir dir;
@@ -164,28 +162,6 @@ TEST_F(TextOutputTest, FieldTextEndsAtTerminatorOrWidth) {
                   put_field_text(out, field + 2, 4);
               }),
               "ab|wxyz|");
-}
-
-TEST_F(TextOutputTest, ExistingFileIsReplaced) {
-    support::write_file(path, std::string(100000, 'o'));
-    EXPECT_EQ(written([](TextOutput& out) { put_literal(out, "new\n"); }), "new\n");
-}
-
-// A file that cannot be created (here a directory holds its name) is reported in
-// the run log with its path, and nothing else is written there.
-TEST_F(TextOutputTest, UnopenableFileIsReportedInTheRunLog) {
-    std::FILE* log = std::tmpfile();
-    ASSERT_NE(log, nullptr);
-    outlog = log;
-    std::filesystem::create_directory(path);
-    TextOutput out;
-    EXPECT_EQ(open_text_output(out, path.c_str()), 1);
-    outlog = nullptr;
-    std::rewind(log);
-    char text[4096] = {};
-    std::size_t n = std::fread(text, 1, sizeof text - 1, log);
-    std::fclose(log);
-    EXPECT_EQ(std::string(text, n), "Cannot open " + path.string() + " output file.\n");
 }
 
 }  // namespace

@@ -78,37 +78,37 @@ void fill_capillary(Fsa& f) {
 
 using TraceWritersTest = WriterTest;
 
-TEST_F(TraceWritersTest, FourDyeRawTraceHasFiveColumns) {
-    fill_trace(f.raw_data, RAW_SCANS, 4);
-    EXPECT_EQ(written_by(write_raw), golden("four_dye_raw_data.expected"));
+class TraceWritersGolden : public TraceWritersTest,
+                           public testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(TraceWritersGolden, WriteTheGoldenFile) {
+    expect_golden(GetParam());
 }
 
-TEST_F(TraceWritersTest, FiveDyeRawTraceHasSixColumns) {
-    fill_trace(f.raw_data, RAW_SCANS, 5);
-    EXPECT_EQ(written_by(write_raw), golden("five_dye_raw_data.expected"));
-}
-
-TEST_F(TraceWritersTest, AnalysedTraceWritesItsOwnData) {
-    fill_trace(f.raw_data, RAW_SCANS, 5);
-    fill_trace(f.analysed_data, ANALYSED_SCANS, 5);
-    EXPECT_EQ(written_by(write_analysed), golden("five_dye_analysed_data.expected"));
-}
+// Four dyes give five columns, five six; the analysed trace is its own data beside a
+// filled raw trace; the capillary data have a header and signed channels; the peak
+// table skips the dyes without peaks.
+INSTANTIATE_TEST_SUITE_P(
+    Files, TraceWritersGolden,
+    testing::Values(GoldenCase{"four_dye_raw_data",
+                               [](Fsa& f) { fill_trace(f.raw_data, RAW_SCANS, 4); }, write_raw},
+                    GoldenCase{"five_dye_raw_data",
+                               [](Fsa& f) { fill_trace(f.raw_data, RAW_SCANS, 5); }, write_raw},
+                    GoldenCase{"five_dye_analysed_data",
+                               [](Fsa& f) {
+                                   fill_trace(f.raw_data, RAW_SCANS, 5);
+                                   fill_trace(f.analysed_data, ANALYSED_SCANS, 5);
+                               },
+                               write_analysed},
+                    GoldenCase{"capillary_data", fill_capillary, write_capillary},
+                    GoldenCase{"five_dye_peaks", fill_peaks, write_peaks}),
+    golden_case_name);
 
 TEST_F(TraceWritersTest, DyeZeroColumnIsWrittenWithoutDyes) {
     for (int32_t ndye : {0, -3}) {
         fill_trace(f.raw_data, RAW_SCANS, ndye);
         EXPECT_EQ(written_by(write_raw), "0\t0\n1\t12\n2\t1\n") << ndye;
     }
-}
-
-TEST_F(TraceWritersTest, CapillaryDataHasHeaderAndSignedChannels) {
-    fill_capillary(f);
-    EXPECT_EQ(written_by(write_capillary), golden("capillary_data.expected"));
-}
-
-TEST_F(TraceWritersTest, PeakTableSkipsDyesWithoutPeaks) {
-    fill_peaks(f);
-    EXPECT_EQ(written_by(write_peaks), golden("five_dye_peaks.expected"));
 }
 
 // An empty trace gives an empty file; capillary and peak files keep their header.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// What all seven writers do with their file: a file that cannot be created is
-// reported in the run log with its path and the other writers carry on; a file left
-// from an earlier run is replaced, not appended to.
+// What all seven writers do with their file, through the buffered text output they
+// share: a file that cannot be created is reported in the run log with its path, the
+// writer returns 1 and the other writers carry on; a file left from an earlier run is
+// replaced, not appended to.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,13 +48,15 @@ TEST_F(WriterFilesTest, UnopenableFileIsReportedAndTheOthersAreWritten) {
     for (const NamedWriter& blocked : WRITERS) {
         const std::filesystem::path path = out_path(std::string(blocked.name) + "_blocked");
         std::filesystem::create_directory(path);
-        blocked.writer(f, path.c_str());
+        EXPECT_EQ(blocked.writer(f, path.c_str()), 1) << blocked.name;
         expected_log += "Cannot open " + path.string() + " output file.\n";
         EXPECT_TRUE(std::filesystem::is_directory(path)) << blocked.name;
         for (const NamedWriter& other : WRITERS) {
-            const std::string name = std::string(other.name) + "_after_" + blocked.name;
+            const std::filesystem::path after =
+                out_path(std::string(other.name) + "_after_" + blocked.name);
             std::string reference = written_by(other.writer, other.name);
-            EXPECT_EQ(written_by(other.writer, name), reference) << name;
+            EXPECT_EQ(other.writer(f, after.c_str()), 0) << after;
+            EXPECT_EQ(capsift_test::read_file(after), reference) << after;
         }
     }
     EXPECT_EQ(run_log(), expected_log);

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "run/options.h"
 #include "support/abif_builder.h"
 #include "support/program_run.h"
 
@@ -27,12 +26,27 @@ capsift_test::ProgramResult run(const TempDir& dir, std::vector<std::string> arg
     return run_program(CAPSIFT_BINARY, args, dir.path(), argv0);
 }
 
+// The usage text, byte for byte, held apart from the program's own table; the first
+// line names the program as invoked.
 std::string usage_for(const std::string& program) {
-    std::string text = "Usage: " + program + "\n";
-    for (int i = 1; help_msg_info[i][0] != '\0'; ++i) {
-        text += help_msg_info[i];
-    }
-    return text;
+    return "Usage: " + program +
+           "\n"
+           " -iABI [F12_LADDER_Run_3100_1465_027_2002-10-03_198_12.fsa] /ABIfilename/\n"
+           " -idpath [./] /input_dir_fullpath/\n"
+           " -odpath [./] /output_dir_fullpath/\n"
+           " -otrace [./trace.txt] /path+trace_filename/\n"
+           " -olog [./log.txt] /path+log_filename/\n"
+           " -ifext [.fsa] /input_file_extension/\n"
+           " -ofext [.dat] /output_file_extension/\n"
+           " -files [1111111] vector size = 7 /abirawout abianalout abistatout abipeaksout "
+           "abicapout abimtosout abidyeout/\n"
+           " -trnn [255] /trn split number/\n"
+           " -traceoff /switch off trace file/\n"
+           " -trn /trancheflag/\n"
+           " -r /recursiveflag/\n"
+           " -batch /batchflag/\n"
+           " -help /help/\n"
+           " -h /help/\n";
 }
 
 // One ctime-layout stamp, "Thu Dec 31 04:28:06 2026\n", matched against a layout
@@ -73,9 +87,6 @@ TEST(MainTest, NoArgumentPrintsTheUsageAndTouchesNothing) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, usage_for("my-capsift"));
-    EXPECT_EQ(result.err.find(" -files [1111111] vector size = 7 /abirawout abianalout abistatout "
-                              "abipeaksout abicapout abimtosout abidyeout/\n") != std::string::npos,
-              true);
     EXPECT_FALSE(fs::exists(dir.path() / "trace.txt"));
     EXPECT_FALSE(fs::exists(dir.path() / "log.txt"));
 }

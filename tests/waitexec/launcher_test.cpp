@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Tests of the launcher's polling rules: the decision of one pass for every combination that
 // matters (the time-out tested before the parent, an unreadable process table that waits and
-// counts, the last step past a time-out at the 32-bit limit), and the parent lookups on the real
-// process table.
+// counts, the last step past a time-out at the 32-bit limit), and the parent lookups on this
+// process's own parent.
 #include "launcher.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,6 @@
 
 #include <cstdint>
 #include <optional>
-
-#include "controlled_processes.h"
 
 namespace {
 
@@ -48,20 +46,24 @@ TEST(LauncherDecidePass, FollowsTheTimeOutThenTheParent) {
     }
 }
 
-TEST(LauncherFindOwnParent, NamesTheProcessThatStartedUs) {
+// The test runs in the session of the process that started it.
+TEST(LauncherFindOwnParent, WatchesTheProcessThatStartedUs) {
     const OwnParent parent = find_own_parent();
-    ASSERT_TRUE(parent.known);
+    EXPECT_EQ(parent.at_start, ParentAtStart::watched);
     EXPECT_EQ(parent.id, static_cast<ProcessId>(getppid()));
 }
 
-TEST(LauncherParentState, AliveWhileListedAndGoneOnceEnded) {
-    HeldChild child;
-    const ProcessId id = static_cast<ProcessId>(child.pid());
-    EXPECT_EQ(parent_state(id), ParentState::alive);
-    child.end_unreaped();
-    EXPECT_EQ(parent_state(id), ParentState::gone);
-    child.reap();
-    EXPECT_EQ(parent_state(id), ParentState::gone);
+TEST(LauncherParentState, AliveForTheOwnParentAndGoneForAnyOther) {
+    EXPECT_EQ(parent_state(static_cast<ProcessId>(getppid())), ParentState::alive);
+    EXPECT_EQ(parent_state(static_cast<ProcessId>(getpid())), ParentState::gone);
+}
+
+// A parent that had ended at start reads as gone in the first pass: with a time-out the program
+// runs at once, with none the time-out still comes first.
+TEST(LauncherWaitForParentExit, ParentEndedAtStartEndsTheWaitAtOnce) {
+    const OwnParent ended{ParentAtStart::ended, static_cast<ProcessId>(getppid())};
+    EXPECT_EQ(wait_for_parent_exit(ended, 400), WaitOutcome::parent_ended);
+    EXPECT_EQ(wait_for_parent_exit(ended, 0), WaitOutcome::timed_out);
 }
 
 }  // namespace

@@ -1,54 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Tests of the POSIX process table on real processes: the own entry and its parent, a walk that
-// restarts at the first entry, a live child listed under us and a zombie child left out; the
-// decimal conversion of the time-out; and a program that cannot be started.
+// Tests of the POSIX process-table layer: the decimal conversion of the time-out, and a program
+// that cannot be started, reported with the control characters of its path shown escaped.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <optional>
+#include <fstream>
+#include <sstream>
 
 #include "controlled_processes.h"
 #include "process_table.h"
 
 namespace {
-
-// The parent id listed for id in a fresh snapshot, walked to its end; no value when not listed.
-std::optional<ProcessId> listed_parent_of(ProcessId id) {
-    ProcessSnapshot* snapshot = nullptr;
-    EXPECT_EQ(take_process_snapshot(&snapshot), 0);
-    if (snapshot == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<ProcessId> parent;
-    int walks_that_found_it = 0;
-    for (int walk = 0; walk < 2; ++walk) {
-        ProcessEntry entry{};
-        for (bool listed = first_process_entry(snapshot, &entry); listed;
-             listed = next_process_entry(snapshot, &entry)) {
-            if (entry.id == id) {
-                parent = entry.parent_id;
-                ++walks_that_found_it;
-            }
-        }
-    }
-    release_process_snapshot(snapshot);
-    EXPECT_NE(walks_that_found_it, 1) << "a second walk from the first entry must see the same";
-    return parent;
-}
-
-TEST(PosixProcessTable, ListsTheOwnProcessWithItsParent) {
-    EXPECT_EQ(own_process_id(), static_cast<ProcessId>(getpid()));
-    EXPECT_EQ(listed_parent_of(own_process_id()), static_cast<ProcessId>(getppid()));
-}
-
-TEST(PosixProcessTable, ListsALiveChildAndLeavesOutAZombie) {
-    HeldChild child;
-    const ProcessId id = static_cast<ProcessId>(child.pid());
-    EXPECT_EQ(listed_parent_of(id), own_process_id());
-    child.end_unreaped();
-    EXPECT_EQ(listed_parent_of(id), std::nullopt);
-}
 
 TEST(PosixDecimalToInt32, ReadsLeadingDecimalAndClampsToTheRange) {
     const struct {
@@ -74,9 +38,31 @@ TEST(PosixDecimalToInt32, ReadsLeadingDecimalAndClampsToTheRange) {
     }
 }
 
-TEST(PosixRunProgram, ReportsAProgramThatCannotBeStarted) {
+// What run_program writes to standard error while it runs.
+std::string standard_error_of_run_program(const std::string& path, int* code) {
     ScratchDir scratch;
-    EXPECT_NE(run_program((scratch.path() / "missing").c_str()), 0);
+    const std::string captured = (scratch.path() / "stderr.txt").string();
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    *code = run_program(path.c_str());
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::ifstream in(captured, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(PosixRunProgram, ReportsAProgramThatCannotBeStartedWithItsPathEscaped) {
+    ScratchDir scratch;
+    const std::string dir = scratch.path().string();
+    int code = 0;
+    EXPECT_EQ(
+        standard_error_of_run_program(dir + "/missing\x1b[2J\n.sh", &code),
+        "waitexec: cannot run " + dir + "/missing\\x1B[2J\\x0A.sh: No such file or directory\n");
+    EXPECT_NE(code, 0);
 }
 
 }  // namespace
