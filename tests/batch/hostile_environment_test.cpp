@@ -457,6 +457,13 @@ TEST(HostileEnvironment, ASecondRunInTheSameWorkingDirectoryRefusesToStartAndTou
             PipeSample pipe(
                 temp.path() / "in" / "wait.fsa",
                 [&] {
+                    // A parallel run may open the pipe before it has committed the
+                    // sample before; the trace file shows when it has.
+                    for (int tries = 0;
+                         tries < 2000 && read_file(trace).find("wait.fsa") == std::string::npos;
+                         ++tries) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    }
                     FileState log_before(log);
                     FileState trace_before(trace);
                     // Past the coarse clock of the file times, so that a change shows.
