@@ -7,14 +7,17 @@
 // aborts when a text buffer has lost its terminating zero, when a directory does not end
 // in "/", when the extension length does not match the extension, when an output
 // flag is neither 0 nor 1, or when the number of workers ("-j") lies outside 0 to 256.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "batch/sample_names.h"
+#include "record/output_files.h"
 #include "run/file_names.h"
 #include "run/options.h"
 
@@ -31,14 +34,16 @@ bool folder(const char (&path)[N]) {
     return end != nullptr && end != path && end[-1] == '/';
 }
 
+bool output_paths_intact(const capsift::FilenamesInfo& n) {
+    return std::all_of(std::begin(capsift::output_files), std::end(capsift::output_files),
+                       [&](const capsift::OutputFile& file) { return terminated(n.*file.path); });
+}
+
 bool names_intact(const capsift::FilenamesInfo& n) {
     return folder(n.input_dir_fullpath) && folder(n.output_dir_fullpath) &&
            terminated(n.trn_output_dir_fullpath) && terminated(n.trace_filename) &&
            terminated(n.log_filename) && terminated(n.ABI_filename) && terminated(n.basename) &&
-           terminated(n.input_filename) && terminated(n.Analyzed_data_filename) &&
-           terminated(n.Raw_data_filename) && terminated(n.Peak_data_filename) &&
-           terminated(n.Stat_data_filename) && terminated(n.Capillary_data_filename) &&
-           terminated(n.MachTracOffSscan_data_filename) && terminated(n.Dye_data_filename) &&
+           terminated(n.input_filename) && output_paths_intact(n) &&
            terminated(n.input_file_extension) && terminated(n.output_file_extension) &&
            terminated(n.summary_filename) &&
            n.input_file_extension_length ==
@@ -50,9 +55,9 @@ bool flag(int16_t value) {
 }
 
 bool settings_intact(const capsift::Parameters& s) {
-    return flag(s.abirawout) && flag(s.abianalout) && flag(s.abistatout) && flag(s.abipeaksout) &&
-           flag(s.abicapout) && flag(s.abimtosout) && flag(s.abidyeout) && flag(s.traceoff) &&
-           std::memchr(s.filespar, 0, capsift::TEXT_BUFFER_SIZE) != nullptr;
+    return std::all_of(std::begin(capsift::output_files), std::end(capsift::output_files),
+                       [&](const capsift::OutputFile& file) { return flag(s.*file.flag); }) &&
+           flag(s.traceoff) && std::memchr(s.filespar, 0, capsift::TEXT_BUFFER_SIZE) != nullptr;
 }
 
 void check(bool intact, const char* what) {

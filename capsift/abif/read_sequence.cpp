@@ -12,6 +12,7 @@
 #include "abif/input_buffer.h"
 #include "abif/peak_stat_decoders.h"
 #include "abif/search_keys.h"
+#include "abif/standard_name_decoder.h"
 #include "abif/tag_lookup.h"
 #include "abif/trace_decoders.h"
 #include "abif/tracking_machine_decoders.h"
@@ -93,6 +94,7 @@ int16_t read_information_from_ABI_file(Fsa& fsa) {
     }
     int32_t count = names.inputbytenumber;
     get_dyeCnt<order>(count, names.dyecnt, names.dyecntoffset, fsa.colorn, fsa.maxcolorn);
+    fsa.file_colorn = fsa.colorn;
     // A larger count has been reported; the record has rows for the first five dyes,
     // and those are decoded rather than thrown away.
     if (fsa.colorn > fsa.maxcolorn) {
@@ -102,6 +104,7 @@ int16_t read_information_from_ABI_file(Fsa& fsa) {
     get_ABI_Tracking<order>(count, fsa.tracking);
     get_ABI_MachSpec<order>(count, fsa.machspec);
     get_ABI_MachOpCond<order>(count, fsa.capillary_data);
+    get_standard_file_name<order>(count, DYE_TEXT_SIZE, fsa.standard_file_name);
     inic_static_input_buf(count);
     return 0;
 }

@@ -89,6 +89,10 @@ inline constexpr SearchKey datastatpattern[] = {
 
 inline constexpr SearchKey scanratedatapattern = make_key("Rate", 1);
 
+// The file name of the size standard; read without a message when it is missing, for
+// the sizing of fragments alone.
+inline constexpr SearchKey standardfilepattern = make_key("StdF", 1);
+
 inline constexpr SearchKey offscaledatapattern[] = {
     make_key("OffS", 1), make_key("OffS", 2), make_key("OffS", 3),
     make_key("OffS", 4), make_key("OffS", 5),
@@ -193,6 +197,7 @@ constexpr void for_each_search_key(Visit visit) {
     visit_keys(trackingpattern, visit);
     visit_keys(matchspecpattern, visit);
     visit_keys(dyedatapattern.keys, visit);
+    visit(standardfilepattern);
 }
 
 // First key index of a dye row, and the name of its entries in messages.

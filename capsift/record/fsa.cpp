@@ -97,6 +97,7 @@ struct Release {
 
 int make_Fsa(Fsa& f) {
     constexpr int32_t dyes = MAX_COLOR_NUMBER;
+    f.computed_peaks = ComputedPeaks{};
     make_closed_matrix(f.analysed_data, dyes, MAX_DATA_LENGTH);
     make_closed_matrix(f.raw_data, dyes, MAX_DATA_LENGTH);
     make_closed_matrix(f.capillary_data, CAPILLARY_CHANNELS, CAPILLARY_DATA_LENGTH);
@@ -156,6 +157,9 @@ void inic_filled_Fsa(Fsa& f) {
     inic_closed_vector(f.scanrate);
     inic_ABI_peaks_2D_global_structure(f.abi_peaks);
     f.colorn = 0;
+    f.file_colorn = 0;
+    f.standard_file_name[0] = 0;
+    inic_filled_ComputedPeaks(f.computed_peaks);
 }
 
 void free_Fsa(Fsa& f) {
@@ -164,6 +168,7 @@ void free_Fsa(Fsa& f) {
     free_closed_matrix(f.offscale);
     free_closed_vector(f.scanrate);
     free_ABI_peaks_2D_global_structure(f.abi_peaks);
+    free_ComputedPeaks(f.computed_peaks);
 }
 
 }  // namespace capsift

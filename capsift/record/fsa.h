@@ -8,6 +8,7 @@
 
 #include "record/abi_peaks.h"
 #include "record/closed_containers.h"
+#include "record/computed_peaks.h"
 #include "record/sample_types.h"
 #include "run/filenames_info.h"
 #include "run/messages.h"
@@ -42,6 +43,9 @@ struct Fsa {
     ABI_peaks_2D_global_structure abi_peaks;  // PEAK 1-5: 5 dyes x 3000 peaks
     int32_t maxcolorn;                        // 5
     int32_t colorn;                           // dye count of the sample
+    int32_t file_colorn;                      // Dye# as the file gives it, before the limit
+    char standard_file_name[DYE_TEXT_SIZE];   // StdF 1, the size standard's file; for sizing
+    ComputedPeaks computed_peaks;  // the peaks capsift finds; made only for a run that sizes
 };
 
 // Allocates every container; returns 1 when an allocation failed, after a message

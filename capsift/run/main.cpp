@@ -13,6 +13,7 @@
 #include "batch/run_context.h"
 #include "batch/run_progress.h"
 #include "batch/run_summary.h"
+#include "run/full_help.h"
 #include "run/message_print.h"
 #include "run/messages.h"
 #include "run/options.h"
@@ -181,6 +182,12 @@ int run_capsift(int argc, char** argv) {
     inic_CollectedS(context);
     FilenamesInfo& names = context.fsa.filenames;
 
+    // "--help" wins over every other argument: none is read, and nothing is touched.
+    if (asks_for_full_help(argc, argv)) {
+        print_full_help(stdout, CAPSIFT_VERSION);
+        free_CollectedS(context);
+        return 0;
+    }
     RunSwitches switches;
     if (argc < 2) {
         switches.helpflag = true;

@@ -15,81 +15,11 @@
 #include "run/file_names.h"
 #include "run/message_print.h"
 #include "run/messages.h"
+#include "run/option_table.h"
 
 namespace capsift {
 
 namespace {
-
-// The options, one row each: the word, whether it takes a value, and its number, which
-// is its position in the table. The words after "-h" came later; the usage text does not
-// list them, the manual page does.
-enum OptionNumber : int32_t {
-    IABI,
-    IDPATH,
-    ODPATH,
-    OTRACE,
-    IFEXT,
-    OFEXT,
-    FILES,
-    TRNN,
-    TRACEOFF,
-    TRN,
-    RECURSIVE,
-    BATCH,
-    HELP,
-    H,
-    SUMMARY,
-    STRICT,
-    VERSION,
-    VERSION_LONG,
-    HELP_LONG,
-    THREADS,
-    OPTION_COUNT,  // not an option: the number of options
-};
-
-enum class OptionKind : uint8_t {
-    takes_value,  // always consumes the next argument
-    stands_alone,
-};
-
-struct OptionRow {
-    const char* word;
-    OptionKind kind;
-    OptionNumber number;
-};
-
-constexpr OptionRow option_table[] = {
-    {"-iABI", OptionKind::takes_value, IABI},
-    {"-idpath", OptionKind::takes_value, IDPATH},
-    {"-odpath", OptionKind::takes_value, ODPATH},
-    {"-otrace", OptionKind::takes_value, OTRACE},
-    {"-ifext", OptionKind::takes_value, IFEXT},
-    {"-ofext", OptionKind::takes_value, OFEXT},
-    {"-files", OptionKind::takes_value, FILES},
-    {"-trnn", OptionKind::takes_value, TRNN},
-    {"-traceoff", OptionKind::stands_alone, TRACEOFF},
-    {"-trn", OptionKind::stands_alone, TRN},
-    {"-r", OptionKind::stands_alone, RECURSIVE},
-    {"-batch", OptionKind::stands_alone, BATCH},
-    {"-help", OptionKind::stands_alone, HELP},
-    {"-h", OptionKind::stands_alone, H},
-    {"-summary", OptionKind::takes_value, SUMMARY},
-    {"-strict", OptionKind::stands_alone, STRICT},
-    {"-version", OptionKind::stands_alone, VERSION},
-    {"--version", OptionKind::stands_alone, VERSION_LONG},
-    {"--help", OptionKind::stands_alone, HELP_LONG},
-    {"-j", OptionKind::takes_value, THREADS},
-};
-
-static_assert(std::size(option_table) == OPTION_COUNT);
-static_assert([] {
-    for (std::size_t i = 0; i < std::size(option_table); ++i) {
-        if (option_table[i].number != static_cast<OptionNumber>(i)) {
-            return false;
-        }
-    }
-    return true;
-}());
 
 // The words of the table, ended by an empty string, as the token lookup takes them.
 constexpr auto option_words = [] {
@@ -258,8 +188,10 @@ int read_option(OptionNumber option, const char* value, FilenamesInfo& names, Pa
             return 0;
         case HELP:
         case H:
-        case HELP_LONG:
             switches.helpflag = true;
+            return 0;
+        case HELP_LONG:
+            // Answered before the arguments are read (asks_for_full_help).
             return 0;
         case OPTION_COUNT:
             break;

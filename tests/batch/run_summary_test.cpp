@@ -423,12 +423,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "opened or not visited; run log ./log.txt\n"}),
     [](const testing::TestParamInfo<ClosingLineCase>& info) { return info.param.name; });
 
-TEST(StrictAndVersion, LongHelpPrintsTheUsageTextOfHelp) {
+TEST(StrictAndVersion, LongHelpPrintsTheFullHelpToStandardOutputAndHelpTheUsageTextToError) {
     TempDir temp;
-    auto help = run_capsift({"-help"}, temp.path());
+    auto help = run_capsift({"-x", "-help"}, temp.path());
     auto long_help = run_capsift({"-x", "--help"}, temp.path());
-    EXPECT_EQ(long_help.err, help.err);
-    EXPECT_EQ(long_help.out, "Unrecognized -x argument.\n");
+    EXPECT_EQ(help.out, "Unrecognized -x argument.\n");
+    EXPECT_TRUE(help.err.starts_with("Usage: "));
+    EXPECT_TRUE(long_help.out.starts_with("capsift " CAPSIFT_VERSION ": "));
+    EXPECT_EQ(long_help.err, "");
 }
 
 TEST(SummaryTable, ATableThatCannotBeWrittenEndsTheRunWithStatusOneAfterItsSamples) {

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// Peak finding in one dye's trace. A peak is a maximum of the (optionally smoothed)
+// trace that reaches the calling threshold and rises above the valleys to its
+// neighbours by a prominence; lesser maxima within a peak merge into it. The threshold
+// is the instrument's (the STAT record's) when the sample has one, else one that scales
+// with the trace: its baseline plus ten times its noise, so that channels of very
+// different heights both work and flat or saturated noise gives no peak.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "record/computed_peaks.h"
+
+namespace capsift {
+
+struct PeakSettings {
+    int32_t threshold;  // RFU; 0 for the threshold that scales with the trace
+    int16_t smoothing;  // passes of the 1-2-1 smoothing, 0 to MAX_SMOOTHING
+    int16_t min_width;  // scans from the maximum to half height, on the wider side
+};
+
+inline constexpr int16_t MAX_SMOOTHING = 3;
+
+// Work space of one trace's length, made once for the run.
+struct PeakWork {
+    int32_t* smoothed;
+    int32_t* scratch;
+    int32_t* kept;     // positions of the peaks while they are merged
+    int32_t* valleys;  // the lowest smoothed value between a kept peak and the one before
+    int32_t* valley_at;
+    int32_t capacity;  // values of each array
+};
+
+// 0 made, 1 an allocation failed.
+int16_t make_peak_work(PeakWork& work, int32_t capacity);
+void free_peak_work(PeakWork& work);
+
+// The robust level and noise of a trace: its median, and the spread of its
+// scan-to-scan steps as a standard deviation (so that peaks do not count as noise).
+struct TraceLevels {
+    int32_t baseline;
+    double noise;
+};
+TraceLevels trace_levels(std::span<const int32_t> trace, PeakWork& work);
+
+// Finds the peaks of `trace` in position order into `out`; returns how many. More
+// peaks than `out` holds: the first out.size() are kept and `truncated` is set.
+int32_t find_peaks(std::span<const int32_t> trace, const PeakSettings& settings, PeakWork& work,
+                   std::span<ComputedPeak> out, bool& truncated);
+
+}  // namespace capsift

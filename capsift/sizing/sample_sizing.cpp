@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: MIT
+// The steps of sizing one sample, each a pure function of the record: the trace to
+// size, the peaks of every dye, the standard dye and the standard, the match, the
+// curve and its fit, the sizes.
+#include "sizing/sample_sizing.h"
+
+#include <algorithm>
+#include <span>
+
+#include "record/closed_containers.h"
+#include "sizing/raw_baseline.h"
+
+namespace capsift {
+
+namespace {
+
+// Without the instrument's settings: light smoothing and peaks of two scans' half width.
+constexpr int16_t DEFAULT_SMOOTHING = 1;
+constexpr int16_t DEFAULT_MIN_WIDTH = 2;
+
+bool has_analysed_trace(const Fsa& fsa) {
+    return fsa.analysed_data.colsize > 0 && fsa.analysed_data.rowsize > 0;
+}
+
+bool has_raw_trace(const Fsa& fsa) {
+    return fsa.raw_data.colsize > 0 && fsa.raw_data.rowsize > 0;
+}
+
+// The instrument's peak settings of dye `d`, from its STAT record, when it has them.
+PeakSettings peak_settings(const Fsa& fsa, int32_t d) {
+    if (d < fsa.stat.size && d < PK_THRESHOLDS && fsa.stat.data[d].pkThresholds[d] > 0) {
+        const StatData& stat = fsa.stat.data[d];
+        return {stat.pkThresholds[d], stat.smmothValue, stat.minPeakWith};
+    }
+    return {0, DEFAULT_SMOOTHING, DEFAULT_MIN_WIDTH};
+}
+
+void find_all_peaks(const Fsa& fsa, ComputedPeaks& c, SizingWork& s) {
+    bool analysed = has_analysed_trace(fsa);
+    const ClosedMatrix<int32_t>& traces = analysed ? fsa.analysed_data : fsa.raw_data;
+    c.dyes = std::min({fsa.colorn, traces.rowsize, MAX_COLOR_NUMBER});
+    auto length = static_cast<size_t>(std::min(traces.colsize, traces.maxcolsize));
+    for (int32_t d = 0; d < c.dyes; ++d) {
+        std::span<const int32_t> trace(traces.data[d], length);
+        if (!analysed) {
+            subtract_baseline(trace, BASELINE_HALF_WINDOW, s.trace, s.work.smoothed, s.work.kept,
+                              s.work.valleys);
+            trace = std::span<const int32_t>(s.trace, length);
+        }
+        std::span<ComputedPeak> row(c.rows[d], static_cast<size_t>(PEAK_DATA_LENGTH));
+        c.counts[d] = find_peaks(trace, peak_settings(fsa, d), s.work, row, c.truncated[d]);
+    }
+}
+
+// The first STAT record that has the field, among the sample's.
+const StatData* stat_with(const Fsa& fsa, bool (*has)(const StatData&)) {
+    for (int32_t d = 0; d < fsa.stat.size; ++d) {
+        if (has(fsa.stat.data[d])) {
+            return &fsa.stat.data[d];
+        }
+    }
+    return nullptr;
+}
+
+int32_t standard_dye(const Fsa& fsa) {
+    const StatData* stat = stat_with(fsa, [](const StatData& r) { return r.dyeStdNum > 0; });
+    int32_t dye = stat != nullptr ? stat->dyeStdNum - 1 : fsa.file_colorn - 1;
+    return dye < std::min(fsa.colorn, MAX_COLOR_NUMBER) ? dye : -1;
+}
+
+// The standard that the sample names: the STAT record's, which names what the
+// instrument used, else StdF's.
+SizingOutcome named_standard(const Fsa& fsa, StandardFragments& standard) {
+    const StatData* stat = stat_with(fsa, [](const StatData& r) { return r.stdName[0] != 0; });
+    if (stat != nullptr && resolve_standard_name(stat->stdName, standard) == 0) {
+        return SizingOutcome::sized;
+    }
+    if (fsa.standard_file_name[0] != 0 &&
+        resolve_standard_name(fsa.standard_file_name, standard) == 0) {
+        return SizingOutcome::sized;
+    }
+    bool named = stat != nullptr || fsa.standard_file_name[0] != 0;
+    return named ? SizingOutcome::unknown_standard : SizingOutcome::no_standard;
+}
+
+// Unmatched fragments between the first and the last matched one that a match may
+// have: a few low peaks, not a pattern of its own.
+int32_t allowed_inner_gaps(int32_t expected) {
+    return std::max<int32_t>(2, expected / 8);
+}
+
+// Enough of the standard matched to size by: four fragments, half of them, and the
+// matched ones in one run but for a few.
+bool enough_matched(const StandardMatch& match, int32_t expected) {
+    int32_t first = 0;
+    while (first < expected && match.peak_of[first] == UNMATCHED) {
+        ++first;
+    }
+    int32_t last = expected - 1;
+    while (last > first && match.peak_of[last] == UNMATCHED) {
+        --last;
+    }
+    int32_t gaps = last - first + 1 - match.matched;
+    return match.matched >= MIN_CURVE_POINTS && 2 * match.matched >= expected &&
+           gaps <= allowed_inner_gaps(expected);
+}
+
+SizingOutcome fit_curve(ComputedPeaks& c, SizingWork& s) {
+    double positions[MAX_STANDARD_FRAGMENTS];
+    double sizes[MAX_STANDARD_FRAGMENTS];
+    int32_t n = 0;
+    for (int32_t f = 0; f < s.standard.count; ++f) {
+        if (s.match.peak_of[f] != UNMATCHED) {
+            positions[n] = c.rows[c.standard_dye][s.match.peak_of[f]].position;
+            sizes[n++] = s.standard.sizes[f];
+        }
+    }
+    auto count = static_cast<size_t>(n);
+    if (build_sizing_curve({positions, count}, {sizes, count}, s.curve) != 0) {
+        return SizingOutcome::not_matched;
+    }
+    c.fit_bp = largest_leave_one_out_residual(s.curve);
+    bool rises = sizing_curve_rises(s.curve);
+    return rises && c.fit_bp <= POOR_FIT_BP ? SizingOutcome::sized : SizingOutcome::poor_fit;
+}
+
+void size_peaks(ComputedPeaks& c, SizingWork& s) {
+    for (int32_t d = 0; d < c.dyes; ++d) {
+        for (int32_t k = 0; k < c.counts[d]; ++k) {
+            ComputedPeak& p = c.rows[d][k];
+            if (!size_at(s.curve, p.position, p.size)) {
+                p.size = NO_SIZE;
+            }
+        }
+    }
+    for (int32_t f = 0; f < s.standard.count; ++f) {
+        if (s.match.peak_of[f] != UNMATCHED) {
+            c.rows[c.standard_dye][s.match.peak_of[f]].standard_size = s.standard.sizes[f];
+        }
+    }
+}
+
+SizingOutcome size_found_peaks(const Fsa& fsa, const SizingRequest& request, ComputedPeaks& c,
+                               SizingWork& s) {
+    c.standard_dye = standard_dye(fsa);
+    if (c.standard_dye < 0) {
+        return SizingOutcome::no_standard;
+    }
+    if (request.automatic) {
+        SizingOutcome named = named_standard(fsa, s.standard);
+        if (named != SizingOutcome::sized) {
+            return named;
+        }
+    } else {
+        s.standard = request.standard;
+    }
+    std::copy(s.standard.name, s.standard.name + STANDARD_NAME_SIZE, c.standard_name);
+    c.expected = s.standard.count;
+    std::span<const ComputedPeak> peaks(c.rows[c.standard_dye],
+                                        static_cast<size_t>(c.counts[c.standard_dye]));
+    c.matched = match_standard(peaks, s.standard, s.match);
+    if (!enough_matched(s.match, s.standard.count)) {
+        return SizingOutcome::not_matched;
+    }
+    SizingOutcome fit = fit_curve(c, s);
+    if (fit == SizingOutcome::sized) {
+        size_peaks(c, s);
+    }
+    return fit;
+}
+
+void clear(ComputedPeaks& c, SizingWork& s) {
+    inic_filled_ComputedPeaks(c);
+    s.standard.name[0] = 0;
+    s.standard.count = 0;
+    s.match.matched = 0;
+    s.curve.count = 0;
+}
+
+}  // namespace
+
+int16_t make_sizing_work(SizingWork& s) {
+    s.trace = make_vector<int32_t>(MAX_DATA_LENGTH);
+    int16_t work = make_peak_work(s.work, MAX_DATA_LENGTH);
+    s.standard.name[0] = 0;
+    s.standard.count = 0;
+    return s.trace == nullptr || work != 0 ? 1 : 0;
+}
+
+void free_sizing_work(SizingWork& s) {
+    free_vector(s.trace);
+    free_peak_work(s.work);
+    s.trace = nullptr;
+}
+
+void size_sample(Fsa& fsa, const SizingRequest& request, SizingWork& s) {
+    ComputedPeaks& c = fsa.computed_peaks;
+    clear(c, s);
+    const Fsa& sample = fsa;
+    if (sample.colorn <= 0 || (!has_analysed_trace(sample) && !has_raw_trace(sample))) {
+        c.outcome = SizingOutcome::no_trace;
+        return;
+    }
+    find_all_peaks(sample, c, s);
+    c.outcome = size_found_peaks(sample, request, c, s);
+}
+
+}  // namespace capsift

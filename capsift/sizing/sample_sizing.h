@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+// The sizing of one sample, after its read sequence: the peaks of every dye of its
+// analysed trace (of its raw trace, less the baseline, when it has no analysed one),
+// the standard dye's peaks matched to the size standard, and every peak within the
+// matched fragments sized by the Local Southern curve. It reads the record's traces and
+// fills the record's computed peaks; it writes no file.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "record/computed_peaks.h"
+#include "record/fsa.h"
+#include "record/limits.h"
+#include "sizing/local_southern.h"
+#include "sizing/peak_finding.h"
+#include "sizing/size_standards.h"
+#include "sizing/standard_matching.h"
+
+namespace capsift {
+
+// The largest leave-one-out residual, in base pairs, that a match may have. Calibrated on
+// the real files: the correct matches have 0.3 bp (GeneScan 600 LIZ) to 3.4 bp (GeneScan
+// 500 without 250, at 300 bp beside the gap) and 3.7 bp (GeneScan 500 with 250, at
+// 250 bp, which migrates anomalously); wrong matches have tens of base pairs.
+inline constexpr double POOR_FIT_BP = 6.0;
+
+// Which standard a run sizes against: the one that each sample names, or one given.
+struct SizingRequest {
+    bool automatic;
+    StandardFragments standard;  // when not automatic
+};
+
+// The sizing's own state and work space, made once for a run that sizes fragments.
+struct SizingWork {
+    StandardFragments standard;  // the standard used
+    StandardMatch match;
+    SizingCurve curve;
+    PeakWork work;
+    int32_t* trace;  // a raw trace less its baseline
+};
+
+// 0 made, 1 an allocation failed.
+int16_t make_sizing_work(SizingWork& s);
+void free_sizing_work(SizingWork& s);
+
+// Finds, matches and sizes the peaks of the sample in `fsa` into its computed peaks,
+// which must have been made (make_ComputedPeaks); the rest of the record is only read.
+void size_sample(Fsa& fsa, const SizingRequest& request, SizingWork& s);
+
+}  // namespace capsift

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// The size standards that capsift knows: a table of the common internal lane standards
+// with their fragment lists, and the reading of the names that sample files and users
+// give them ("GSLIZ500-250POP6.szs", "GS600LIZ(60-600)+Normalization", "ILS80_500").
+// A name resolves to the fragments that matching uses: the definition's list without
+// the fragments that it leaves out as anomalously migrating, limited to a range when
+// the name carries one.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "record/computed_peaks.h"
+
+namespace capsift {
+
+inline constexpr int32_t MAX_STANDARD_FRAGMENTS = 128;  // fragments of a standard in use
+
+// A built-in standard: its name as capsift reports it, the fragments of its
+// definition in base pairs, and those of them that the definition leaves out.
+struct BuiltInStandard {
+    std::string_view name;
+    std::span<const double> fragments;
+    std::span<const double> left_out;
+};
+
+std::span<const BuiltInStandard> built_in_standards();
+
+// The fragments of the standard that a sample is sized against, in rising order.
+struct StandardFragments {
+    char name[STANDARD_NAME_SIZE];  // as the summary reports it, e.g. "GS600LIZ(60-600)"
+    int32_t count;
+    double sizes[MAX_STANDARD_FRAGMENTS];
+};
+
+// Resolves a standard's name as files and users give it: 0 and `out` filled when the
+// name is one of the built-in standards, 1 when it is not. Case, blanks and what
+// follows the name ("POP6.szs", "+Normalization") do not matter; "-250" after the
+// number leaves out that fragment, "(60-600)" limits the fragments to that range.
+int16_t resolve_standard_name(std::string_view name, StandardFragments& out);
+
+}  // namespace capsift

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// Matching the peaks of the standard dye to the fragments of the size standard, in
+// order. Every pair of neighbouring fragments and every close pair of peaks seeds a
+// match, which grows fragment by fragment to both sides: the next fragment's position
+// is foretold from the last two matched ones, and the highest peak near it is taken;
+// a fragment without a peak there is left unmatched. The seed that matches the most
+// fragments, and among those the one whose peaks lie closest to where they were
+// foretold, wins. So missing leading and trailing fragments, artefacts between the
+// fragments, and fragments much lower or higher than the rest do not throw it off.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "record/computed_peaks.h"
+#include "sizing/size_standards.h"
+
+namespace capsift {
+
+inline constexpr int32_t UNMATCHED = -1;
+
+struct StandardMatch {
+    int32_t matched;                          // fragments matched
+    int32_t peak_of[MAX_STANDARD_FRAGMENTS];  // the peak of each fragment, or UNMATCHED
+};
+
+// Matches `peaks` (position order) to `standard`; returns the number of fragments
+// matched, also in match.matched.
+int32_t match_standard(std::span<const ComputedPeak> peaks, const StandardFragments& standard,
+                       StandardMatch& match);
+
+}  // namespace capsift

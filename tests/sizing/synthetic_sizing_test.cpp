@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: MIT
+// Sizing of synthetic samples built by the ABIF builder: a standard dye whose Gaussian
+// peaks lie along a known mobility curve, sample peaks at known sizes in another dye,
+// and the odd cases of real runs (noise, a missing first fragment, a primer peak and an
+// artefact, a saturated, a very low and a very high fragment, a flat channel). Each case
+// is read by the reader and sized, and every sample peak must come out within the
+// case's tolerance of its true size.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "sizing/sizing_fixture.h"
+#include "support/abif_builder.h"
+#include "support/program_run.h"
+#include "support/synthetic_traces.h"
+
+namespace {
+
+using namespace capsift;
+
+constexpr int SCANS = 11000;
+constexpr int DYES = 4;
+constexpr int STANDARD_DYE = DYES - 1;
+constexpr double SIGMA = 3.0;  // scans, of every peak
+const std::vector<double> GS500 = {35,  50,  75,  100, 139, 150, 160, 200,
+                                   250, 300, 340, 350, 400, 450, 490, 500};
+const std::vector<double> SAMPLE_SIZES = {62.4, 118.0, 187.5, 263.2, 321.7, 415.0, 477.3};
+
+// The known mobility curve: scan of a fragment of `size` base pairs, steeper for the
+// small fragments, as in a capillary.
+double scan_of(double size) {
+    return 600 + 14.0 * size + 1800.0 * (1.0 - std::exp(-size / 90.0));
+}
+
+struct Case {
+    const char* name;
+    std::string standard_name = "GS500ROX-250";  // StdF; empty for none
+    int missing_first = 0;                       // leading fragments left out of the trace
+    bool noise = false;
+    bool primer = false;   // a tall broad primer peak and an artefact between fragments
+    double saturated = 0;  // the size of a fragment far above the trace's range, or 0
+    double low = 0;        // the size of a fragment at a twentieth of the others
+    double high = 0;       // the size of a fragment at ten times the others
+    bool flat_standard = false;
+    bool stat = false;  // a STAT record with the instrument's thresholds and standard
+    SizingOutcome outcome = SizingOutcome::sized;
+    // bp; the curve's own error across the 200-300 bp gap (250 left out) is 0.13 bp here.
+    double tolerance = 0.15;
+};
+
+void add_peak(std::vector<double>& trace, double centre, double height, double sigma) {
+    for (int x = 0; x < SCANS; ++x) {
+        double u = (x - centre) / sigma;
+        if (std::fabs(u) < 8) {
+            trace[x] += height * std::exp(-0.5 * u * u);
+        }
+    }
+}
+
+std::vector<double> standard_trace(const Case& c) {
+    std::vector<double> trace(SCANS, 0.0);
+    if (c.flat_standard) {
+        return trace;
+    }
+    for (size_t i = static_cast<size_t>(c.missing_first); i < GS500.size(); ++i) {
+        double size = GS500[i];
+        double height = 1200;
+        height = size == c.low ? 60 : size == c.high ? 12000 : height;
+        height = size == c.saturated ? 90000 : height;
+        add_peak(trace, scan_of(size), height, SIGMA);
+    }
+    if (c.primer) {
+        add_peak(trace, scan_of(20), 9000, 25);
+        add_peak(trace, (scan_of(150) + scan_of(160)) / 2 + 11, 400, SIGMA);
+    }
+    return trace;
+}
+
+std::vector<double> sample_trace() {
+    std::vector<double> trace(SCANS, 0.0);
+    for (double size : SAMPLE_SIZES) {
+        add_peak(trace, scan_of(size), 800, SIGMA);
+    }
+    return trace;
+}
+
+std::vector<int16_t> quantised(const std::vector<double>& trace, bool noise, support::Rng& rng) {
+    std::vector<int16_t> out;
+    for (double v : trace) {
+        double n = noise ? support::random_between(rng, -12, 12) : 0;
+        out.push_back(static_cast<int16_t>(std::clamp(std::lround(v + n), -32768L, 32767L)));
+    }
+    return out;
+}
+
+support::Image case_image(const Case& c) {
+    support::Image image;
+    image.entries.push_back(support::short_value("Dye#", 1, DYES));
+    support::Rng rng{7};
+    const int numbers[DYES] = {9, 10, 11, 12};
+    for (int d = 0; d < DYES; ++d) {
+        std::vector<double> trace(SCANS, 0.0);
+        trace = d == 0 ? sample_trace() : d == STANDARD_DYE ? standard_trace(c) : trace;
+        // Dyes 1 and 2 stay flat: a flat channel has no peak.
+        image.entries.push_back(
+            support::short_array("DATA", numbers[d], quantised(trace, c.noise && d != 1, rng)));
+        image.entries.push_back(support::short_array("DATA", d + 1, quantised(trace, false, rng)));
+        if (c.stat) {
+            support::StatRecord stat;
+            stat.stdName = c.standard_name;
+            stat.dyeStdNum = STANDARD_DYE + 1;
+            stat.pkThresholds.fill(50);
+            stat.minPeakWith = 2;
+            stat.smmothValue = 1;
+            image.entries.push_back(support::stat_entry("STAT", d + 1, stat));
+        }
+    }
+    if (!c.standard_name.empty() && !c.stat) {
+        image.entries.push_back(support::p_string("StdF", 1, c.standard_name));
+    }
+    return image;
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SyntheticSizing : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SyntheticSizing, SizesEverySamplePeakWithinTheTolerance) {
+    const Case& c = GetParam();
+    capsift_test::TempDir dir;
+    std::filesystem::path file = dir.path() / "sample.fsa";
+    ASSERT_EQ(support::write_file(file, support::build(case_image(c))), 0);
+    auto f = sizing_test::read_sample(file);
+    ASSERT_NE(f, nullptr);
+    auto s = sizing_test::make_sizing();
+    size_sample(*f, sizing_test::automatic(), *s);
+    ASSERT_EQ(f->computed_peaks.outcome, c.outcome)
+        << SIZING_WORDS[static_cast<int>(f->computed_peaks.outcome)];
+    EXPECT_EQ(f->computed_peaks.counts[1], 0) << "the flat channel";
+    if (c.outcome != SizingOutcome::sized) {
+        return;
+    }
+    EXPECT_EQ(f->computed_peaks.standard_dye, STANDARD_DYE);
+    EXPECT_EQ(s->match.matched, s->standard.count - c.missing_first);
+    ASSERT_EQ(f->computed_peaks.counts[0], static_cast<int32_t>(SAMPLE_SIZES.size()));
+    // No extrapolation: a peak below the first matched fragment has no size.
+    double first = s->curve.sizes[0];
+    for (size_t k = 0; k < SAMPLE_SIZES.size(); ++k) {
+        double expected = SAMPLE_SIZES[k] < first ? NO_SIZE : SAMPLE_SIZES[k];
+        EXPECT_NEAR(f->computed_peaks.rows[0][k].size, expected, c.tolerance) << "peak " << k;
+        EXPECT_EQ(f->computed_peaks.rows[0][k].standard_size, NO_SIZE);
+    }
+    // The matched fragments are the standard's, at their own sizes.
+    for (int32_t k = 0; k < s->standard.count; ++k) {
+        int32_t j = s->match.peak_of[k];
+        if (j != UNMATCHED) {
+            const ComputedPeak& p = f->computed_peaks.rows[STANDARD_DYE][j];
+            EXPECT_EQ(p.standard_size, s->standard.sizes[k]);
+            EXPECT_NEAR(p.size, s->standard.sizes[k], 1e-9);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SyntheticSizing,
+    ::testing::Values(
+        Case{.name = "clean"}, Case{.name = "noise", .noise = true, .tolerance = 0.2},
+        Case{.name = "missing_first", .missing_first = 1},
+        Case{.name = "missing_two_first", .missing_first = 2},
+        Case{.name = "primer_and_artefact", .primer = true},
+        Case{.name = "saturated", .saturated = 300}, Case{.name = "very_low", .low = 160},
+        Case{.name = "very_high", .high = 400},
+        Case{.name = "all_at_once",
+             .missing_first = 1,
+             .noise = true,
+             .primer = true,
+             .saturated = 200,
+             .low = 450,
+             .tolerance = 0.2},
+        Case{.name = "stat_record", .stat = true},
+        Case{.name = "flat_standard", .flat_standard = true, .outcome = SizingOutcome::not_matched},
+        Case{.name = "no_standard", .standard_name = "", .outcome = SizingOutcome::no_standard},
+        Case{.name = "unknown_standard",
+             .standard_name = "LadderX",
+             .outcome = SizingOutcome::unknown_standard}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
