@@ -33,6 +33,11 @@ namespace capsift {
 
 namespace {
 
+// The run's thread builds the names of up to this many samples per worker ahead of the
+// workers, so that it seldom has to be woken for a worker to have its next sample; a
+// ticket holds names only, so this is no sample under way.
+constexpr int TICKETS_PER_WORKER = 4;
+
 // A sample whose names the run's thread has built, waiting for a worker.
 struct Ticket {
     FilenamesInfo names;
@@ -58,20 +63,26 @@ struct Worker {
     Thread thread;
 };
 
+// What the run's thread waits for, so that the workers wake it only when it can go on: a
+// full row of tickets waits until half of them are taken.
+enum class RunWaits { not_at_all, for_room, for_commits };
+
 struct ParallelRun {
     CollectedS* context = nullptr;  // the run's: its settings, its names, the trace counter
     bool tranche = false;
     int count = 0;
     Worker* workers = nullptr;
-    Ticket* tickets = nullptr;   // `count` of them, by ticket number modulo count
+    Ticket* tickets = nullptr;  // by ticket number modulo `ticket_count`
+    int ticket_count = 0;
     Worker** holders = nullptr;  // the worker of each sample under way, by number modulo count
-    // What became of the samples committed, by number modulo 4 * count, until the run's
-    // thread has told the run's progress: it tells before it leaves a ticket, and every
-    // ticket lets at most 2 * count + 1 more samples be committed.
+    // What became of the samples committed, by number modulo `status_count`, until the
+    // run's thread has told the run's progress: it tells before it leaves a ticket, and
+    // every ticket lets at most ticket_count + count + 1 more samples be committed.
     SampleStatus* statuses = nullptr;
+    int status_count = 0;
     Lock lock;
     Condition for_workers;  // a ticket was left, or the run stops
-    Condition for_run;      // a ticket was taken, a sample committed, the commit turn let go
+    Condition for_run;      // what the run's thread waits for came, or the run ended early
     // Under the lock, each counting from the start of the run:
     int64_t issued = 0;         // tickets left
     int64_t taken = 0;          // tickets taken, the samples numbered
@@ -81,6 +92,7 @@ struct ParallelRun {
     bool committing = false;    // a thread holds the commit turn
     bool ended = false;         // the trace file could not be written: nothing more is committed
     bool stop = false;
+    RunWaits run_waits = RunWaits::not_at_all;  // what the run's thread waits for
     int64_t told = 0;  // samples told to the run's progress, by the run's thread alone
 };
 
@@ -89,6 +101,13 @@ bool active = false;
 
 bool traced() {
     return run.context->fsa.parameters.traceoff == 1;
+}
+
+// Wakes the run's thread when it waits for that. Called with the lock held.
+void wake_run_waiting_for(RunWaits what) {
+    if (run.run_waits == what) {
+        signal_one(run.for_run);
+    }
 }
 
 // The first part of the sample's trace line; false when it could not be written.
@@ -147,15 +166,19 @@ bool commit_step(Worker& oldest) {
         written = commit_sample(oldest, drop);
         take_lock(run.lock);
         if (!drop) {
-            run.statuses[run.kept++ % (4 * run.count)] = oldest.status;
+            run.statuses[run.kept++ % run.status_count] = oldest.status;
         }
         ++run.committed;
         signal_one(oldest.turn);
-        signal_all(run.for_run);
+        wake_run_waiting_for(RunWaits::for_commits);
     } else {
         return false;
     }
-    run.ended = run.ended || !written;
+    if (!written && !run.ended) {
+        // The run's thread may wait for room that no worker makes any more.
+        run.ended = true;
+        signal_one(run.for_run);
+    }
     return true;
 }
 
@@ -172,7 +195,7 @@ void commit_ready() {
     }
     capture_messages(own);
     run.committing = false;
-    signal_all(run.for_run);
+    wake_run_waiting_for(RunWaits::for_commits);
 }
 
 // What a worker does with its sample's messages when their blocks are full: it waits
@@ -190,14 +213,16 @@ void make_room(void* owner) {
 
 // Takes the oldest ticket: its sample gets the next number. Called with the lock held.
 void take_ticket(Worker& worker) {
-    const Ticket& ticket = run.tickets[run.taken % run.count];
+    const Ticket& ticket = run.tickets[run.taken % run.ticket_count];
     worker.fsa.filenames = ticket.names;
     static_cast<void>(join_texts(worker.sample_name, TEXT_BUFFER_SIZE, {ticket.sample_name}));
     worker.named = ticket.named;
     worker.sample = run.taken++;
     worker.finished = false;
     run.holders[worker.sample % run.count] = &worker;
-    signal_all(run.for_run);
+    if (run.issued - run.taken <= run.ticket_count / 2) {
+        wake_run_waiting_for(RunWaits::for_room);
+    }
 }
 
 void work(void* argument) {
@@ -235,7 +260,7 @@ void tell_progress() {
     const int64_t kept = run.kept;
     release_lock(run.lock);
     for (; run.told < kept; ++run.told) {
-        progress_sample_finished(run.statuses[run.told % (4 * run.count)]);
+        progress_sample_finished(run.statuses[run.told % run.status_count]);
     }
 }
 
@@ -243,9 +268,11 @@ void tell_progress() {
 // sample under way let go) and nobody holds the commit turn. False after an early end.
 bool wait_for_commits() {
     take_lock(run.lock);
+    run.run_waits = RunWaits::for_commits;
     while (run.committed < (run.ended ? run.taken : run.issued) || run.committing) {
         wait_for(run.for_run, run.lock);
     }
+    run.run_waits = RunWaits::not_at_all;
     const bool ended = run.ended;
     release_lock(run.lock);
     tell_progress();
@@ -315,7 +342,7 @@ bool commit_before_own_output() {
 // Leaves the sample's ticket for the workers.
 void leave_ticket(const FilenamesInfo& names, const char* sample_name, bool named) {
     // The slot's last ticket has been taken, so no worker reads it now.
-    Ticket& ticket = run.tickets[run.issued % run.count];
+    Ticket& ticket = run.tickets[run.issued % run.ticket_count];
     ticket.names = names;
     static_cast<void>(join_texts(ticket.sample_name, TEXT_BUFFER_SIZE, {sample_name}));
     ticket.named = named;
@@ -333,9 +360,11 @@ int start_parallel_run(CollectedS& context, int threads, bool tranche) {
     run.tranche = tranche;
     run.count = threads;
     run.workers = new (std::nothrow) Worker[threads]();
-    run.tickets = new (std::nothrow) Ticket[threads];
+    run.ticket_count = TICKETS_PER_WORKER * threads;
+    run.tickets = new (std::nothrow) Ticket[run.ticket_count];
     run.holders = new (std::nothrow) Worker*[threads];
-    run.statuses = new (std::nothrow) SampleStatus[4 * threads];
+    run.status_count = 2 * (run.ticket_count + threads + 1);
+    run.statuses = new (std::nothrow) SampleStatus[run.status_count];
     make_lock(run.lock);
     make_condition(run.for_workers);
     make_condition(run.for_run);
@@ -365,8 +394,12 @@ bool parallel_run_active() {
 int hand_over_sample(CollectedS& context, const char* sample_name) {
     tell_progress();
     take_lock(run.lock);
-    while (run.issued - run.taken == run.count && !run.ended) {
-        wait_for(run.for_run, run.lock);
+    if (run.issued - run.taken == run.ticket_count) {
+        run.run_waits = RunWaits::for_room;
+        while (run.issued - run.taken > run.ticket_count / 2 && !run.ended) {
+            wait_for(run.for_run, run.lock);
+        }
+        run.run_waits = RunWaits::not_at_all;
     }
     // With nothing under way, the sample's trace line is started before its names are
     // built, as in a one-thread run; otherwise once the samples before it are committed.

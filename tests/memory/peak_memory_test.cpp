@@ -59,20 +59,21 @@ TEST(PeakMemory, BatchRunStaysBelowTheLimitWhateverTheNumberOfSamples) {
 }
 
 // A parallel run holds one sample per worker: four workers take at most four times what
-// one thread takes, and no more over 40 samples than over 4.
+// one thread takes, and no more over 72 samples than over 24 (each worker has met
+// several samples in either).
 TEST(PeakMemory, AParallelRunOfFourStaysWithinFourTimesTheOneThreadRun) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer runtime's shadow memory is not capsift's";
 #endif
     const long one = batch_peak_kib(4);
-    const long few = batch_peak_kib(4, "4");
-    const long many = batch_peak_kib(40, "4");
+    const long few = batch_peak_kib(24, "4");
+    const long many = batch_peak_kib(72, "4");
     std::printf("peak resident memory: %ld KiB with one thread, %ld and %ld KiB with four\n", one,
                 few, many);
     EXPECT_GT(one, 0);
     EXPECT_LE(few, 4 * one);
     EXPECT_LE(many, 4 * one);
-    EXPECT_LE(many, few + kGrowthToleranceKib) << "4 samples: " << few << " KiB";
+    EXPECT_LE(many, few + kGrowthToleranceKib) << "24 samples: " << few << " KiB";
 }
 
 }  // namespace
