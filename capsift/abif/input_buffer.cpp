@@ -3,7 +3,8 @@
 // thread's buffer, made before the run (the static one for the run's first thread), so
 // that every decoder reads it in place and nothing is allocated per sample; a file must
 // be smaller than the buffer, and its text up to the first zero byte must carry the ABIF
-// signature.
+// signature. Of the header, only a file that begins with the signature is judged: one
+// that ends before its directory is cut short.
 #include "abif/input_buffer.h"
 
 #include <cstdlib>
@@ -32,6 +33,13 @@ bool has_signature(int32_t count, const char* signature) {
     return std::string_view(text, length).find(signature) != std::string_view::npos;
 }
 
+// The ABIF header: the signature, a 2-byte version and the directory entry of the
+// directory, whose entry count lies at byte 18 and whose data offset at byte 26.
+constexpr int32_t kHeaderSize = 34;
+constexpr int64_t kEntryCountAt = 18;
+constexpr int64_t kDirectoryOffsetAt = 26;
+constexpr int64_t kEntrySize = 28;
+
 }  // namespace
 
 thread_local const uint8_t* buf = first_thread_buffer.bytes;
@@ -50,6 +58,20 @@ void use_input_buffer(InputBuffer& buffer) {
     buf = buffer.bytes;
 }
 
+bool is_cut_short(int32_t count, const char* signature) {
+    std::size_t length = std::strlen(signature);
+    if (count < static_cast<int32_t>(length) || std::memcmp(buf, signature, length) != 0) {
+        return false;
+    }
+    if (count < kHeaderSize) {
+        return true;
+    }
+    const int64_t entries = input_be32(kEntryCountAt, count);
+    const int64_t directory = input_be32(kDirectoryOffsetAt, count);
+    return directory + entries * kEntrySize > count;
+}
+
+
 int16_t read_ABI_file(const char* path, const char* signature, int32_t& count) {
     forget_key_index();
     int64_t got = read_file_into(path, loading->bytes, MAX_INPUT_BYTE_NUMBER, loading->high_water);
@@ -65,6 +87,10 @@ int16_t read_ABI_file(const char* path, const char* signature, int32_t& count) {
     if (!has_signature(count, signature)) {
         log_message(tagerror::not_found, tags[TAG_ABIF]);
         return 3;
+    }
+    if (is_cut_short(count, signature)) {
+        log_message(loaderror::cut_short, path);
+        return LOADED_DAMAGED;
     }
     return 0;
 }

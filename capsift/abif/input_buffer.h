@@ -38,10 +38,19 @@ void free_input_buffer(InputBuffer* buffer);
 // From now on the calling thread loads into and reads from `buffer`.
 void use_input_buffer(InputBuffer& buffer);
 
+// What read_ABI_file gives for a file that it loaded but that is cut short: it begins
+// with the signature, and is shorter than the ABIF header or ends before the directory
+// entries that the header gives. The file is decoded as far as it goes.
+inline constexpr int16_t LOADED_DAMAGED = 4;
+
 // Loads the file at `path` into the input buffer and stores the number of bytes read
-// in `count`. 0 loaded, 1 cannot open or read, 2 too large, 3 no `signature` in the
-// text up to the first zero byte. Every refusal is reported in the run log.
+// in `count`. 0 loaded, 1 cannot open or read (or no regular file), 2 too large, 3 no
+// `signature` in the text up to the first zero byte, LOADED_DAMAGED loaded but cut short.
+// Every refusal, and a file cut short, is reported in the run log.
 [[nodiscard]] int16_t read_ABI_file(const char* path, const char* signature, int32_t& count);
+
+// Whether the loaded bytes are a file cut short, as LOADED_DAMAGED says.
+bool is_cut_short(int32_t count, const char* signature);
 
 // Puts bytes that are already in memory into the input buffer, as loading a file of
 // these bytes would, after clearing the whole buffer; bytes beyond the buffer are

@@ -89,7 +89,7 @@ template <std::endian order>
 int16_t read_information_from_ABI_file(Fsa& fsa) {
     FilenamesInfo& names = fsa.filenames;
     int16_t loaded = read_ABI_file(names.input_filename, names.abif, names.inputbytenumber);
-    if (loaded != 0) {
+    if (loaded != 0 && loaded != LOADED_DAMAGED) {
         return loaded;
     }
     int32_t count = names.inputbytenumber;
@@ -106,7 +106,7 @@ int16_t read_information_from_ABI_file(Fsa& fsa) {
     get_ABI_MachOpCond<order>(count, fsa.capillary_data);
     get_standard_file_name<order>(count, DYE_TEXT_SIZE, fsa.standard_file_name);
     inic_static_input_buf(count);
-    return 0;
+    return loaded;
 }
 
 }  // namespace

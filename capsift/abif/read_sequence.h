@@ -11,7 +11,8 @@
 
 namespace capsift {
 
-// 0 when the sequence ran to its end (whatever the decoders found); otherwise the
+// 0 when the sequence ran to its end (whatever the decoders found), LOADED_DAMAGED
+// (abif/input_buffer.h) when it ran to its end over a file cut short; otherwise the
 // code of the load: 1 cannot open or read, 2 file too large, 3 no "ABIF" signature.
 [[nodiscard]] int16_t read_information_from_ABI_file_BIG_ENDIAN(Fsa& fsa);
 [[nodiscard]] int16_t read_information_from_ABI_file_LITTLE_ENDIAN(Fsa& fsa);

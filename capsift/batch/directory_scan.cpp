@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "batch/output_directory.h"
 #include "batch/parallel_run.h"
@@ -27,33 +28,84 @@ bool is_dot_or_dot_dot(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
+// An entry skipped before it could be looked at: its summary line, and its count in the
+// progress.
+void skip_entry(const FilenamesInfo& names, const char* name) {
+    summarise_skipped_entry(names.input_dir_fullpath, name);
+    progress_samples_found(1);
+    progress_sample_finished(SampleStatus::skipped);
+}
+
 // A name that could not be stored for want of memory: its message has no line end,
-// so the lost entry's path completes the line.
+// so the lost entry's path completes the line, and the entry has its summary line.
 constexpr const char* lost_entry_tail = " %s\n";
 static_assert(message_format::fills<const char*>(lost_entry_tail));
 
-void report_lost_entry(const char* path) {
-    print_text(stdout, lost_entry_tail, path);
+void report_lost_entry(const FilenamesInfo& names, const char* name) {
+    print_text(stdout, lost_entry_tail, names.input_filename);
+    skip_entry(names, name);
+}
+
+// The name of a tranche directory: the stem followed by a number.
+bool is_tranche_directory_name(const char* name, const char* stem) {
+    std::string_view rest{name};
+    if (!rest.starts_with(stem) || rest.size() == std::strlen(stem)) {
+        return false;
+    }
+    rest.remove_prefix(std::strlen(stem));
+    return rest.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Whether the subdirectory at `input_filename` is the run's own output.
+bool is_own_output(const FilenamesInfo& names, const char* name, const OwnOutput& own,
+                   bool listing_output_root) {
+    if (!own.root_known) {
+        return false;
+    }
+    if (own.tranches && listing_output_root && is_tranche_directory_name(name, names.trndirdata)) {
+        return true;
+    }
+    FileIdentity identity;
+    return query_identity(names.input_filename, identity) && identity == own.root;
+}
+
+// What a listing needs to know of the run's own output: whether the directory being
+// listed is the output directory itself, which holds the tranche directories.
+bool lists_output_root(const FilenamesInfo& names, OwnOutput* own) {
+    if (own == nullptr) {
+        return false;
+    }
+    if (own->look_up_root) {
+        own->look_up_root = false;
+        own->root_known = query_identity(names.output_dir_fullpath, own->root);
+    }
+    FileIdentity listed;
+    return own->root_known && own->tranches && query_identity(names.input_dir_fullpath, listed) &&
+           listed == own->root;
 }
 
 void take_entry(FilenamesInfo& names, const char* name, ClosedFilenames& groups,
-                ClosedDirnames* subdirectories) {
+                ClosedDirnames* subdirectories, OwnOutput* own, bool listing_output_root) {
     if (join_path_and_filename(names.input_filename, names.input_dir_fullpath, name) != 0) {
         report_path_too_long({names.input_dir_fullpath, name});
-        summarise_skipped_entry(names.input_dir_fullpath, name);
-        progress_samples_found(1);
-        progress_sample_finished(SampleStatus::skipped);
+        skip_entry(names, name);
         return;
     }
     EntryKind kind;
     if (!query_entry_kind(names.input_filename, kind)) {
-        // The entry went away between the listing and the status query.
+        // The entry went away between the listing and the status query, or its folder
+        // can be listed but not entered.
         print_message(stdout, ioerror::stat_error, names.input_filename);
+        skip_entry(names, name);
         return;
     }
     if (kind == EntryKind::directory) {
-        if (subdirectories != nullptr && store_dirname(name, *subdirectories) != 0) {
-            report_lost_entry(names.input_filename);
+        if (subdirectories == nullptr ||
+            (own != nullptr && is_own_output(names, name, *own, listing_output_root))) {
+            return;
+        }
+        if (store_dirname(name, *subdirectories) != 0) {
+            report_lost_entry(names, name);
         }
         return;
     }
@@ -62,7 +114,7 @@ void take_entry(FilenamesInfo& names, const char* name, ClosedFilenames& groups,
     }
     if (read_ladder_pos_neg_control_profile_data_from_file(name, groups,
                                                            names.file_name_tag_tokens) != 0) {
-        report_lost_entry(names.input_filename);
+        report_lost_entry(names, name);
     }
 }
 
@@ -81,14 +133,16 @@ int process_sample_group(CollectedS& context, const NameList& group, SampleStep 
         return hand_over_sample_group(context, group);
     }
     const char* trace_filename = context.fsa.filenames.trace_filename;
+    const NameOrigin origin = trace_file_origin(context.fsa.filenames.trace_filename_given);
     bool traced = context.fsa.parameters.traceoff == 1;
     for (int32_t i = 0; i < group.count; ++i) {
         const char* name = group.names[i];
-        if (traced && write_trace_file(trace_filename, name, context.nfile, "started file:") != 0) {
+        if (traced &&
+            write_trace_file(trace_filename, name, context.nfile, "started file:", origin) != 0) {
             return 1;
         }
         step(context, name);
-        if (traced && end_trace_file(trace_filename, "stopped.") != 0) {
+        if (traced && end_trace_file(trace_filename, "stopped.", origin) != 0) {
             return 1;
         }
     }
@@ -98,7 +152,8 @@ int process_sample_group(CollectedS& context, const NameList& group, SampleStep 
 }  // namespace
 
 void list_sample_files(FilenamesInfo& names, ClosedFilenames& groups,
-                       ClosedDirnames* subdirectories, bool make_output_directory) {
+                       ClosedDirnames* subdirectories, bool make_output_directory,
+                       OwnOutput* own_output) {
     DirectoryListing listing;
     if (!open_directory_listing(listing, names.input_dir_fullpath)) {
         print_message(stdout, ioerror::cannot_open_directory, names.input_dir_fullpath);
@@ -109,9 +164,10 @@ void list_sample_files(FilenamesInfo& names, ClosedFilenames& groups,
     if (make_output_directory) {
         make_directory_if_it_does_not_exist(names.output_dir_fullpath);
     }
+    const bool listing_output_root = lists_output_root(names, own_output);
     while (const char* name = next_directory_entry(listing)) {
         if (!is_dot_or_dot_dot(name)) {
-            take_entry(names, name, groups, subdirectories);
+            take_entry(names, name, groups, subdirectories, own_output, listing_output_root);
         }
     }
     close_directory_listing(listing);
@@ -134,7 +190,7 @@ int process_every_file_in_a_directory(CollectedS& context, const ClosedFilenames
 int read_directory_and_process_it(CollectedS& context) {
     ClosedFilenames groups;
     make_ClosedFilenames(groups);
-    list_sample_files(context.fsa.filenames, groups, nullptr, true);
+    list_sample_files(context.fsa.filenames, groups, nullptr, true, nullptr);
     int status = process_every_file_in_a_directory(context, groups, process_a_sample_file);
     free_ClosedFilenames(groups);
     return status;

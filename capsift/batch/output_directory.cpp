@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Creating output directories. Whether a directory exists is decided by trying to
-// open it as a directory listing, so a plain file of that name counts as missing and
-// the creation then fails with its message.
+// Creating output directories. A directory below the output root counts as there only
+// when it is a directory itself, reached without a link: a plain file or a link of that
+// name counts as missing, and the creation then fails with its message.
 #include "batch/output_directory.h"
 
 #include <charconv>
@@ -16,21 +16,8 @@
 
 namespace capsift {
 
-namespace {
-
-bool opens_as_directory(const char* path) {
-    DirectoryListing listing;
-    if (!open_directory_listing(listing, path)) {
-        return false;
-    }
-    close_directory_listing(listing);
-    return true;
-}
-
-}  // namespace
-
 void make_directory_if_it_does_not_exist(const char* path) {
-    if (opens_as_directory(path)) {
+    if (is_output_directory(path)) {
         return;
     }
     print_message(stdout, proginfo::trying_to_make_directory, path);

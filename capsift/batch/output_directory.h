@@ -11,8 +11,9 @@
 
 namespace capsift {
 
-// When the path cannot be opened as a directory, prints "Cannot open directory but
-// try to make:" with it and creates it; a failure gives "Cannot create directory:".
+// When the path is no output directory (see is_output_directory: below the output root,
+// a link counts as none), prints "Cannot open directory but try to make:" with it and
+// creates it; a failure gives "Cannot create directory:".
 void make_directory_if_it_does_not_exist(const char* path);
 
 // The destination becomes base + stem + counter + "/", and the counter rises by one.

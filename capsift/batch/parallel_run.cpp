@@ -112,8 +112,10 @@ void wake_run_waiting_for(RunWaits what) {
 
 // The first part of the sample's trace line; false when it could not be written.
 bool start_trace_line(const char* sample_name) {
-    return !traced() || write_trace_file(run.context->fsa.filenames.trace_filename, sample_name,
-                                         run.context->nfile, "started file:") == 0;
+    const FilenamesInfo& names = run.context->fsa.filenames;
+    return !traced() ||
+           write_trace_file(names.trace_filename, sample_name, run.context->nfile,
+                            "started file:", trace_file_origin(names.trace_filename_given)) == 0;
 }
 
 // Hands the sample's messages collected so far to the streams, or with `drop` (after an
@@ -142,7 +144,9 @@ bool commit_sample(Worker& worker, bool drop) {
     }
     commit_sample_line(worker.line, worker.log_lines_before);
     flush_run_log();
-    return !traced() || end_trace_file(run.context->fsa.filenames.trace_filename, "stopped.") == 0;
+    const FilenamesInfo& names = run.context->fsa.filenames;
+    return !traced() || end_trace_file(names.trace_filename, "stopped.",
+                                       trace_file_origin(names.trace_filename_given)) == 0;
 }
 
 // One step of the commit turn for the oldest sample under way, with the lock let go

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "abif/input_buffer.h"
 #include "abif/read_sequence.h"
 #include "batch/output_directory.h"
 #include "batch/run_progress.h"
@@ -51,11 +52,13 @@ SampleStatus extract_sample(Fsa& fsa, const char* sample_name, bool named,
     SampleOutcome outcome{SampleStatus::skipped, 0, log_lines_before};
     if (named) {
         outcome.status = SampleStatus::not_loaded;
-        if (read_sample(fsa) == 0) {
+        int16_t read = read_sample(fsa);
+        if (read == 0 || read == LOADED_DAMAGED) {
             outcome.files_written = write_out_ABI_information(fsa);
-            outcome.status = outcome.files_written == selected_output_files(fsa.parameters)
-                                 ? SampleStatus::extracted
-                                 : SampleStatus::incomplete;
+            bool complete = outcome.files_written == selected_output_files(fsa.parameters);
+            outcome.status = read == LOADED_DAMAGED ? SampleStatus::damaged
+                             : complete             ? SampleStatus::extracted
+                                                    : SampleStatus::incomplete;
         }
     }
     summarise_sample(fsa, sample_name, outcome);

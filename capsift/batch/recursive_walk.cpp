@@ -8,7 +8,8 @@
 // reused from one directory to the next. In tranche mode only the input path follows
 // the walk; `output_dir_fullpath` stays as the options left it, and the tranche
 // directory changes only in the counter step, so two samples of equal names from
-// different input directories always get different numbers or directories.
+// different input directories always get different numbers or directories. An output
+// directory that lies inside the input tree is never walked as input (see OwnOutput).
 #include "batch/recursive_walk.h"
 
 #include <cstring>
@@ -34,6 +35,7 @@ struct Walk {
     CollectedS& context;
     WalkMode mode;
     int16_t start_depth;
+    OwnOutput own_output;
     ClosedFilenames groups;
     ClosedDirnames subdirectories[MAX_WALK_DEPTH + 1];  // one per level of the current path
 };
@@ -81,7 +83,8 @@ int visit_directory(Walk& walk, int16_t depth) {
     ClosedDirnames& subdirectories = walk.subdirectories[depth - walk.start_depth];
     inic_ClosedDirnames(subdirectories);
     inic_ClosedFilenames(walk.groups);
-    list_sample_files(names, walk.groups, &subdirectories, walk.mode.mirror_output);
+    list_sample_files(names, walk.groups, &subdirectories, walk.mode.mirror_output,
+                      &walk.own_output);
     if (process_every_file_in_a_directory(walk.context, walk.groups, walk.mode.sample_step) != 0) {
         return 1;
     }
@@ -99,7 +102,8 @@ int visit_directory(Walk& walk, int16_t depth) {
 }
 
 int walk_tree(CollectedS& context, int16_t depth, WalkMode mode) {
-    Walk walk{context, mode, depth < 0 ? int16_t{0} : depth, {}, {}};
+    Walk walk{context, mode, depth < 0 ? int16_t{0} : depth, {}, {}, {}};
+    walk.own_output.tranches = !mode.mirror_output;
     make_ClosedFilenames(walk.groups);
     for (ClosedDirnames& list : walk.subdirectories) {
         make_ClosedDirnames(list);

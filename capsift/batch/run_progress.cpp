@@ -39,7 +39,7 @@ struct Progress {
 Progress progress;
 
 constexpr const char* kPartWords[kClosingParts] = {"extracted", "incomplete", "not loaded",
-                                                   "skipped"};
+                                                   "damaged", "skipped"};
 
 // The part of the closing line that counts a status. Every status has one: a status
 // that is added without it stops the build here (the switch has no default).
@@ -51,8 +51,10 @@ constexpr std::size_t part_of(SampleStatus status) {
             return 1;
         case SampleStatus::not_loaded:
             return 2;
-        case SampleStatus::skipped:
+        case SampleStatus::damaged:
             return 3;
+        case SampleStatus::skipped:
+            return 4;
     }
     return 0;
 }
@@ -194,7 +196,7 @@ void end_run_progress(bool always, const char* log_path, const char* summary_pat
 
 std::size_t format_progress_line(char* out, std::size_t capacity, const RunTally& tally,
                                  double seconds, int columns) {
-    std::size_t limit = static_cast<std::size_t>(columns > 1 ? columns : kUsualColumns) - 1;
+    std::size_t limit = static_cast<std::size_t>(columns > 0 ? columns : kUsualColumns) - 1;
     Line line{out, limit < capacity ? limit : capacity};
     int64_t finished = samples_finished(tally);
     // Each part is made in `text`, then joined to the line if it fits.

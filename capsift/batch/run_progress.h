@@ -24,7 +24,7 @@ enum class RunShape {
 };
 
 // The closing line's parts, in their order; one per sample status.
-inline constexpr std::size_t kClosingParts = 4;
+inline constexpr std::size_t kClosingParts = 5;
 
 struct RunTally {
     RunShape shape = RunShape::one_sample;

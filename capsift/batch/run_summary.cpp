@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Writing of the summary table. A line is formatted into one block of memory and handed
-// to the unbuffered file in one write, then the stream's state is checked, so that the
-// file only ever holds whole lines. Texts go in as they are, except the bytes that
-// would break the table's shape or its quoting in the usual readers: a tab, a line
-// end, a backslash and a double quote are written as escapes, and so is every other
-// byte below 0x20. Nothing here allocates; the block lives as long as the run.
+// to the unbuffered file in one write, then the stream's state is checked; a line that
+// did not reach the file whole (a full disk) is taken back, the file cut to its last
+// whole line, and no line follows it, so that the file only ever holds whole lines.
+// Texts go in as they are, except the bytes that would break the table's shape, its
+// quoting in the usual readers or its encoding: a tab, a line end, a backslash and a
+// double quote are written as escapes, and so is every other byte below 0x20 and every
+// byte that is not part of valid UTF-8. Nothing here allocates; the block lives as long
+// as the run.
 #include "batch/run_summary.h"
 
 #include <algorithm>
@@ -27,6 +30,7 @@ struct RunSummary {
     int32_t samples;    // samples numbered so far
     bool problems;      // a sample not extracted, a directory not opened or visited
     bool write_failed;  // a line or the header did not reach the file in full
+    int64_t whole;      // bytes of the whole lines in the file
     // The table's own text block: the table stays open while the writers use theirs.
     char block[TEXT_OUTPUT_BLOCK];
 };
@@ -43,19 +47,60 @@ constexpr char header[] =
 // The fields from `model` to `run_date`, empty for a sample that was not loaded.
 constexpr char no_content[] = "\t\t\t\t\t\t\t\t\t";
 
-void put_escaped(TextOutput& out, std::string_view text) {
+void put_hex_escape(TextOutput& out, unsigned char byte) {
     constexpr char hex[] = "0123456789ABCDEF";
-    for (char c : text) {
+    const char escape[] = {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
+    put_text(out, escape, sizeof escape);
+}
+
+// The length of the valid UTF-8 sequence of more than one byte that begins at `at`, or 0:
+// no overlong form, no surrogate, nothing above U+10FFFF.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    if (length == 0 || at + length > text.size()) {
+        return 0;
+    }
+    // The second byte's range depends on the lead, which keeps out overlong forms,
+    // surrogates and code points above U+10FFFF.
+    const unsigned char second = byte(at + 1);
+    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (second < low || second > high) {
+        return 0;
+    }
+    for (std::size_t i = at + 2; i < at + length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+void put_escaped(TextOutput& out, std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
         auto byte = static_cast<unsigned char>(c);
-        if (c == '\t') {
+        if (byte >= 0x80) {
+            std::size_t length = utf8_sequence_length(text, at);
+            if (length == 0) {
+                put_hex_escape(out, byte);
+            } else {
+                put_text(out, text.data() + at, length);
+                at += length - 1;
+            }
+        } else if (c == '\t') {
             put_literal(out, "\\t");
         } else if (c == '\n') {
             put_literal(out, "\\n");
         } else if (c == '\\') {
             put_literal(out, "\\\\");
         } else if (byte < 0x20 || c == '"') {
-            const char escape[] = {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
-            put_text(out, escape, sizeof escape);
+            put_hex_escape(out, byte);
         } else {
             put_char(out, c);
         }
@@ -149,12 +194,22 @@ void put_closing_fields(TextOutput& out, int32_t files_written, int64_t log_line
     put_char(out, '\n');
 }
 
-// Hands the line in the block to the file, whole.
+// Hands the line in the block to the file, whole; a line that did not reach it whole is
+// taken back, and the table is written no further.
 void end_line(RunSummary& s) {
+    const auto length = static_cast<int64_t>(s.table.used);
     flush_text_output(s.table);
     if (std::fflush(s.table.file) != 0 || std::ferror(s.table.file) != 0) {
         s.write_failed = true;
+        truncate_written_file(s.table.file, s.whole);
+        return;
     }
+    s.whole += length;
+}
+
+// Whether lines go to a table: one is open, and no line of it has been lost.
+bool writing(const RunSummary& s) {
+    return s.table.file != nullptr && !s.write_failed;
 }
 
 constexpr const char* status_name(SampleStatus status) {
@@ -163,6 +218,8 @@ constexpr const char* status_name(SampleStatus status) {
             return "extracted";
         case SampleStatus::incomplete:
             return "incomplete";
+        case SampleStatus::damaged:
+            return "damaged";
         case SampleStatus::not_loaded:
             return "not_loaded";
         case SampleStatus::skipped:
@@ -183,7 +240,7 @@ bool start_unnumbered_line(std::string_view parent, std::string_view name, std::
                            const char* status) {
     summary.problems = true;
     TextOutput& out = summary.table;
-    if (out.file == nullptr) {
+    if (!writing(summary)) {
         return false;
     }
     put_char(out, '\t');
@@ -199,8 +256,9 @@ bool start_unnumbered_line(std::string_view parent, std::string_view name, std::
 // The fields of a sample's line from `input` to `run_date`, each after its tab.
 void put_sample_fields(TextOutput& out, const Fsa& fsa, const char* sample_name,
                        const SampleOutcome& outcome) {
-    const bool loaded =
-        outcome.status == SampleStatus::extracted || outcome.status == SampleStatus::incomplete;
+    const bool loaded = outcome.status == SampleStatus::extracted ||
+                        outcome.status == SampleStatus::incomplete ||
+                        outcome.status == SampleStatus::damaged;
     put_char(out, '\t');
     put_escaped(out, fsa.filenames.input_dir_fullpath);
     put_escaped(out, sample_name);
@@ -224,7 +282,7 @@ void write_sample_line(SampleStatus status, int32_t files_written, int64_t log_l
     raise_counter(summary.samples);
     summary.problems = summary.problems || status != SampleStatus::extracted;
     TextOutput& out = summary.table;
-    if (out.file == nullptr) {
+    if (!writing(summary)) {
         return;
     }
     put_signed(out, summary.samples);
@@ -239,7 +297,8 @@ int open_run_summary(const char* path) {
     summary.samples = 0;
     summary.problems = false;
     summary.write_failed = false;
-    std::FILE* file = open_for_writing(path, WriteMode::truncate);
+    summary.whole = 0;
+    std::FILE* file = open_for_writing(path, WriteMode::truncate, NameOrigin::user);
     if (file == nullptr) {
         print_message(stdout, ioerror::cannot_open_output, path);
         return 1;

@@ -18,8 +18,9 @@ namespace capsift {
 enum class SampleStatus {
     extracted,   // loaded, every selected output file written in full
     incomplete,  // loaded, but an output file could not be created or written in full
-    not_loaded,  // cannot be opened, too big, or no ABIF file
-    skipped,     // its path does not fit
+    damaged,     // cut short: what it holds was extracted
+    not_loaded,  // cannot be opened, no regular file, too big, or no ABIF file
+    skipped,     // its path does not fit, it cannot be examined, or no memory to list it
 };
 
 enum class DirectoryStatus {
@@ -62,8 +63,9 @@ void collect_sample_lines(CollectedSampleLine* line);
 // follow line number `log_lines_before` and have just been written.
 void commit_sample_line(const CollectedSampleLine& line, int64_t log_lines_before);
 
-// The line of an entry of a directory listing whose path does not fit: it is
-// skipped before it could be looked at, so it has no number.
+// The line of an entry of a directory listing that is skipped before it could be
+// looked at (its path does not fit, its kind cannot be told, or there is no memory to
+// list it), so it has no number.
 void summarise_skipped_entry(std::string_view directory, std::string_view name);
 
 // The line of a directory: the parent path followed by the name and "/", or the

@@ -15,8 +15,8 @@ namespace capsift {
 
 namespace {
 
-std::FILE* open_for_appending(const char* trace_filename) {
-    std::FILE* trace = open_for_writing(trace_filename, WriteMode::append);
+std::FILE* open_for_appending(const char* trace_filename, NameOrigin origin) {
+    std::FILE* trace = open_for_writing(trace_filename, WriteMode::append, origin);
     if (trace == nullptr) {
         print_message(stdout, ioerror::cannot_open_output, trace_filename);
     }
@@ -40,8 +40,8 @@ int close_after_writing(std::FILE* trace, int written, const char* trace_filenam
 }  // namespace
 
 int write_trace_file(const char* trace_filename, const char* sample_name, int32_t& counter,
-                     const char* label) {
-    std::FILE* trace = open_for_appending(trace_filename);
+                     const char* label, NameOrigin origin) {
+    std::FILE* trace = open_for_appending(trace_filename, origin);
     if (trace == nullptr) {
         return 1;
     }
@@ -50,8 +50,8 @@ int write_trace_file(const char* trace_filename, const char* sample_name, int32_
     return close_after_writing(trace, written, trace_filename);
 }
 
-int end_trace_file(const char* trace_filename, const char* label) {
-    std::FILE* trace = open_for_appending(trace_filename);
+int end_trace_file(const char* trace_filename, const char* label, NameOrigin origin) {
+    std::FILE* trace = open_for_appending(trace_filename, origin);
     if (trace == nullptr) {
         return 1;
     }

@@ -27,7 +27,7 @@ int open_text_output(TextOutput& out, const char* path) {
     out.used = 0;
     out.path = path;
     out.block = writers_block;
-    out.file = open_for_writing(path, WriteMode::truncate_not_through_link);
+    out.file = open_for_writing(path, WriteMode::truncate, NameOrigin::capsift);
     if (out.file == nullptr) {
         log_message(ioerror::cannot_open_output, path);
         return 1;

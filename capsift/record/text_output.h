@@ -41,8 +41,10 @@ struct TextOutput {
 // bytes, which the caller keeps for as long as the thread writes.
 void use_text_block(char* block);
 
-// Creates or empties the file at `path`; a symbolic link in its place is refused, so
-// that a link planted in an output folder cannot send the data elsewhere. Returns 1,
+// Creates or empties the file at `path`, a name that capsift chose: a symbolic link in
+// its place or in place of a directory below the output root, a FIFO or a device is
+// refused, so that nothing planted in an output folder can send the data elsewhere or
+// hold the run. Returns 1,
 // after writing "Cannot open %s output file." with the path to the run log, when it
 // cannot be opened.
 [[nodiscard]] int open_text_output(TextOutput& out, const char* path);

@@ -44,6 +44,7 @@ void inic_FilenamesInfo(FilenamesInfo& names) {
         (*buffer)[0] = '\0';
     }
     set_text(names.trace_filename, "./trace.txt");
+    names.trace_filename_given = false;
     set_text(names.log_filename, "./log.txt");
     set_text(names.ABI_filename, "F12_LADDER_Run_3100_1465_027_2002-10-03_198_12.fsa");
     static_cast<void>(join_texts(names.input_file_extension, EXTENSION_BUFFER_SIZE, {".fsa"}));

@@ -55,6 +55,7 @@ struct FilenamesInfo {
     int32_t maxtrnnumber;          // samples per tranche directory
     int32_t input_file_extension_length;
     char summary_filename[TEXT_BUFFER_SIZE];  // the run's summary table; empty: none
+    bool trace_filename_given;                // named by "-otrace": opened as named
 };
 
 }  // namespace capsift

@@ -13,10 +13,12 @@
 #include "batch/run_context.h"
 #include "batch/run_progress.h"
 #include "batch/run_summary.h"
+#include "batch/trace_file.h"
 #include "run/full_help.h"
 #include "run/message_print.h"
 #include "run/messages.h"
 #include "run/options.h"
+#include "run/same_files.h"
 #include "system/file_services.h"
 #include "system/program_entry.h"
 #include "system/threads.h"
@@ -30,8 +32,8 @@ namespace {
 CollectedS context;
 
 // Empties the trace file, or creates it. Returns 1 when it cannot be opened.
-int empty_trace_file(const char* trace_filename) {
-    std::FILE* trace = open_for_writing(trace_filename, WriteMode::truncate);
+int empty_trace_file(const char* trace_filename, NameOrigin origin) {
+    std::FILE* trace = open_for_writing(trace_filename, WriteMode::truncate, origin);
     if (trace == nullptr) {
         print_message(stdout, ioerror::cannot_open_output, trace_filename);
         return 1;
@@ -42,8 +44,8 @@ int empty_trace_file(const char* trace_filename) {
 
 // Takes the working directory's run lock before any file is touched. Returns 1, after
 // naming the working directory, when another run is using it.
-int take_working_directory(RunLock& lock, const char* log_filename) {
-    if (take_run_lock(lock, log_filename) != RunLockState::held_by_another_run) {
+int take_working_directory(RunLock& lock) {
+    if (take_run_lock(lock) != RunLockState::held_by_another_run) {
         return 0;
     }
     char directory[4096];
@@ -58,11 +60,13 @@ int take_working_directory(RunLock& lock, const char* log_filename) {
 // Empties the trace file when it is on, opens the summary table when one is asked for,
 // and opens the run log. Returns 1 when one of them cannot be opened.
 int open_progress_files(const FilenamesInfo& names, const Parameters& parameters) {
-    if ((parameters.traceoff == 1 && empty_trace_file(names.trace_filename) != 0) ||
+    if ((parameters.traceoff == 1 &&
+         empty_trace_file(names.trace_filename, trace_file_origin(names.trace_filename_given)) !=
+             0) ||
         (names.summary_filename[0] != '\0' && open_run_summary(names.summary_filename) != 0)) {
         return 1;
     }
-    outlog = open_for_writing(names.log_filename, WriteMode::truncate);
+    outlog = open_for_writing(names.log_filename, WriteMode::truncate, NameOrigin::capsift);
     if (outlog == nullptr) {
         print_message(stdout, ioerror::cannot_open_output, names.log_filename);
         // The run ends with status 1 whatever became of the summary table.
@@ -74,9 +78,9 @@ int open_progress_files(const FilenamesInfo& names, const Parameters& parameters
 
 // What the options ask before anything is touched: -1 to go on with the run, else the
 // exit status of a run that ends here (the usage text or the version was printed, or
-// "-strict" refuses an unrecognized argument).
+// "-strict" refuses an unrecognized argument or a refused value).
 int answer_without_running(const RunSwitches& switches, const char* program_name) {
-    if (switches.strictflag && switches.unrecognized > 0) {
+    if (switches.strictflag && (switches.unrecognized > 0 || switches.refused > 0)) {
         return 1;
     }
     if (switches.versionflag) {
@@ -201,17 +205,19 @@ int run_capsift(int argc, char** argv) {
         return answer;
     }
     RunLock lock;
-    if (take_working_directory(lock, names.log_filename) != 0) {
+    if (refuse_same_files(names, context.fsa.parameters) != 0 ||
+        take_working_directory(lock) != 0) {
         free_CollectedS(context);
         return 1;
     }
     if (open_progress_files(names, context.fsa.parameters) != 0) {
-        release_run_lock(lock, true);
+        release_run_lock(lock);
         free_CollectedS(context);
         return 1;
     }
+    set_output_root(names.output_dir_fullpath);
     int status = run_between_stamps(switches, names);
-    release_run_lock(lock, false);
+    release_run_lock(lock);
     return status;
 }
 

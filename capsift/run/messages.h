@@ -91,6 +91,12 @@ inline constexpr const char* ioerrormsg[] = {
     "Please, change the %s constant.\n",
 };
 
+// A sample file that ends before the ABIF directory that its header gives: it is
+// decoded as far as it goes, and named as damaged.
+inline constexpr const char* loaderrormsg[] = {
+    "The %s input file is cut short.\n",
+};
+
 // Kinds of records, printed in the allocation and initialisation messages.
 inline constexpr const char* mallocstructtag[] = {
     "VECTOR",
@@ -180,6 +186,12 @@ inline constexpr const char* runlockerrormsg[] = {
     "Another run is using the working directory %s.\n",
 };
 
+// Two of the run's own files named so that one would overwrite the other; the run ends
+// before any file is touched.
+inline constexpr const char* samefileerrormsg[] = {
+    "The files %s and %s are the same file.\n",
+};
+
 // The answer to "-version": the program's name and version.
 inline constexpr const char* versionmsg[] = {
     "capsift %s\n",
@@ -239,6 +251,8 @@ enum class writeerror : int16_t { incomplete_file };
 enum class typeerror : int16_t { unreadable_form };
 enum class runlockerror : int16_t { directory_in_use };
 enum class versioninfo : int16_t { name_and_version };
+enum class loaderror : int16_t { cut_short };
+enum class samefileerror : int16_t { same_file };
 
 // The names that go into the texts as arguments.
 enum class tagconstant : int16_t {
@@ -282,6 +296,10 @@ inline constexpr const char* const* catalogue_table<runlockerror> = runlockerror
 template <>
 inline constexpr const char* const* catalogue_table<versioninfo> = versionmsg;
 template <>
+inline constexpr const char* const* catalogue_table<loaderror> = loaderrormsg;
+template <>
+inline constexpr const char* const* catalogue_table<samefileerror> = samefileerrormsg;
+template <>
 inline constexpr const char* const* catalogue_table<tagconstant> = tagconstants;
 template <>
 inline constexpr const char* const* catalogue_table<structtag> = mallocstructtag;
@@ -310,6 +328,9 @@ static_assert(static_cast<std::size_t>(typeerror::unreadable_form) + 1 == std::s
 static_assert(static_cast<std::size_t>(runlockerror::directory_in_use) + 1 ==
               std::size(runlockerrormsg));
 static_assert(static_cast<std::size_t>(versioninfo::name_and_version) + 1 == std::size(versionmsg));
+static_assert(static_cast<std::size_t>(loaderror::cut_short) + 1 == std::size(loaderrormsg));
+static_assert(static_cast<std::size_t>(samefileerror::same_file) + 1 ==
+              std::size(samefileerrormsg));
 static_assert(static_cast<std::size_t>(tagconstant::MAX_OUTPUT_BYTE_NUMBER) + 1 ==
               std::size(tagconstants));
 static_assert(static_cast<std::size_t>(structtag::DIRNAMES) < std::size(mallocstructtag));

@@ -39,18 +39,20 @@ namespace {
 
 // Stores the value as text, or refuses it: when it is an option word (missing
 // value), when it is empty for a directory, or when it does not fit its buffer.
-void get_c_string(char* destination, std::size_t capacity, std::size_t room_kept, const char* value,
-                  const char* option_word, const char* const* table) {
+// Returns 1 when it was refused.
+int get_c_string(char* destination, std::size_t capacity, std::size_t room_kept, const char* value,
+                 const char* option_word, const char* const* table) {
     if (get_valid_token(value, table) != -1) {
         print_message(stdout, ioerror::value_missing, option_word);
-        return;
+        return 1;
     }
     if (std::strlen(value) + room_kept >= capacity) {
         print_message(stdout, limiterror::argument_too_long, option_word);
-        return;
+        return 1;
     }
     // Cannot fail: the value was measured against the buffer above.
     static_cast<void>(join_texts(destination, capacity, {value}));
+    return 0;
 }
 
 // Decimal conversion in the manner of atol: leading blanks, an optional sign, digits
@@ -74,46 +76,60 @@ int32_t to_long_like_atol(const char* text) {
     return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
 }
 
-void get_long(int32_t& destination, const char* value, const char* option_word,
-              const char* const* table) {
+int get_long(int32_t& destination, const char* value, const char* option_word,
+             const char* const* table) {
     if (get_valid_token(value, table) != -1) {
         print_message(stdout, ioerror::value_missing, option_word);
-        return;
+        return 1;
     }
     destination = to_long_like_atol(value);
+    return 0;
 }
 
-void read_directory(char (&directory)[TEXT_BUFFER_SIZE], const char* value,
-                    const char* option_word) {
+int read_directory(char (&directory)[TEXT_BUFFER_SIZE], const char* value,
+                   const char* option_word) {
+    int refused = 1;
     if (value[0] == '\0') {
         // An empty directory would become the file-system root once "/" is appended.
         print_message(stdout, ioerror::value_missing, option_word);
     } else {
         std::size_t room_for_slash = std::string_view{value}.ends_with('/') ? 0 : 1;
-        get_c_string(directory, TEXT_BUFFER_SIZE, room_for_slash, value, option_word, input_tokens);
+        refused = get_c_string(directory, TEXT_BUFFER_SIZE, room_for_slash, value, option_word,
+                               input_tokens);
     }
     // Cannot fail: a value that left no room for the "/" was refused, and the default
     // ends in one.
     static_cast<void>(standardize_dir_path(directory));
+    return refused;
 }
 
 // An empty name would stand for no summary at all, so it is refused like a missing
 // value instead of being taken silently.
-void read_summary_filename(char (&destination)[TEXT_BUFFER_SIZE], const char* value,
-                           const char* option_word) {
+int read_summary_filename(char (&destination)[TEXT_BUFFER_SIZE], const char* value,
+                          const char* option_word) {
     if (value[0] == '\0') {
         print_message(stdout, ioerror::value_missing, option_word);
-        return;
+        return 1;
     }
-    get_c_string(destination, TEXT_BUFFER_SIZE, 0, value, option_word, input_tokens);
+    return get_c_string(destination, TEXT_BUFFER_SIZE, 0, value, option_word, input_tokens);
+}
+
+// The trace file named by the user is opened as named.
+int read_trace_filename(FilenamesInfo& names, const char* value, const char* option_word) {
+    if (get_c_string(names.trace_filename, TEXT_BUFFER_SIZE, 0, value, option_word, input_tokens) !=
+        0) {
+        return 1;
+    }
+    names.trace_filename_given = true;
+    return 0;
 }
 
 // The number of "-j": decimal digits alone, from 0 to MAX_THREADS; anything else is
-// refused, and the number stays as it was.
-void read_thread_count(int32_t& threads, const char* value, const char* option_word) {
+// refused, and the number stays as it was. Returns 1 when it was refused.
+int read_thread_count(int32_t& threads, const char* value, const char* option_word) {
     if (get_valid_token(value, input_tokens) != -1) {
         print_message(stdout, ioerror::value_missing, option_word);
-        return;
+        return 1;
     }
     int32_t number = 0;
     const char* digit = value;
@@ -122,9 +138,10 @@ void read_thread_count(int32_t& threads, const char* value, const char* option_w
     }
     if (digit == value || *digit != '\0' || number > MAX_THREADS) {
         print_message(stdout, limiterror::value_out_of_range, option_word, 0, MAX_THREADS);
-        return;
+        return 1;
     }
     threads = number;
+    return 0;
 }
 
 // Acts on one option; `value` is the argument after an option that takes a value, and
@@ -134,38 +151,40 @@ int read_option(OptionNumber option, const char* value, FilenamesInfo& names, Pa
     const char* word = option_table[option].word;
     switch (option) {
         case IABI:
-            get_c_string(names.ABI_filename, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
+            switches.refused +=
+                get_c_string(names.ABI_filename, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
             return 0;
         case IDPATH:
-            read_directory(names.input_dir_fullpath, value, word);
+            switches.refused += read_directory(names.input_dir_fullpath, value, word);
             return 0;
         case ODPATH:
-            read_directory(names.output_dir_fullpath, value, word);
+            switches.refused += read_directory(names.output_dir_fullpath, value, word);
             return 0;
         case OTRACE:
-            get_c_string(names.trace_filename, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
+            switches.refused += read_trace_filename(names, value, word);
             return 0;
         case IFEXT:
-            get_c_string(names.input_file_extension, EXTENSION_BUFFER_SIZE, 0, value, word,
-                         input_tokens);
+            switches.refused += get_c_string(names.input_file_extension, EXTENSION_BUFFER_SIZE, 0,
+                                             value, word, input_tokens);
             names.input_file_extension_length =
                 static_cast<int32_t>(std::strlen(names.input_file_extension));
             return 0;
         case OFEXT:
-            get_c_string(names.output_file_extension, EXTENSION_BUFFER_SIZE, 0, value, word,
-                         input_tokens);
+            switches.refused += get_c_string(names.output_file_extension, EXTENSION_BUFFER_SIZE, 0,
+                                             value, word, input_tokens);
             return 0;
         case FILES:
-            get_c_string(settings.filespar, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
+            switches.refused +=
+                get_c_string(settings.filespar, TEXT_BUFFER_SIZE, 0, value, word, input_tokens);
             return get_files_parameters(settings);
         case TRNN:
-            get_long(names.maxtrnnumber, value, word, input_tokens);
+            switches.refused += get_long(names.maxtrnnumber, value, word, input_tokens);
             return 0;
         case SUMMARY:
-            read_summary_filename(names.summary_filename, value, word);
+            switches.refused += read_summary_filename(names.summary_filename, value, word);
             return 0;
         case THREADS:
-            read_thread_count(switches.threads, value, word);
+            switches.refused += read_thread_count(switches.threads, value, word);
             return 0;
         case TRACEOFF:
             settings.traceoff = 0;
@@ -272,6 +291,7 @@ int read_arguments(int argc, const char* const* argv, FilenamesInfo& names, Para
         } else {
             if (i + 1 >= argc) {
                 print_message(stdout, ioerror::value_missing, option.word);
+                ++switches.refused;
             } else if (read_option(option.number, argv[i + 1], names, settings, switches) != 0) {
                 return 1;
             }

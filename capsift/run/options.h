@@ -46,6 +46,7 @@ struct RunSwitches {
     bool strictflag = false;   // problems of the run show in the exit status
     bool versionflag = false;  // print the version instead of running
     int32_t unrecognized = 0;  // arguments reported as unrecognized
+    int32_t refused = 0;       // option values refused (missing, empty or too long)
     int32_t threads = 1;       // "-j": samples extracted at the same time; 0: one per processor
 };
 

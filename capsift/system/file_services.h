@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The services that capsift takes from the platform, and nothing else: listing a
-// directory in the order the platform returns its entries, telling the kind of an entry
-// without following a link, making an output directory, reading a sample file whole,
-// opening an output file, the lock of a working directory's run, the working directory's
-// name, reading the local time, and whether standard error is a terminal and how wide.
-// Every other part of capsift goes through these; one implementation per platform is
-// chosen when building. Paths are byte strings (UTF-8 where the platform has wide names);
-// files are always binary, so what is written is exactly the bytes handed over.
+// directory in the order the platform returns its entries, telling the kind and the
+// identity of an entry, making an output directory, reading a sample file whole, opening
+// every file that capsift writes, the lock of a working directory's run, the working
+// directory's name, reading the local time, and whether standard error is a terminal and
+// how wide. Every other part of capsift goes through these; one implementation per
+// platform is chosen when building. Paths are byte strings (UTF-8 where the platform has
+// wide names); files are always binary, so what is written is exactly the bytes handed
+// over.
 #pragma once
 
 #include <cstddef>
@@ -39,12 +40,10 @@ enum class EntryKind {
 // cannot be queried (for instance because it went away).
 [[nodiscard]] bool query_entry_kind(const char* path, EntryKind& kind);
 
-// Makes one directory, group-writable and set-group-ID where the platform has modes.
-// 0 on success.
-[[nodiscard]] int make_directory(const char* path);
-
-// Reads the file at path from its start into buffer, until the file ends or capacity
-// bytes are read. The number of bytes read, or -1 when the file cannot be opened or read.
+// Reads the file at path (a link followed) from its start into buffer, until the file
+// ends or capacity bytes are read. The number of bytes read, or -1 when the file cannot be
+// opened or read, or is no regular file (a FIFO, a socket, a device, a directory), which
+// is not opened at all where the platform can tell beforehand.
 // `high_water` is the most bytes that reads have put into buffer so far, and is raised to
 // this read's: where the platform can, the pages that the file fills beyond it are mapped
 // in one call before the read, instead of one by one as the read reaches them.
@@ -53,44 +52,84 @@ int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity, int6
 enum class WriteMode {
     truncate,  // empties the file, or creates it
     append,
-    // As truncate, but a symbolic link (or another reparse point) at the path itself is
-    // refused, never followed: the file is not opened and the link's target is left
-    // untouched. For the per-sample output files, which lie in group-writable folders.
-    truncate_not_through_link,
 };
 
-// Opens a file for writing in binary mode; nullptr when it cannot be opened.
-[[nodiscard]] std::FILE* open_for_writing(const char* path, WriteMode mode);
+// Who named a file that capsift writes, which decides how it is opened.
+enum class NameOrigin {
+    // A name that the user gave ("-otrace FILE", "-summary FILE"): opened as named, as a
+    // shell redirection would open it, links and devices included.
+    user,
+    // A name that capsift chose (the run log, the trace file under its default name, the
+    // per-sample outputs): a link at the path is refused, never followed, and so is a link
+    // in place of a directory below the output root; the opening never blocks, and only a
+    // regular file, or one that does not exist yet, is opened. What is refused is left as
+    // it is.
+    capsift,
+};
 
-// The lock that makes one run at a time the user of a working directory. It is an
-// advisory, exclusive lock on the run log's file, taken without emptying the file and
-// kept until released (or until the process ends, however it ends). Holding it must
-// not hinder this process's own writes to the file, nor its emptying through
-// open_for_writing: open it shared for reading, writing and removal, and where the
-// platform's locks are mandatory, lock a range past any byte the run log can reach.
+// Opens a file for writing in binary mode; nullptr when it cannot be opened or is
+// refused.
+[[nodiscard]] std::FILE* open_for_writing(const char* path, WriteMode mode, NameOrigin origin);
+
+// The output directory that the user named ("-odpath"), which is taken as named: every
+// directory below it on the way to a file or directory that capsift chooses is entered
+// only where it is a directory itself, never through a link. Until it is set, and for a
+// path that does not begin with it, the directories of a path are taken as named. The
+// text is copied.
+void set_output_root(const char* path);
+
+// Whether the path is a directory that capsift may write into: the output root, as
+// named, or a directory below it reached without a link (see set_output_root).
+[[nodiscard]] bool is_output_directory(const char* path);
+
+// Makes one directory, group-writable and set-group-ID where the platform has modes; the
+// directories between it and the output root are entered only where they are no link.
+// 0 on success.
+[[nodiscard]] int make_directory(const char* path);
+
+// What tells one directory from another on the same machine (device and file number, or
+// volume and file index).
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t number = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file or directory at path, links followed; false when there is
+// none.
+[[nodiscard]] bool query_identity(const char* path, FileIdentity& identity);
+
+// Takes the written part of a file back to its first `size` bytes, as after a write
+// that did not reach the file whole; false where the file cannot be cut (a pipe, a
+// device).
+bool truncate_written_file(std::FILE* file, int64_t size);
+
+// The lock that makes one run at a time the user of a working directory. It belongs to
+// the working directory itself, not to a file in it that could be removed or replaced
+// while the run goes on: on POSIX systems an exclusive advisory lock on the directory;
+// on Windows, where a directory cannot be locked, a lock on a hidden file of the lock's
+// own, ".capsift.lock", that is kept between runs. It is taken without waiting and held
+// until released (or until the process ends, however it ends).
 struct RunLock {
-    std::intptr_t handle = -1;   // the platform's descriptor or handle; -1 while none is held
-    const char* path = nullptr;  // the locked file; the caller keeps the text
-    bool created = false;        // the file did not exist and was created for the lock
+    std::intptr_t handle = -1;  // the platform's descriptor or handle; -1 while none is held
 };
 
 enum class RunLockState {
     taken,
     held_by_another_run,  // nothing was changed; no lock is held
-    // The file cannot be opened or the platform cannot lock it (a working directory
-    // without write permission, a file system without locks): no lock is held, and the
-    // run goes on as it would without one.
+    // The platform or the file system gives no lock here: no lock is held, and the run
+    // goes on as it would without one.
     unavailable,
 };
 
-// Opens the file at path for writing without emptying it (creating it when missing)
-// and takes the lock without waiting.
-[[nodiscard]] RunLockState take_run_lock(RunLock& lock, const char* path);
+[[nodiscard]] RunLockState take_run_lock(RunLock& lock);
 
-// Lets the lock go; nothing when none is held. With remove_if_created, a file that
-// take_run_lock created is removed as well, so a run that ends before the run log is
-// opened leaves no file behind.
-void release_run_lock(RunLock& lock, bool remove_if_created);
+// Lets the lock go; nothing when none is held.
+void release_run_lock(RunLock& lock);
+
+// Opens each of standard input, output and error that is closed on the null device, so
+// that no file the run opens takes their numbers.
+void open_closed_standard_streams();
 
 // The working directory's path, for messages; false when it cannot be told or does not
 // fit capacity bytes with its terminator.

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The file services on POSIX systems: readdir, lstat, mkdir with mode 02774 (under the
-// umask), read(2) into pages mapped beforehand with madvise(2) where Linux can, open(2)
-// with O_NOFOLLOW, ftruncate(2) of a file only when it holds bytes, flock(2), getcwd and
-// the C library's streams.
+// umask), read(2) into pages mapped beforehand with madvise(2) where Linux can, and
+// ftruncate(2) of a file only when it holds bytes. A name that capsift chooses is opened
+// with openat(2) from the output root down, each directory with O_NOFOLLOW, the file with
+// O_NOFOLLOW and O_NONBLOCK and kept only when fstat(2) finds a regular file. The run lock
+// is flock(2) on the working directory.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,8 +15,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "system/file_services.h"
+#include "system/output_root.h"
 
 namespace capsift {
 
@@ -61,52 +65,149 @@ void map_for_writing([[maybe_unused]] uint8_t* buffer, [[maybe_unused]] int64_t 
 #endif
 }
 
-// Opens without emptying; `created` tells whether the file was made for this call. A
-// file removed or made by someone else between the two attempts is met on the retry.
-int open_unemptied(const char* path, bool& created) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        created = false;
-        int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-        if (fd >= 0 || errno != ENOENT) {
-            return fd;
-        }
-        fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
-        if (fd >= 0 || errno != EEXIST) {
-            created = fd >= 0;
-            return fd;
-        }
-    }
-    return -1;
-}
-
 // The stream of a descriptor opened for writing, which is closed when it gets none;
 // nullptr for a descriptor below 0.
-std::FILE* stream_for_writing(int fd) {
-    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
+std::FILE* stream_for_writing(int fd, const char* mode) {
+    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, mode);
     if (file == nullptr && fd >= 0) {
         ::close(fd);
     }
     return file;
 }
 
-std::FILE* open_not_through_link(const char* path) {
-    return stream_for_writing(
-        ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kFileMode));
+// Empties a regular file that holds bytes; an empty one is left as it is: emptying a
+// file makes ext4 write the file out when it is closed, and most files are new.
+bool empty_if_regular(int fd) {
+    struct stat status;
+    return ::fstat(fd, &status) == 0 &&
+           (!S_ISREG(status.st_mode) || status.st_size == 0 || ::ftruncate(fd, 0) == 0);
 }
 
-// Opens for writing from the start, creating the file when missing. A regular file that
-// holds bytes is emptied, an empty one is left as it is: emptying a file makes ext4 write
-// the file out when it is closed, and the run log, which the run lock has just made, is
-// empty.
-std::FILE* open_emptied(const char* path) {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, kFileMode);
-    struct stat status;
-    if (fd >= 0 && (::fstat(fd, &status) != 0 ||
-                    (S_ISREG(status.st_mode) && status.st_size > 0 && ::ftruncate(fd, 0) != 0))) {
-        ::close(fd);
-        fd = -1;
+// A user's name, opened as a shell redirection opens it.
+int open_as_named(const char* path, WriteMode mode) {
+    if (mode == WriteMode::append) {
+        return ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kFileMode);
     }
-    return stream_for_writing(fd);
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, kFileMode);
+    if (fd >= 0 && !empty_if_regular(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+constexpr std::size_t kPathRoom = 4096;
+
+// A directory descriptor that closes itself.
+struct DirectoryFd {
+    int fd = -1;
+    DirectoryFd() = default;
+    DirectoryFd(const DirectoryFd&) = delete;
+    DirectoryFd& operator=(const DirectoryFd&) = delete;
+    ~DirectoryFd() { reset(-1); }
+    void reset(int next) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        fd = next;
+    }
+};
+
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// The directory below the output root that the last name was opened in, kept open for the
+// next names in it (the seven files of a sample): it was entered without a link and stays
+// the directory it was, whatever is later done to its path. Each thread keeps its own,
+// for the samples that it writes.
+struct ParentDirectory {
+    char path[kPathRoom] = "";
+    DirectoryFd directory;
+};
+thread_local ParentDirectory last_parent;
+
+// Opens the directory `path`, the part of it from `named` on without following a link.
+int open_below_root(const char* path, std::size_t named) {
+    char copy[kPathRoom];
+    std::memcpy(copy, path, std::strlen(path) + 1);
+    char* end_of_path = copy + std::strlen(copy);
+    copy[named] = '\0';
+    DirectoryFd parent;
+    parent.reset(::open(copy, kDirectoryFlags));
+    if (named < static_cast<std::size_t>(end_of_path - copy)) {
+        copy[named] = path[named];
+    }
+    for (char* name = copy + named; parent.fd >= 0 && name < end_of_path;) {
+        char* slash = std::strchr(name, '/');
+        char* end = slash != nullptr ? slash : end_of_path;
+        *end = '\0';
+        if (*name != '\0' && std::strcmp(name, ".") != 0) {
+            parent.reset(::openat(parent.fd, name, kDirectoryFlags | O_NOFOLLOW));
+        }
+        name = end + 1;
+    }
+    int fd = parent.fd;
+    parent.fd = -1;
+    return fd;
+}
+
+// Points `leaf` at the last name of path (in `copy`, trailing separators cut) and gives in
+// `parent` what leaf is to be opened in: the working directory (AT_FDCWD), where the whole
+// path is taken as named (leaf is then the whole path), else the directory that holds the
+// name. The part of the path that the output root covers is opened as named; each
+// directory after it is entered only where it is no link. False, with errno set, when
+// one of them cannot be entered or the path does not fit.
+bool open_parent(const char* path, int& parent, char (&copy)[kPathRoom], const char*& leaf) {
+    std::size_t length = std::strlen(path);
+    if (length >= kPathRoom) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(copy, path, length + 1);
+    while (length > 1 && copy[length - 1] == '/') {
+        copy[--length] = '\0';
+    }
+    leaf = copy;
+    parent = AT_FDCWD;
+    char* last = std::strrchr(copy, '/');
+    std::size_t directory_end = last == nullptr ? 0 : static_cast<std::size_t>(last - copy);
+    std::size_t named =
+        output_root::named_length(copy, directory_end, [](char c) { return c == '/'; });
+    if (named == directory_end) {
+        return true;
+    }
+    leaf = last + 1;
+    *last = '\0';
+    if (last_parent.directory.fd < 0 || std::strcmp(last_parent.path, copy) != 0) {
+        last_parent.directory.reset(open_below_root(copy, named));
+        std::memcpy(last_parent.path, copy, directory_end + 1);
+        if (last_parent.directory.fd < 0) {
+            last_parent.path[0] = '\0';
+            return false;
+        }
+    }
+    parent = last_parent.directory.fd;
+    return true;
+}
+
+// A name that capsift chose: never through a link, never blocking, a regular file only.
+int open_chosen(const char* path, WriteMode mode) {
+    int parent = AT_FDCWD;
+    char copy[kPathRoom];
+    const char* leaf = nullptr;
+    if (!open_parent(path, parent, copy, leaf)) {
+        return -1;
+    }
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd =
+        ::openat(parent, leaf, mode == WriteMode::append ? flags | O_APPEND : flags, kFileMode);
+    struct stat status;
+    if (fd >= 0 &&
+        (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+         (mode == WriteMode::truncate && status.st_size > 0 && ::ftruncate(fd, 0) != 0))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
@@ -145,58 +246,111 @@ bool query_entry_kind(const char* path, EntryKind& kind) {
     return true;
 }
 
+void set_output_root(const char* path) {
+    output_root::set(path);
+    last_parent.directory.reset(-1);
+    last_parent.path[0] = '\0';
+}
+
+bool is_output_directory(const char* path) {
+    if (output_root::is(path)) {
+        struct stat status;
+        return ::stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+    }
+    int parent = AT_FDCWD;
+    char copy[kPathRoom];
+    const char* leaf = nullptr;
+    struct stat status;
+    return open_parent(path, parent, copy, leaf) &&
+           ::fstatat(parent, leaf, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+}
+
 int make_directory(const char* path) {
-    return mkdir(path, kDirectoryMode) == 0 ? 0 : 1;
+    if (output_root::is(path)) {
+        return ::mkdir(path, kDirectoryMode) == 0 ? 0 : 1;
+    }
+    int parent = AT_FDCWD;
+    char copy[kPathRoom];
+    const char* leaf = nullptr;
+    return open_parent(path, parent, copy, leaf) && ::mkdirat(parent, leaf, kDirectoryMode) == 0
+               ? 0
+               : 1;
+}
+
+bool query_identity(const char* path, FileIdentity& identity) {
+    struct stat status;
+    if (::stat(path, &status) != 0) {
+        return false;
+    }
+    identity.device = static_cast<uint64_t>(status.st_dev);
+    identity.number = static_cast<uint64_t>(status.st_ino);
+    return true;
+}
+
+bool truncate_written_file(std::FILE* file, int64_t size) {
+    return ::ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
 }
 
 int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity, int64_t& high_water) {
-    int fd = ::open(path, O_RDONLY);
+    // Told before opening, so that no FIFO or device is opened at all; told again on the
+    // open file, which may have been put in its place meanwhile.
+    struct stat status;
+    if (::stat(path, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return -1;
+    }
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return -1;
     }
-    struct stat status;
-    if (::fstat(fd, &status) == 0) {
-        map_for_writing(buffer, high_water, std::min<int64_t>(status.st_size, capacity));
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return -1;
     }
+    map_for_writing(buffer, high_water, std::min<int64_t>(status.st_size, capacity));
     int64_t got = read_until_end(fd, buffer, capacity);
     ::close(fd);
     high_water = std::max(high_water, got);
     return got;
 }
 
-std::FILE* open_for_writing(const char* path, WriteMode mode) {
-    if (mode == WriteMode::truncate_not_through_link) {
-        return open_not_through_link(path);
-    }
-    return mode == WriteMode::append ? std::fopen(path, "ab") : open_emptied(path);
+std::FILE* open_for_writing(const char* path, WriteMode mode, NameOrigin origin) {
+    int fd = origin == NameOrigin::capsift ? open_chosen(path, mode) : open_as_named(path, mode);
+    return stream_for_writing(fd, mode == WriteMode::append ? "ab" : "wb");
 }
 
-RunLockState take_run_lock(RunLock& lock, const char* path) {
-    lock.path = path;
-    int fd = open_unemptied(path, lock.created);
+RunLockState take_run_lock(RunLock& lock) {
+    int fd = ::open(".", kDirectoryFlags);
     if (fd < 0) {
         return RunLockState::unavailable;
     }
-    lock.handle = fd;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        lock.handle = fd;
         return RunLockState::taken;
     }
-    // The other run may be using a file that this call created just before it: leave it.
     RunLockState state =
         errno == EWOULDBLOCK ? RunLockState::held_by_another_run : RunLockState::unavailable;
-    release_run_lock(lock, state == RunLockState::unavailable);
+    ::close(fd);
     return state;
 }
 
-void release_run_lock(RunLock& lock, bool remove_if_created) {
-    if (lock.handle < 0) {
-        return;
+void release_run_lock(RunLock& lock) {
+    if (lock.handle >= 0) {
+        ::close(static_cast<int>(lock.handle));
+        lock.handle = -1;
     }
-    if (remove_if_created && lock.created) {
-        ::unlink(lock.path);
+}
+
+void open_closed_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            // The lowest free number is taken, which is this one.
+            int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (opened >= 0 && opened != fd) {
+                ::dup2(opened, fd);
+                ::close(opened);
+            }
+        }
     }
-    ::close(static_cast<int>(lock.handle));
-    lock.handle = -1;
 }
 
 bool read_working_directory(char* buffer, std::size_t capacity) {

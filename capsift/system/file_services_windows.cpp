@@ -4,9 +4,12 @@
 // read and written like any other. Listing uses FindFirstFileW / FindNextFileW in the order
 // the file system returns; the kind of an entry comes from its attributes, and a reparse
 // point (a symbolic link, a junction) counts as a link, never followed. Files are opened in
-// binary mode, so no line end is translated and no byte ends a file early. The run lock is
-// LockFileEx on a range past any byte the run log reaches, on a handle shared for reading,
-// writing and removal, so that the run's own writes and emptying of the file go on.
+// binary mode, so no line end is translated and no byte ends a file early. A name that
+// capsift chooses is opened only when no directory between it and the output root is a
+// reparse point, with FILE_FLAG_OPEN_REPARSE_POINT, and kept only when the handle is a
+// file on a disk that is no reparse point; Windows has no openat, so the directories are
+// looked at just before the file is opened. The run lock is LockFileEx on a hidden lock
+// file of its own in the working directory, which is kept between runs.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -17,6 +20,7 @@
 #include <new>
 
 #include "system/file_services.h"
+#include "system/output_root.h"
 
 namespace capsift {
 
@@ -79,58 +83,107 @@ const char* utf8_name(Listing& open) {
     return bytes > 0 ? open.name : nullptr;
 }
 
-// Byte offset of the locked range: far past the end of any run log, since the locks of
-// Windows are mandatory and would otherwise stop the run's own writes.
+// Byte offset of the locked range: past anything, as the file holds no byte.
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+constexpr wchar_t kRunLockFile[] = L".capsift.lock";
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Opens, or creates, a file for writing without following a reparse point at the path;
-// the caller tells from the handle's attributes whether it is one.
-HANDLE open_without_following(const WidePath& wide) {
-    return CreateFileW(wide.text, GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+bool is_separator(char c) {
+    return c == '/' || c == '\\';
 }
 
-// Empties the file behind the handle unless it is a reparse point (or cannot be told);
-// false when it is one or cannot be emptied. A file that is empty already is left alone:
-// setting its end where it is changes nothing, yet wine does it with a write of one byte,
-// which a full disk refuses.
-bool empty_unless_reparse_point(HANDLE handle) {
-    BY_HANDLE_FILE_INFORMATION information;
-    if (GetFileInformationByHandle(handle, &information) == 0 ||
-        (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+// The length of the part of path that is taken as named: the output root where path lies
+// below it, else everything up to the last separator.
+std::size_t named_length(const char* path) {
+    std::size_t directory_end = 0;
+    for (std::size_t i = 0; path[i] != '\0'; ++i) {
+        if (is_separator(path[i]) && path[i + 1] != '\0') {
+            directory_end = i;
+        }
+    }
+    return output_root::named_length(path, directory_end, is_separator);
+}
+
+// Whether the directory at the first `length` bytes of path is one, and no reparse point.
+bool is_plain_directory(const char* path, std::size_t length) {
+    char prefix[kWidePathCapacity];
+    WidePath wide;
+    if (length >= sizeof prefix) {
         return false;
     }
-    bool empty = information.nFileSizeHigh == 0 && information.nFileSizeLow == 0;
-    return empty || SetEndOfFile(handle) != 0;
+    std::memcpy(prefix, path, length);
+    prefix[length] = '\0';
+    if (!to_wide(prefix, wide)) {
+        return false;
+    }
+    DWORD attributes = GetFileAttributesW(wide.text);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+// Whether every directory of path after the part taken as named (up to the last name)
+// is a directory itself, no reparse point.
+bool no_reparse_point_below_root(const char* path) {
+    std::size_t named = named_length(path);
+    for (std::size_t i = named + 1; path[i] != '\0'; ++i) {
+        if (is_separator(path[i]) && path[i + 1] != '\0' && !is_separator(path[i - 1]) &&
+            !is_plain_directory(path, i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the handle is a file on a disk, neither a directory nor a reparse point.
+bool is_regular_file(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information;
+    return GetFileType(handle) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(handle, &information) != 0 &&
+           (information.dwFileAttributes &
+            (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
+
+// Empties the file behind the handle. A file that is empty already is left alone:
+// setting its end where it is changes nothing, yet wine does it with a write of one byte,
+// which a full disk refuses.
+bool empty_file(HANDLE handle) {
+    LARGE_INTEGER size;
+    return GetFileSizeEx(handle, &size) != 0 && (size.QuadPart == 0 || SetEndOfFile(handle) != 0);
 }
 
 // A C stream over the handle; the handle is closed when no stream can be made.
-std::FILE* stream_of(HANDLE handle) {
-    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+std::FILE* stream_of(HANDLE handle, WriteMode mode) {
+    bool append = mode == WriteMode::append;
+    int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
+                                     _O_WRONLY | _O_BINARY | (append ? _O_APPEND : 0));
     if (descriptor < 0) {
         CloseHandle(handle);
         return nullptr;
     }
-    std::FILE* file = _fdopen(descriptor, "wb");
+    std::FILE* file = _fdopen(descriptor, append ? "ab" : "wb");
     if (file == nullptr) {
         _close(descriptor);
     }
     return file;
 }
 
-// The file emptied, or created; a reparse point at the path is left untouched.
-std::FILE* open_not_through_link(const WidePath& wide) {
-    HANDLE handle = open_without_following(wide);
+// A name that capsift chose: no reparse point on the way or at the path, a file on a disk
+// only; emptied or created, or opened for appending.
+std::FILE* open_chosen(const char* path, const WidePath& wide, WriteMode mode) {
+    if (!no_reparse_point_below_root(path)) {
+        return nullptr;
+    }
+    HANDLE handle = CreateFileW(wide.text, GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return nullptr;
     }
-    if (!empty_unless_reparse_point(handle)) {
+    if (!is_regular_file(handle) || (mode == WriteMode::truncate && !empty_file(handle))) {
         CloseHandle(handle);
         return nullptr;
     }
-    return stream_of(handle);
+    return stream_of(handle, mode);
 }
 
 HANDLE handle_of(const RunLock& lock) {
@@ -205,75 +258,136 @@ bool query_entry_kind(const char* path, EntryKind& kind) {
     return true;
 }
 
+void set_output_root(const char* path) {
+    output_root::set(path);
+}
+
+bool is_output_directory(const char* path) {
+    WidePath wide;
+    if (output_root::is(path)) {
+        return to_wide(path, wide) && is_directory(wide);
+    }
+    return no_reparse_point_below_root(path) && is_plain_directory(path, std::strlen(path));
+}
+
 int make_directory(const char* path) {
     WidePath wide;
-    return to_wide(path, wide) && CreateDirectoryW(wide.text, nullptr) ? 0 : 1;
+    bool below_root_safe = output_root::is(path) || no_reparse_point_below_root(path);
+    return below_root_safe && to_wide(path, wide) && CreateDirectoryW(wide.text, nullptr) ? 0 : 1;
+}
+
+bool query_identity(const char* path, FileIdentity& identity) {
+    WidePath wide;
+    if (!to_wide(path, wide)) {
+        return false;
+    }
+    HANDLE handle = CreateFileW(wide.text, 0, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    bool known = GetFileInformationByHandle(handle, &information) != 0;
+    CloseHandle(handle);
+    if (known) {
+        identity.device = information.dwVolumeSerialNumber;
+        identity.number = (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    }
+    return known;
+}
+
+bool truncate_written_file(std::FILE* file, int64_t size) {
+    return _chsize_s(_fileno(file), size) == 0;
 }
 
 int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity, int64_t& high_water) {
     WidePath wide;
-    std::FILE* file = to_wide(path, wide) ? _wfopen(wide.text, L"rb") : nullptr;
-    if (file == nullptr) {
+    HANDLE file = to_wide(path, wide) ? CreateFileW(wide.text, GENERIC_READ, kShareAll, nullptr,
+                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                                      : INVALID_HANDLE_VALUE;
+    if (file == INVALID_HANDLE_VALUE) {
         return -1;
     }
-    // fread goes on until capacity bytes are in or the file ends.
-    std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(capacity), file);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    high_water = std::max(high_water, static_cast<int64_t>(got));
-    return failed ? -1 : static_cast<int64_t>(got);
+    if (!is_regular_file(file)) {
+        CloseHandle(file);
+        return -1;
+    }
+    // Reads until capacity bytes are in or the file ends.
+    int64_t total = 0;
+    bool failed = false;
+    while (total < capacity) {
+        DWORD wanted = static_cast<DWORD>(std::min<int64_t>(capacity - total, 1 << 30));
+        DWORD got = 0;
+        if (ReadFile(file, buffer + total, wanted, &got, nullptr) == 0) {
+            failed = true;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        total += got;
+    }
+    CloseHandle(file);
+    high_water = std::max(high_water, total);
+    return failed ? -1 : total;
 }
 
-std::FILE* open_for_writing(const char* path, WriteMode mode) {
+std::FILE* open_for_writing(const char* path, WriteMode mode, NameOrigin origin) {
     WidePath wide;
     if (!to_wide(path, wide)) {
         return nullptr;
     }
-    if (mode == WriteMode::truncate_not_through_link) {
-        return open_not_through_link(wide);
+    if (origin == NameOrigin::capsift) {
+        return open_chosen(path, wide, mode);
     }
     return _wfopen(wide.text, mode == WriteMode::append ? L"ab" : L"wb");
 }
 
-RunLockState take_run_lock(RunLock& lock, const char* path) {
-    lock.path = path;
-    WidePath wide;
-    if (!to_wide(path, wide)) {
-        return RunLockState::unavailable;
-    }
-    HANDLE handle = CreateFileW(wide.text, GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+RunLockState take_run_lock(RunLock& lock) {
+    HANDLE handle = CreateFileW(kRunLockFile, GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return RunLockState::unavailable;
     }
-    lock.created = GetLastError() != ERROR_ALREADY_EXISTS;
-    lock.handle = reinterpret_cast<std::intptr_t>(handle);
+    if (!is_regular_file(handle)) {
+        CloseHandle(handle);
+        return RunLockState::unavailable;
+    }
     OVERLAPPED range{};
     range.OffsetHigh = kLockOffsetHigh;
     if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range)) {
+        lock.handle = reinterpret_cast<std::intptr_t>(handle);
         return RunLockState::taken;
     }
-    // The other run may be using a file that this call created just before it: leave it.
     RunLockState state = GetLastError() == ERROR_LOCK_VIOLATION ? RunLockState::held_by_another_run
                                                                 : RunLockState::unavailable;
-    release_run_lock(lock, state == RunLockState::unavailable);
+    CloseHandle(handle);
     return state;
 }
 
-// The file is removed while the lock is still held, as on POSIX systems: removed after the
-// lock went, it could be a file that another run has just opened and locked, and it would
-// vanish under that run once the run closes it. The lock's handle shares removal: the file
-// is marked for removal at once and goes when the handle closes.
-void release_run_lock(RunLock& lock, bool remove_if_created) {
-    if (lock.handle == -1) {
-        return;
+void release_run_lock(RunLock& lock) {
+    if (lock.handle != -1) {
+        CloseHandle(handle_of(lock));
+        lock.handle = -1;
     }
-    WidePath wide;
-    if (remove_if_created && lock.created && to_wide(lock.path, wide)) {
-        DeleteFileW(wide.text);
+}
+
+// A stream that has no handle behind it is opened on the null device.
+void open_closed_standard_streams() {
+    struct Stream {
+        DWORD which;
+        std::FILE* stream;
+        const char* mode;
+    };
+    const Stream streams[] = {{STD_INPUT_HANDLE, stdin, "rb"},
+                              {STD_OUTPUT_HANDLE, stdout, "wb"},
+                              {STD_ERROR_HANDLE, stderr, "wb"}};
+    for (const Stream& s : streams) {
+        HANDLE handle = GetStdHandle(s.which);
+        if (handle == nullptr || handle == INVALID_HANDLE_VALUE || _fileno(s.stream) < 0) {
+            std::freopen("NUL", s.mode, s.stream);
+        }
     }
-    CloseHandle(handle_of(lock));
-    lock.handle = -1;
 }
 
 bool read_working_directory(char* buffer, std::size_t capacity) {

@@ -2,13 +2,15 @@
 // The program entry on Windows: the arguments arrive as UTF-16 (wmain) and are converted to
 // UTF-8 once, so that a name outside the ANSI code page reaches the file services intact;
 // standard output and standard error are switched to binary mode, so that a message's "\n"
-// is written as a line feed alone, as on every other platform.
+// is written as a line feed alone, as on every other platform. A standard stream that has
+// no handle at start is opened on the null device first.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cstdio>
 
+#include "system/file_services.h"
 #include "system/program_entry.h"
 
 namespace {
@@ -44,6 +46,7 @@ bool convert_arguments(int argc, wchar_t** argv) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    capsift::open_closed_standard_streams();
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     if (argc < 0 || !convert_arguments(argc, argv)) {

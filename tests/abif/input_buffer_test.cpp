@@ -5,10 +5,15 @@
 #include "abif/input_buffer.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,6 +84,9 @@ TEST(HostOrder, FloatsAreTakenBitForBit) {
     EXPECT_EQ(host_f32<std::endian::native>(4, count), 0.0f);
 }
 
+// Stands for the message that names a file cut short, with the case's path.
+constexpr const char* kCutShort = "The SAMPLE input file is cut short.\n";
+
 struct LoadCase {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -86,9 +94,18 @@ struct LoadCase {
     const char* log;
 };
 
-std::vector<uint8_t> sized_abif(size_t size) {
+// A file of `size` bytes that begins with an ABIF header whose directory of `entries`
+// entries lies at `directory` (by default none, right after the header).
+std::vector<uint8_t> sized_abif(size_t size, uint32_t entries = 0, uint32_t directory = 34) {
     std::vector<uint8_t> bytes(size, 'x');
     std::copy_n("ABIF", 4, bytes.begin());
+    auto put_be32 = [&](size_t at, uint32_t value) {
+        for (size_t i = 0; i < 4 && at + i < size; ++i) {
+            bytes[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+        }
+    };
+    put_be32(18, entries);
+    put_be32(26, directory);
     return bytes;
 }
 
@@ -106,6 +123,17 @@ TEST(ReadAbiFile, AcceptsOrRefusesByContentAndSize) {
          "Couldn't find the ABIF tag.\n"},
         {"signature after other text", {'x', 'x', 'A', 'B', 'I', 'F', 0, 1}, 0, ""},
         {"signature cut by the end", {'A', 'B', 'I'}, 3, "Couldn't find the ABIF tag.\n"},
+        {"ten bytes that begin with the signature", sized_abif(10), LOADED_DAMAGED, kCutShort},
+        {"one byte short of the header", sized_abif(33), LOADED_DAMAGED, kCutShort},
+        {"the header alone, with an empty directory", sized_abif(34), 0, ""},
+        {"the directory's last entry ends at the end", sized_abif(34 + 2 * 28, 2), 0, ""},
+        {"the directory's last entry one byte past the end", sized_abif(34 + 2 * 28 - 1, 2),
+         LOADED_DAMAGED, kCutShort},
+        {"a directory offset past the end", sized_abif(1000, 1, 0xFFFFFFF0u), LOADED_DAMAGED,
+         kCutShort},
+        {"an entry count that no file holds", sized_abif(1000, 0xFFFFFFFFu), LOADED_DAMAGED,
+         kCutShort},
+        {"a signature not at the start is not judged", {'x', 'A', 'B', 'I', 'F'}, 0, ""},
     };
     capsift_test::TempDir dir;
     for (const LoadCase& c : cases) {
@@ -118,7 +146,11 @@ TEST(ReadAbiFile, AcceptsOrRefusesByContentAndSize) {
         size_t loaded =
             c.bytes.size() < size_t{MAX_INPUT_BYTE_NUMBER} ? c.bytes.size() : MAX_INPUT_BYTE_NUMBER;
         EXPECT_EQ(count, static_cast<int32_t>(loaded));
-        EXPECT_EQ(log.text(), c.log);
+        std::string expected_log = c.log;
+        if (expected_log == kCutShort) {
+            expected_log = "The " + path + " input file is cut short.\n";
+        }
+        EXPECT_EQ(log.text(), expected_log);
         inic_static_input_buf(count);
     }
 }
@@ -128,10 +160,10 @@ TEST(ReadAbiFile, AcceptsOrRefusesByContentAndSize) {
 TEST(ReadAbiFile, FilesOfRisingAndFallingSizesComeInWhole) {
     capsift_test::TempDir dir;
     const std::string path = (dir.path() / "sample.fsa").string();
-    for (size_t size : {size_t{5000}, size_t{300001}, size_t{4096}, size_t{700000}, size_t{9}}) {
+    for (size_t size : {size_t{5000}, size_t{300001}, size_t{4096}, size_t{700000}, size_t{40}}) {
         SCOPED_TRACE(size);
         std::vector<uint8_t> bytes = sized_abif(size);
-        for (size_t i = 4; i < size; ++i) {
+        for (size_t i = 34; i < size; ++i) {
             bytes[i] = static_cast<uint8_t>(1 + (i * 7 + size) % 251);
         }
         support::write_file(path, bytes);
@@ -143,17 +175,35 @@ TEST(ReadAbiFile, FilesOfRisingAndFallingSizesComeInWhole) {
     }
 }
 
+// What is no regular file is not read, directly or through a link, and nothing waits on
+// a FIFO that nobody writes.
 TEST(ReadAbiFile, PathsThatCannotBeReadGiveCodeOne) {
     capsift_test::TempDir dir;
     const std::string missing = (dir.path() / "no such.fsa").string();
     const std::string directory = dir.path().string();
-    for (const std::string& path : {missing, directory}) {
+    const std::string fifo = (dir.path() / "fifo.fsa").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string fifo_link = (dir.path() / "fifo link.fsa").string();
+    std::filesystem::create_symlink(fifo, fifo_link);
+    const std::string socket_path = (dir.path() / "socket.fsa").string();
+    int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string device_link = (dir.path() / "zeros.fsa").string();
+    std::filesystem::create_symlink("/dev/zero", device_link);
+    for (const std::string& path :
+         {missing, directory, fifo, fifo_link, socket_path, device_link}) {
+        SCOPED_TRACE(path);
         LogCapture log;
         int32_t count = 12;
         EXPECT_EQ(read_ABI_file(path.c_str(), "ABIF", count), 1);
         EXPECT_EQ(count, 12);
         EXPECT_EQ(log.text(), "Cannot open " + path + " input file.\n");
     }
+    ::close(listening);
 }
 
 TEST(InicStaticInputBuf, ClearsTheFirstBytesOnly) {

@@ -6,7 +6,6 @@
 
 #include <dirent.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "support/abif_builder.h"
 #include "support/program_run.h"
 #include "support/sample_generator.h"
+#include "support/time_stamp_layout.h"
 
 namespace batch_test {
 
@@ -82,23 +82,8 @@ inline std::string too_long(const std::string& path) {
     return "The path is too long, skipped: " + path + "\n";
 }
 
-// Whether a line has the 24-character layout of a time stamp, "Wed Jun 30 21:49:08 1993".
-inline bool is_time_stamp(const std::string& line) {
-    const std::string layout = "AAA AAA 00 00:00:00 0000";
-    if (line.size() != layout.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        bool ok = layout[i] == 'A'   ? std::isalpha(static_cast<unsigned char>(c)) != 0
-                  : layout[i] == '0' ? std::isdigit(static_cast<unsigned char>(c)) != 0 || c == ' '
-                                     : c == layout[i];
-        if (!ok) {
-            return false;
-        }
-    }
-    return true;
-}
+// The 24 characters of a time stamp, "Thu Dec 31 04:28:06 2026".
+using capsift_test::is_time_stamp;
 
 // Standard output without the start and end time stamps.
 inline std::string without_time_stamps(const std::string& out) {

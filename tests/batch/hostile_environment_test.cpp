@@ -7,11 +7,12 @@
 // run is lost.
 //
 // The tests run as root on some machines, and permission bits do not stop root; the
-// cases that rest on them are skipped there, and most cases use something that stops
-// root as well: a plain file where a directory is expected, or a directory where a
-// file is. A folder is removed during a walk, or a second run started, at a known
-// moment: while capsift waits on a sample that is a named pipe, which is fed only
-// afterwards; the run log is read at such a moment too. A full file system is a small
+// cases that rest on them run there as an unprivileged user, and most cases use
+// something that stops root as well: a plain file where a directory is expected, or a
+// directory where a file is. A folder is removed during a walk, or a second run
+// started, at a known moment: while capsift waits on its standard output, a pipe that
+// is read only afterwards, as it lists a folder crowded with files that are no sample
+// files; the run log is read at such a moment too. A full file system is a small
 // tmpfs, where the tests may mount one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -26,90 +28,13 @@
 #include <iostream>
 #include <thread>
 
-#include "batch_fixtures.h"
-#include "sample_outputs.h"
+#include "hostile_fixtures.h"
 
 namespace batch_test {
 namespace {
 
 using capsift_test::read_file;
 using capsift_test::TempDir;
-
-const std::vector<std::string> kOutputSuffixes = {"_StatData.dat", "_PeakData.dat", "_ScanData.dat",
-                                                  "_RawData.dat",  "_CapData.dat",  "_MtoData.dat",
-                                                  "_DyeData.dat"};
-
-// A case that rests on permission bits is skipped, with a note, when running as root.
-bool skipped_as_root(const char* what) {
-    if (geteuid() != 0) {
-        return false;
-    }
-    std::cout << "skipped as root, whom permission bits do not stop: " << what << "\n";
-    return true;
-}
-
-std::vector<uint8_t> sample_bytes(uint64_t seed) {
-    support::SampleOptions options;
-    options.scan_count = 300;
-    options.seed = seed;
-    return support::generate_sample(options);
-}
-
-void put_sample(const fs::path& file, uint64_t seed) {
-    fs::create_directories(file.parent_path());
-    support::write_file(file, sample_bytes(seed));
-}
-
-// The run-log lines of the seven writers that could not open their files.
-std::string unopenable_outputs(const std::string& directory, const std::string& base) {
-    std::string lines;
-    for (const std::string& suffix : kOutputSuffixes) {
-        lines += "Cannot open " + directory + base + suffix + " output file.\n";
-    }
-    return lines;
-}
-
-std::string log_without_time_stamps(const fs::path& working_directory) {
-    return without_time_stamps(read_file(working_directory / "log.txt"));
-}
-
-// A named pipe as a sample file: capsift blocks on it until it is fed. Once capsift
-// has opened it, `meanwhile` runs, then `bytes` are written and the pipe is closed.
-class PipeSample {
-  public:
-    PipeSample(const fs::path& pipe, std::function<void()> meanwhile, std::string bytes)
-        : pipe_(pipe) {
-        EXPECT_EQ(mkfifo(pipe.c_str(), 0644), 0);
-        feeder_ = std::thread([this, meanwhile, bytes] { feed(meanwhile, bytes); });
-    }
-    ~PipeSample() {
-        feeder_.join();
-        EXPECT_TRUE(fed_) << "capsift never opened " << pipe_;
-    }
-    PipeSample(const PipeSample&) = delete;
-    PipeSample& operator=(const PipeSample&) = delete;
-
-  private:
-    // Opening for writing without blocking succeeds only once a reader has the pipe
-    // open; a capsift that never comes is waited for 30 seconds at most.
-    void feed(const std::function<void()>& meanwhile, const std::string& bytes) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        int fd = -1;
-        while ((fd = ::open(pipe_.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (fd < 0) {
-            return;
-        }
-        meanwhile();
-        fed_ = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-        ::close(fd);
-    }
-    fs::path pipe_;
-    bool fed_ = false;
-    std::thread feeder_;
-};
 
 struct BlockedOutput {
     const char* what;
@@ -135,15 +60,15 @@ TEST(HostileEnvironment, AnOutputDirectoryThatCannotBeWrittenGivesEveryFileItsMe
     };
     for (const BlockedOutput& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.needs_permissions && skipped_as_root(c.what)) {
-            continue;
-        }
         TempDir temp;
         put_sample(temp.path() / "in" / "s.fsa", 1);
         put_sample(temp.path() / "in" / "t_PPLUSLADDER.fsa", 2);
         c.arrange(temp.path());
 
-        auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", c.odpath}, temp.path());
+        const std::vector<std::string> args = {"-batch", "-idpath", "in", "-odpath", c.odpath};
+        auto result = c.needs_permissions
+                          ? run_capsift_bound_by_permissions(args, temp.path(), temp.path())
+                          : run_capsift(args, temp.path());
 
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(without_time_stamps(result.out), c.messages);
@@ -196,37 +121,6 @@ TEST(HostileEnvironment, AnOutputFileThatIsASymbolicLinkIsRefusedAndItsTargetKep
     expect_outputs_as_alone(temp.path() / "out", "s", outputs_run_alone(sample_bytes(1)),
                             {"_RawData.dat", "_PeakData.dat"});
 }
-
-// A small file system mounted at a directory and filled to its last page, so that no
-// file on it can grow. Mounting needs the rights to; where they are missing, nothing
-// is mounted and `mounted()` says so.
-class FullFileSystem {
-  public:
-    explicit FullFileSystem(const fs::path& directory) : directory_(directory) {
-        fs::create_directories(directory);
-        mounted_ = ::mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=256k,mode=0777") == 0;
-    }
-    ~FullFileSystem() {
-        if (mounted_) {
-            ::umount2(directory_.c_str(), MNT_DETACH);
-        }
-    }
-    FullFileSystem(const FullFileSystem&) = delete;
-    FullFileSystem& operator=(const FullFileSystem&) = delete;
-    bool mounted() const { return mounted_; }
-    // Fills what is left; call it once the files the test needs there are in place.
-    void fill() const {
-        int fd = ::open((directory_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const std::string block(4096, 'f');
-        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
-        }
-        ::close(fd);
-    }
-
-  private:
-    fs::path directory_;
-    bool mounted_ = false;
-};
 
 std::string incomplete_outputs(const std::string& directory, const std::string& base,
                                const SampleOutputs& alone) {
@@ -295,24 +189,28 @@ TEST(HostileEnvironment, AFullFileSystemIsReportedAndARunLogThatLostLinesFailsTh
     }
 }
 
-// The run log on a device that takes no byte: the samples are extracted in full, and
-// the lost run log is told on standard output and fails the run, in every mode.
-TEST(HostileEnvironment, ARunLogOnAFullDeviceFailsTheRunAndTheOutputsAreComplete) {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no full device on this system";
-    }
+// The run log on a full file system while the outputs go elsewhere: the samples are
+// extracted in full, and the lost run log is told on standard output and fails the
+// run, in every mode.
+TEST(HostileEnvironment, ARunLogOnAFullFileSystemFailsTheRunAndTheOutputsAreComplete) {
     const std::vector<std::string> runs[] = {
-        {"-batch", "-idpath", "in", "-odpath", "out"},
-        {"-iABI", "s.fsa", "-idpath", "in", "-odpath", "out"},
+        {"-batch", "-traceoff", "-idpath", "IN", "-odpath", "OUT"},
+        {"-traceoff", "-iABI", "s.fsa", "-idpath", "IN", "-odpath", "OUT"},
     };
-    for (const std::vector<std::string>& args : runs) {
+    for (std::vector<std::string> args : runs) {
         SCOPED_TRACE(args[0]);
         TempDir temp;
         put_sample(temp.path() / "in" / "s.fsa", 1);
         fs::create_directories(temp.path() / "out");
-        fs::create_symlink("/dev/full", temp.path() / "log.txt");
+        FullFileSystem full(temp.path() / "full");
+        if (!full.mounted()) {
+            GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+        }
+        full.fill();
+        std::replace(args.begin(), args.end(), std::string("IN"), (temp.path() / "in").string());
+        std::replace(args.begin(), args.end(), std::string("OUT"), (temp.path() / "out").string());
 
-        auto result = run_capsift(args, temp.path());
+        auto result = run_capsift(args, temp.path() / "full");
 
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(without_time_stamps(result.out), "Error writing ./log.txt file.\n");
@@ -341,42 +239,34 @@ TEST(HostileEnvironment, ATraceFileLostDuringTheRunEndsItWithItsMessageAndAClose
     TempDir temp;
     const fs::path trace = temp.path() / "trace.txt";
     put_sample(temp.path() / "in" / "s.fsa", 1);
-    {
-        PipeSample pipe(
-            temp.path() / "in" / "a_PPLUSLADDER.fsa",
-            [&] {
-                fs::rename(trace, temp.path() / "trace.old");
-                fs::create_directories(trace);
-            },
-            "not a sample");
+    crowd(temp.path() / "in" / "crowded");
+    put_sample(temp.path() / "in" / "crowded" / "a.fsa", 2);
 
-        auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", "out"}, temp.path());
+    auto result = run_held({"-r", "-idpath", "in", "-odpath", "out"}, temp.path(), [&] {
+        fs::rename(trace, temp.path() / "trace.old");
+        fs::create_directories(trace);
+    });
 
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(without_time_stamps(result.out),
-                  "Cannot open directory but try to make: out/\n"
-                  "Cannot open ./trace.txt output file.\n");
-    }
-    EXPECT_EQ(read_file(temp.path() / "trace.old"), "1 started file: a_PPLUSLADDER.fsa ");
-    EXPECT_EQ(log_without_time_stamps(temp.path()), "Couldn't find the ABIF tag.\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.out.ends_with("Cannot open ./trace.txt output file.\n")) << result.out;
+    EXPECT_EQ(read_file(temp.path() / "trace.old"), expected_trace({"s.fsa"}));
+    EXPECT_EQ(log_without_time_stamps(temp.path()), "");
 }
 
 // The run log holds the lines of every finished sample while the run goes on: here
-// while the run waits on a sample that is a named pipe, after a ladder that did not load.
+// while the run is held in a folder it lists, after a ladder that did not load.
 TEST(HostileEnvironment, TheRunLogHoldsTheLinesOfEveryFinishedSampleWhileTheRunGoesOn) {
     TempDir temp;
     fs::create_directories(temp.path() / "in");
     capsift_test::write_file(temp.path() / "in" / "a_PPLUSLADDER.fsa", "not a sample");
+    crowd(temp.path() / "in" / "crowded");
+    capsift_test::write_file(temp.path() / "in" / "crowded" / "b.fsa", "not a sample");
     std::string log_meanwhile;
-    {
-        PipeSample pipe(
-            temp.path() / "in" / "wait.fsa",
-            [&] { log_meanwhile = read_file(temp.path() / "log.txt"); }, "not a sample");
 
-        auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", "out"}, temp.path());
+    auto result = run_held({"-r", "-idpath", "in", "-odpath", "out"}, temp.path(),
+                           [&] { log_meanwhile = read_file(temp.path() / "log.txt"); });
 
-        EXPECT_EQ(result.status, 0);
-    }
+    EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(is_time_stamp(log_meanwhile.substr(0, log_meanwhile.find('\n'))));
     EXPECT_EQ(without_time_stamps(log_meanwhile), "Couldn't find the ABIF tag.\n");
     EXPECT_EQ(log_without_time_stamps(temp.path()),
@@ -397,15 +287,15 @@ TEST(HostileEnvironment, ARunLogThatCannotBeCreatedIsReportedAfterTheTraceFileWa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.needs_permissions && skipped_as_root(c.what)) {
-            continue;
-        }
         TempDir temp;
         put_sample(temp.path() / "in" / "s.fsa", 1);
         capsift_test::write_file(temp.path() / "trace.txt", "from an earlier run\n");
         c.arrange(temp.path());
 
-        auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", "out"}, temp.path());
+        const std::vector<std::string> args = {"-batch", "-idpath", "in", "-odpath", "out"};
+        auto result = c.needs_permissions
+                          ? run_capsift_bound_by_permissions(args, temp.path(), temp.path())
+                          : run_capsift(args, temp.path());
 
         fs::permissions(temp.path(), fs::perms::owner_all, fs::perm_options::add);
         EXPECT_EQ(result.status, 1);
@@ -436,56 +326,54 @@ struct FileState {
     timespec changed{};
 };
 
-// A second run started in a working directory while a first one works there (held at
-// a sample that is a named pipe, after a sample it has finished) says so and ends,
-// whatever its mode and trace file, and the first run's files are as if it ran alone.
+// A second run started in a working directory while a first one works there (held
+// while it lists a folder, after a sample it has finished) says so and ends, whatever
+// its mode and trace file, and also when the run log has been removed meanwhile; the
+// first run's files are as if it ran alone.
 TEST(HostileEnvironment, ASecondRunInTheSameWorkingDirectoryRefusesToStartAndTouchesNothing) {
-    const std::vector<std::string> second_runs[] = {
-        {"-batch", "-summary", "other.tsv", "-idpath", "in2", "-odpath", "other"},
-        {"-traceoff", "-iABI", "s.fsa", "-idpath", "in2", "-odpath", "other"},
-        {"-trn", "-otrace", "other.txt", "-idpath", "in2", "-odpath", "other"},
+    struct Case {
+        std::vector<std::string> second;
+        bool log_removed;  // the run log is removed before the second run starts
     };
-    for (const std::vector<std::string>& second : second_runs) {
-        SCOPED_TRACE(second[0]);
+    const Case cases[] = {
+        {{"-batch", "-summary", "other.tsv", "-idpath", "in2", "-odpath", "other"}, false},
+        {{"-traceoff", "-iABI", "s.fsa", "-idpath", "in2", "-odpath", "other"}, false},
+        {{"-trn", "-otrace", "other.txt", "-idpath", "in2", "-odpath", "other"}, false},
+        {{"-batch", "-idpath", "in2", "-odpath", "other"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second[0] + (c.log_removed ? " after the run log was removed" : ""));
         TempDir temp;
         const fs::path log = temp.path() / "log.txt";
         const fs::path trace = temp.path() / "trace.txt";
         put_sample(temp.path() / "in" / "s_PPLUSLADDER.fsa", 1);
+        crowd(temp.path() / "in" / "crowded");
         put_sample(temp.path() / "in2" / "s.fsa", 2);
         capsift_test::ProgramResult refused;
-        {
-            PipeSample pipe(
-                temp.path() / "in" / "wait.fsa",
-                [&] {
-                    // A parallel run may open the pipe before it has committed the
-                    // sample before; the trace file shows when it has.
-                    for (int tries = 0;
-                         tries < 2000 && read_file(trace).find("wait.fsa") == std::string::npos;
-                         ++tries) {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                    }
-                    FileState log_before(log);
-                    FileState trace_before(trace);
-                    // Past the coarse clock of the file times, so that a change shows.
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                    refused = run_capsift(second, temp.path());
-                    EXPECT_TRUE(FileState(log) == log_before);
-                    EXPECT_TRUE(FileState(trace) == trace_before);
-                },
-                "not a sample");
 
-            auto first = run_capsift({"-batch", "-idpath", "in", "-odpath", "out"}, temp.path());
+        auto first = run_held({"-r", "-idpath", "in", "-odpath", "out"}, temp.path(), [&] {
+            if (c.log_removed) {
+                fs::remove(log);
+            }
+            FileState log_before(log);
+            FileState trace_before(trace);
+            // Past the coarse clock of the file times, so that a change shows.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            refused = run_capsift(c.second, temp.path());
+            EXPECT_TRUE(FileState(log) == log_before);
+            EXPECT_TRUE(FileState(trace) == trace_before);
+            EXPECT_EQ(fs::exists(log), !c.log_removed);
+        });
 
-            EXPECT_EQ(first.status, 0);
-        }
+        EXPECT_EQ(first.status, 0);
         EXPECT_EQ(refused.status, 1);
         EXPECT_EQ(refused.out, "Another run is using the working directory " +
                                    fs::canonical(temp.path()).string() + ".\n");
         EXPECT_FALSE(fs::exists(temp.path() / "other"));
         EXPECT_FALSE(fs::exists(temp.path() / "other.txt"));
         EXPECT_FALSE(fs::exists(temp.path() / "other.tsv"));
-        EXPECT_EQ(log_without_time_stamps(temp.path()), "Couldn't find the ABIF tag.\n");
-        EXPECT_EQ(read_file(trace), expected_trace({"s_PPLUSLADDER.fsa", "wait.fsa"}));
+        EXPECT_EQ(log_without_time_stamps(temp.path()), "");
+        EXPECT_EQ(read_file(trace), expected_trace({"s_PPLUSLADDER.fsa"}));
         expect_outputs_as_alone(temp.path() / "out", "s_PPLUSLADDER",
                                 outputs_run_alone(sample_bytes(1)));
     }
@@ -559,24 +447,32 @@ TEST(HostileEnvironment, SymbolicLinkLoopsInATreeAreNotFollowed) {
     EXPECT_FALSE(fs::exists(temp.path() / "out" / "a" / "up"));
 }
 
+// The folder is removed while the walk is held in a sibling that the listing names
+// before it, and the third sibling is visited all the same.
 TEST(HostileEnvironment, AFolderRemovedDuringAWalkIsReportedAndItsSiblingIsVisited) {
     TempDir temp;
     fs::path in = temp.path() / "in";
-    put_sample(in / "gone" / "x.fsa", 1);
-    put_sample(in / "kept" / "y.fsa", 2);
-    {
-        PipeSample pipe(
-            in / "wait.fsa", [&] { fs::remove_all(in / "gone"); }, "not a sample");
-
-        auto result = run_capsift({"-r", "-idpath", "in", "-odpath", "out"}, temp.path());
-
-        EXPECT_EQ(result.status, 0);
-        EXPECT_NE(result.out.find("Cannot open in/gone/ directory file.\n"), std::string::npos);
+    for (const char* name : {"d1", "d2", "d3"}) {
+        fs::create_directories(in / name);
     }
-    EXPECT_EQ(log_without_time_stamps(temp.path()), "Couldn't find the ABIF tag.\n");
-    EXPECT_FALSE(fs::exists(temp.path() / "out" / "gone"));
-    expect_outputs_as_alone(temp.path() / "out" / "kept", "y", outputs_run_alone(sample_bytes(2)));
-    EXPECT_EQ(read_file(temp.path() / "trace.txt"), expected_trace({"wait.fsa", "y.fsa"}));
+    const std::vector<std::string> order = listing_order(in);
+    ASSERT_EQ(order.size(), 3u);
+    const std::string& crowded = order[0];
+    const std::string& gone = order[1];
+    const std::string& kept = order[2];
+    crowd(in / crowded);
+    put_sample(in / gone / "x.fsa", 1);
+    put_sample(in / kept / "y.fsa", 2);
+
+    auto result = run_held({"-r", "-idpath", "in", "-odpath", "out"}, temp.path(),
+                           [&] { fs::remove_all(in / gone); });
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("Cannot open in/" + gone + "/ directory file.\n"), std::string::npos);
+    EXPECT_EQ(log_without_time_stamps(temp.path()), "");
+    EXPECT_FALSE(fs::exists(temp.path() / "out" / gone));
+    expect_outputs_as_alone(temp.path() / "out" / kept, "y", outputs_run_alone(sample_bytes(2)));
+    EXPECT_EQ(read_file(temp.path() / "trace.txt"), expected_trace({"y.fsa"}));
 }
 
 }  // namespace

@@ -4,17 +4,19 @@
 // three levels deep), the example run folder and the real sample files, in every run
 // mode, a parallel run leaves every file (the output files, the run log, the trace file,
 // the summary table), standard output and the exit status exactly as the one-thread run
-// does ("-j 1"), the time stamps aside. A run stopped while a worker waits on a sample
-// (a named pipe) shows in its trace file the sample it waits on as the first unfinished
-// one, and at most N-1 later samples have files; fed, it ends as the one-thread run does.
+// does ("-j 1"), the time stamps aside. A run killed in the middle shows in its trace
+// file the first unfinished sample, and at most N-1 later samples have files.
 // CTest also runs the other end-to-end tests with "-j 4" (Parallel.*), faults included.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -22,6 +24,8 @@
 
 #include "batch_fixtures.h"
 #include "support/real_sample_files.h"
+
+extern char** environ;
 
 namespace batch_test {
 namespace {
@@ -182,79 +186,120 @@ TEST(ParallelRun, ASingleFileCallComesOutAsInTheOneThreadRun) {
     expect_same_run(run_in(temp.path() / "one", one), run_in(temp.path() / "four", four));
 }
 
-// The samples of a run folder, one of them a named pipe, in the order of the run (all are
-// profiles, so the listing order).
-struct HeldFolder {
-    std::vector<std::string> order;
-    std::size_t held;  // the position of the pipe
+// The lines of a trace file: the whole ones, and the part of the last one when it has
+// no "stopped.".
+struct TraceLines {
+    std::vector<std::string> whole;
+    std::string last_part;
 };
 
-HeldFolder write_held_folder(const fs::path& input, int samples, std::size_t held) {
-    fs::create_directories(input);
-    for (int i = 0; i < samples; ++i) {
-        if (i != static_cast<int>(held)) {
-            write_sample(input / ("S" + std::to_string(i) + ".fsa"), static_cast<uint64_t>(i + 1));
-        }
+TraceLines trace_lines(const std::string& trace) {
+    TraceLines lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = trace.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.whole.push_back(trace.substr(start, end - start + 1));
     }
-    const fs::path pipe = input / ("S" + std::to_string(held) + ".fsa");
-    EXPECT_EQ(mkfifo(pipe.c_str(), 0644), 0);
-    HeldFolder folder{listing_order(input), 0};
-    for (std::size_t i = 0; i < folder.order.size(); ++i) {
-        folder.held = folder.order[i] == pipe.filename().string() ? i : folder.held;
-    }
-    return folder;
+    lines.last_part = trace.substr(start);
+    return lines;
 }
 
-// The samples of `order` that have a raw data file in `output`.
-std::size_t samples_with_files(const fs::path& output, const std::vector<std::string>& order,
-                               std::size_t from) {
-    std::size_t count = 0;
+// Starts capsift in `work` and kills it once its trace file holds `lines` whole lines (or
+// when it has ended by then).
+void run_and_kill(const std::vector<std::string>& args, const fs::path& work, std::size_t lines) {
+    std::vector<std::string> command = {CAPSIFT_BINARY};
+    command.insert(command.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : command) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t streams;
+    posix_spawn_file_actions_init(&streams);
+    posix_spawn_file_actions_addopen(&streams, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&streams, 1, 2);
+    const fs::path previous = fs::current_path();
+    fs::current_path(work);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &streams, nullptr, argv.data(), environ);
+    fs::current_path(previous);
+    posix_spawn_file_actions_destroy(&streams);
+    ASSERT_EQ(spawned, 0);
+    for (int tries = 0; tries < 20000; ++tries) {
+        if (trace_lines(read_file(work / "trace.txt")).whole.size() >= lines ||
+            ::waitpid(child, nullptr, WNOHANG) == child) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+// The samples of `order` from `from` on that have any output file in `output`.
+std::vector<std::size_t> samples_with_files(const fs::path& output,
+                                            const std::vector<std::string>& order,
+                                            std::size_t from) {
+    std::vector<std::size_t> found;
     for (std::size_t i = from; i < order.size(); ++i) {
         const std::string base = order[i].substr(0, order[i].size() - 4);
-        count += fs::exists(output / (base + "_RawData.dat")) ? 1 : 0;
+        for (const char* suffix :
+             {"_StatData.dat", "_PeakData.dat", "_ScanData.dat", "_RawData.dat", "_CapData.dat",
+              "_MtoData.dat", "_DyeData.dat"}) {
+            if (fs::exists(output / (base + suffix))) {
+                found.push_back(i);
+                break;
+            }
+        }
     }
-    return count;
+    return found;
 }
 
-// What the disk shows while a worker waits on the pipe is what a run killed then leaves:
-// the trace file names the sample it waits on as the first unfinished one, every sample
-// before it is complete, and at most N-1 samples after it have files. Fed, the run ends
-// as the one-thread run does.
-TEST(ParallelRun, ARunStoppedInASampleNamesItAndRanAtMostNMinusOneSamplesMore) {
+// What a run killed in the middle leaves: whole trace lines in the run's order, then at
+// most the first part of the next line, which names the first unfinished sample; the
+// samples of the whole lines have every file as in the one-thread run; and of the
+// samples after them, at most N have files: the unfinished one and N-1 after it.
+TEST(ParallelRun, ARunKilledInTheMiddleNamesItsFirstUnfinishedSampleAndRanAtMostNMinusOneMore) {
     constexpr int kThreads = 3;
     TempDir temp;
-    const HeldFolder folder = write_held_folder(temp.path() / "input", 12, 4);
-    const fs::path work = temp.path() / "work";
-    fs::create_directories(work);
-    const std::string feed = "no sample file\n";
-    std::string trace_while_held;
-    std::size_t later_with_files = 0;
-    std::thread feeder([&] {
-        const fs::path pipe = temp.path() / "input" / folder.order[folder.held];
-        int fd = -1;
-        for (int tries = 0; tries < 6000 && fd < 0; ++tries) {
-            fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_GE(fd, 0) << "capsift never opened the pipe";
-        // The other workers go on until every one waits for the held sample.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        trace_while_held = read_file(work / "trace.txt");
-        later_with_files = samples_with_files(work / "out", folder.order, folder.held + 1);
-        EXPECT_EQ(::write(fd, feed.data(), feed.size()), static_cast<ssize_t>(feed.size()));
-        ::close(fd);
-    });
+    write_generated_folder(temp.path() / "input", 90, 7);
     const std::vector<std::string> args = {
         "-batch", "-idpath", "../input/", "-odpath", "out/", "-j", std::to_string(kThreads)};
-    capsift_test::ProgramResult result = capsift_test::run_program(CAPSIFT_BINARY, args, work);
-    feeder.join();
+    const RunImage whole = run_in(temp.path() / "whole", args);
+    const TraceLines all = trace_lines(whole.files.at("trace.txt"));
+    std::vector<std::string> order;
+    for (const std::string& line : all.whole) {
+        const std::size_t name = line.find(": ") + 2;
+        order.push_back(line.substr(name, line.size() - name - std::strlen(" stopped.\n")));
+    }
+    ASSERT_EQ(order.size(), 90u);
 
-    std::vector<std::string> before(folder.order.begin(), folder.order.begin() + folder.held);
-    EXPECT_EQ(trace_while_held, expected_trace(before) + std::to_string(folder.held + 1) +
-                                    " started file: " + folder.order[folder.held] + " ");
-    EXPECT_LE(later_with_files, static_cast<std::size_t>(kThreads - 1));
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(read_file(work / "trace.txt"), expected_trace(folder.order));
+    for (std::size_t kill_after : {5u, 30u, 60u}) {
+        SCOPED_TRACE("killed after " + std::to_string(kill_after) + " trace lines");
+        const fs::path work = temp.path() / ("killed-" + std::to_string(kill_after));
+        fs::create_directories(work);
+        run_and_kill(args, work, kill_after);
+        const TraceLines trace = trace_lines(read_file(work / "trace.txt"));
+        const std::size_t done = trace.whole.size();
+        ASSERT_LE(done, all.whole.size());
+        for (std::size_t i = 0; i < done; ++i) {
+            EXPECT_EQ(trace.whole[i], all.whole[i]);
+        }
+        if (!trace.last_part.empty()) {
+            ASSERT_LT(done, order.size());
+            EXPECT_EQ(trace.last_part,
+                      std::to_string(done + 1) + " started file: " + order[done] + " ");
+        }
+        for (std::size_t i = 0; i < done; ++i) {
+            const std::string base = order[i].substr(0, order[i].size() - 4);
+            const std::string raw = "out/" + base + "_RawData.dat";
+            EXPECT_TRUE(read_file(work / raw) == whole.files.at(raw)) << raw;
+        }
+        const std::vector<std::size_t> later = samples_with_files(work / "out", order, done);
+        EXPECT_LE(later.size(), static_cast<std::size_t>(kThreads)) << done << " whole lines";
+        for (std::size_t sample : later) {
+            EXPECT_LT(sample, done + kThreads) << order[sample];
+        }
+    }
 }
 
 }  // namespace

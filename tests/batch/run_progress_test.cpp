@@ -11,7 +11,7 @@
 namespace capsift {
 namespace {
 
-// Counts by the closing line's parts: extracted, incomplete, not loaded, skipped.
+// Counts by the closing line's parts: extracted, incomplete, not loaded, damaged, skipped.
 RunTally tally_of(RunShape shape, int64_t found, std::initializer_list<int64_t> finished,
                   int64_t directories = 0) {
     RunTally tally;
@@ -61,6 +61,7 @@ TEST(RunProgress, TheProgressLineHoldsWhatFitsTheTerminal) {
          "capsift: 1234 of 10000 samples, 34 with a problem"},
         {"a terminal narrower than the first part: cut one column short",
          tally_of(RunShape::one_folder, 10000, {1200, 0, 34}), 92.5, 12, "capsift: 12"},
+        {"a terminal of one column: nothing", tally_of(RunShape::one_folder, 10, {1}), 1, 1, ""},
         {"a terminal that does not tell its width: 80 columns",
          tally_of(RunShape::one_folder, 10000, {1200, 0, 34}), 92.5, 0,
          "capsift: 1234 of 10000 samples, 34 with a problem, 13 samples/s, 1:32 elapsed"},
@@ -88,9 +89,9 @@ TEST(RunProgress, TheClosingLineNamesOnlyThePartsThatAreNotZero) {
         {"one not loaded, with a summary table", tally_of(RunShape::one_folder, 12, {11, 0, 1}),
          "s.tsv",
          "capsift: 12 samples: 11 extracted, 1 not loaded; run log ./log.txt; summary s.tsv"},
-        {"every part, and directories", tally_of(RunShape::tree, 10, {0, 2, 3, 5}, 2), "",
-         "capsift: 10 samples: 0 extracted, 2 incomplete, 3 not loaded, 5 skipped; 2 directories "
-         "not opened or not visited; run log ./log.txt"},
+        {"every part, and directories", tally_of(RunShape::tree, 14, {0, 2, 3, 4, 5}, 2), "",
+         "capsift: 14 samples: 0 extracted, 2 incomplete, 3 not loaded, 4 damaged, 5 skipped; 2 "
+         "directories not opened or not visited; run log ./log.txt"},
         {"one sample, one directory", tally_of(RunShape::tree, 1, {1}, 1), "",
          "capsift: 1 sample: 1 extracted; 1 directory not opened or not visited; run log "
          "./log.txt"},

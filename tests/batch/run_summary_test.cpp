@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "batch_fixtures.h"
+#include "summary_rows.h"
 
 namespace batch_test {
 namespace {
@@ -20,64 +21,6 @@ namespace {
 using capsift_test::read_file;
 using capsift_test::TempDir;
 using capsift_test::write_file;
-
-using Row = std::vector<std::string>;
-
-enum Column {
-    NUMBER,
-    INPUT,
-    OUTPUT,
-    STATUS,
-    MODEL,
-    INSTRUMENT,
-    DYES,
-    DYE_NAMES,
-    RAW_SCANS,
-    ANALYSED_SCANS,
-    CAPILLARY_POINTS,
-    PEAKS,
-    RUN_DATE,
-    FILES_WRITTEN,
-    LOG_FIRST,
-    LOG_LAST,
-    LOG_LINES,
-    COLUMNS,
-};
-
-const std::string kHeader =
-    "number\tinput\toutput\tstatus\tmodel\tinstrument\tdyes\tdye_names\traw_scans\t"
-    "analysed_scans\tcapillary_points\tpeaks\trun_date\tfiles_written\tlog_first\tlog_last\t"
-    "log_lines\n";
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream stream(text);
-    while (std::getline(stream, part, separator)) {
-        parts.push_back(part);
-    }
-    if (!text.empty() && text.back() == separator) {
-        parts.emplace_back();
-    }
-    return parts;
-}
-
-// The lines after the header, each split into its fields; every line must end in a
-// line end and hold all the columns.
-std::vector<Row> read_table(const fs::path& file) {
-    const std::string text = read_file(file);
-    EXPECT_EQ(text.substr(0, kHeader.size()), kHeader);
-    EXPECT_TRUE(text.empty() || text.back() == '\n');
-    std::vector<Row> rows;
-    for (const std::string& line : split(text.substr(kHeader.size()), '\n')) {
-        if (line.empty()) {
-            continue;
-        }
-        rows.push_back(split(line, '\t'));
-        EXPECT_EQ(rows.back().size(), static_cast<std::size_t>(COLUMNS)) << line;
-    }
-    return rows;
-}
 
 std::size_t line_count(const fs::path& file) {
     const std::string text = read_file(file);
@@ -95,16 +38,6 @@ std::string log_lines(const fs::path& log, const Row& row) {
         joined += lines.at(n - 1) + "\n";
     }
     return joined;
-}
-
-Row find_row(const std::vector<Row>& rows, const std::string& input) {
-    for (const Row& row : rows) {
-        if (row[INPUT] == input) {
-            return row;
-        }
-    }
-    ADD_FAILURE() << "no line for " << input;
-    return Row(COLUMNS);
 }
 
 // Every run-log line between the stamps belongs to exactly one sample, in run order.
@@ -185,6 +118,47 @@ TEST(SummaryTable, EveryFieldOfEverySampleAsItsFilesAndRunLogShowIt) {
     EXPECT_EQ(two_lines[LOG_LINES], "2");
     EXPECT_EQ(log_lines(temp.path() / "log.txt", two_lines),
               "Cannot open in/n\nl.fsa input file.\n");
+}
+
+// Names that are no valid UTF-8 (a Latin-1 name, an overlong form, a surrogate, a
+// sequence cut short) have those bytes escaped, so that the whole table reads as UTF-8;
+// valid UTF-8 passes unchanged.
+TEST(SummaryTable, BytesThatAreNoValidUtf8AreEscapedAndValidUtf8PassesUnchanged) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"caf\xC3\xA9.fsa", "caf\xC3\xA9.fsa"},
+        {"\xF0\x9F\x98\x80 \xE2\x82\xAC.fsa", "\xF0\x9F\x98\x80 \xE2\x82\xAC.fsa"},
+        {"caf\xE9.fsa", "caf\\xE9.fsa"},
+        {"\xC0\xAF.fsa", "\\xC0\\xAF.fsa"},
+        {"\xED\xA0\x80.fsa", "\\xED\\xA0\\x80.fsa"},
+        {"\xF4\x90\x80\x80.fsa", "\\xF4\\x90\\x80\\x80.fsa"},
+        {"cut\xE2\x82.fsa", "cut\\xE2\\x82.fsa"},
+        {"\xFF\xFE.fsa", "\\xFF\\xFE.fsa"},
+    };
+    TempDir temp;
+    for (const Case& c : cases) {
+        write_sample(temp.path() / "in" / c.name);
+    }
+    auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", "out", "-summary", "t.tsv"},
+                              temp.path());
+    ASSERT_EQ(result.status, 0);
+    const std::vector<Row> rows = read_table(temp.path() / "t.tsv");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(find_row(rows, "in/" + c.shown)[STATUS], "extracted");
+    }
+    // Without the two valid names, no byte above 0x7F is left.
+    std::string table = read_file(temp.path() / "t.tsv");
+    for (const std::string valid : {"caf\xC3\xA9", "\xF0\x9F\x98\x80 \xE2\x82\xAC"}) {
+        for (std::size_t at = table.find(valid); at != std::string::npos; at = table.find(valid)) {
+            table.erase(at, valid.size());
+        }
+    }
+    EXPECT_TRUE(std::none_of(table.begin(), table.end(),
+                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
 }
 
 struct RunDateCase {
@@ -356,7 +330,18 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"long_version_after_a_mode", {"-batch", "--version"}, 0, false},
         StatusCase{"version_after_unrecognized", {"-x", "-version"}, 0, false},
         StatusCase{"strict_refuses_before_the_version", {"-x", "-version", "-strict"}, 1, false},
-        StatusCase{"long_help", {"--help", "-batch"}, 0, false}),
+        StatusCase{"long_help", {"--help", "-batch"}, 0, false},
+        StatusCase{
+            "empty_directory_ends_strict_run", {"-strict", "-batch", "-idpath", ""}, 1, false},
+        StatusCase{"trailing_option_ends_strict_run", {"-strict", "-batch", "-summary"}, 1, false},
+        StatusCase{
+            "value_that_is_an_option_ends_strict_run", {"-strict", "-otrace", "-batch"}, 1, false},
+        StatusCase{"too_long_value_ends_strict_run",
+                   {"-strict", "-batch", "-idpath", std::string(300, 'd')},
+                   1,
+                   false},
+        StatusCase{
+            "refused_value_without_strict", {"-batch", "-idpath", "in", "-summary"}, 0, true}),
     [](const testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
 
 struct ClosingLineCase {
@@ -369,7 +354,8 @@ struct ClosingLineCase {
 class StrictClosingLine : public testing::TestWithParam<ClosingLineCase> {};
 
 // Beside the sample of "in", a folder of no sample ("empty"), one of files with another
-// extension ("other"), and a tree of empty folders ("hollow").
+// extension ("other"), a tree of empty folders ("hollow"), a file that is no sample
+// ("bad.fsa") and one cut short ("cut.fsa").
 TEST_P(StrictClosingLine, OnlyAStrictRunThatEndsWithStatusTwoSaysWhyOnStandardError) {
     TempDir temp;
     write_sample(temp.path() / "in" / "s.fsa");
@@ -379,6 +365,8 @@ TEST_P(StrictClosingLine, OnlyAStrictRunThatEndsWithStatusTwoSaysWhyOnStandardEr
     write_file(temp.path() / "other" / "s.ab1", std::vector<uint8_t>{'x'});
     fs::create_directories(temp.path() / "hollow" / "a" / "b");
     write_file(temp.path() / "bad.fsa", std::vector<uint8_t>{'x'});
+    // Shorter than the ABIF header: cut short.
+    write_file(temp.path() / "cut.fsa", std::vector<uint8_t>{'A', 'B', 'I', 'F', 0, 101});
     auto result = run_capsift(GetParam().args, temp.path());
     EXPECT_EQ(result.status, GetParam().status);
     EXPECT_EQ(result.err, GetParam().err);
@@ -399,6 +387,10 @@ INSTANTIATE_TEST_SUITE_P(
                         2,
                         "capsift: 1 sample: 0 extracted, 1 not loaded; run log ./log.txt; "
                         "summary t.tsv\n"},
+        ClosingLineCase{"damaged",
+                        {"-iABI", "cut.fsa", "-strict"},
+                        2,
+                        "capsift: 1 sample: 0 extracted, 1 damaged; run log ./log.txt\n"},
         ClosingLineCase{"empty_folder",
                         {"-strict", "-batch", "-idpath", "empty"},
                         2,

@@ -80,7 +80,7 @@ class CountedRun {
         capsift::outlog = std::fopen((work / "log.txt").c_str(), "w");
         capsift::write_time_stamp();
         capsift::make_ClosedFilenames(groups);
-        capsift::list_sample_files(context.fsa.filenames, groups, nullptr, true);
+        capsift::list_sample_files(context.fsa.filenames, groups, nullptr, true, nullptr);
     }
     ~CountedRun() {
         capsift::free_ClosedFilenames(groups);

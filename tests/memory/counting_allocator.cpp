@@ -54,13 +54,25 @@ int find_c_library(dl_phdr_info* object, size_t, void* found) {
 // loader itself may make; until then every call counts as the program's.
 CodeRange c_library_code;
 
+std::atomic<size_t> refused_from{0};
+
+bool is_library_call(const void* caller) {
+    auto at = reinterpret_cast<uintptr_t>(caller);
+    return at >= c_library_code.begin && at < c_library_code.end;
+}
+
+// Whether an allocation of `size` bytes by `caller` is to fail.
+bool refused(size_t size, const void* caller) {
+    size_t from = refused_from.load();
+    return from > 0 && size >= from && !is_library_call(caller);
+}
+
 // Counts a block that an allocation call returned, and hands it on.
 void* counted(void* block, const void* caller) {
     if (block == nullptr) {
         return nullptr;
     }
-    auto at = reinterpret_cast<uintptr_t>(caller);
-    (at >= c_library_code.begin && at < c_library_code.end ? library_calls : program_calls)++;
+    (is_library_call(caller) ? library_calls : program_calls)++;
     live_blocks++;
     live_bytes += static_cast<int64_t>(malloc_usable_size(block));
     return block;
@@ -78,6 +90,10 @@ void count_release(void* block) {
 extern "C" {
 
 void* malloc(size_t size) {
+    if (refused(size, __builtin_return_address(0))) {
+        errno = ENOMEM;
+        return nullptr;
+    }
     return counted(__libc_malloc(size), __builtin_return_address(0));
 }
 
@@ -86,6 +102,10 @@ void* calloc(size_t count, size_t size) {
 }
 
 void* realloc(void* old_block, size_t size) {
+    if (refused(size, __builtin_return_address(0))) {
+        errno = ENOMEM;
+        return nullptr;
+    }
     count_release(old_block);
     void* block = __libc_realloc(old_block, size);
     // A failed resize keeps the old block.
@@ -132,6 +152,15 @@ HeapCounts heap_counts() {
         dl_iterate_phdr(find_c_library, &c_library_code);
     }
     return {program_calls.load(), library_calls.load(), live_blocks.load(), live_bytes.load()};
+#endif
+}
+
+void refuse_program_allocations_from([[maybe_unused]] std::size_t bytes) {
+#if !defined(__SANITIZE_ADDRESS__)
+    if (c_library_code.end == 0) {
+        dl_iterate_phdr(find_c_library, &c_library_code);
+    }
+    refused_from = bytes;
 #endif
 }
 

@@ -8,6 +8,7 @@
 // AddressSanitizer, whose runtime owns malloc, nothing is replaced.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace memory_test {
@@ -27,6 +28,10 @@ struct HeapCounts {
 
 // The counts since the program started. Takes no memory.
 HeapCounts heap_counts();
+
+// From now on, every allocation of the program (not of the C library) of at least
+// `bytes` fails, as when the memory is not there; 0 lets all of them succeed again.
+void refuse_program_allocations_from(std::size_t bytes);
 
 // What happened between two readings.
 HeapCounts operator-(const HeapCounts& later, const HeapCounts& earlier);

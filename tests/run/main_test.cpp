@@ -3,7 +3,6 @@
 // directory: usage text, exit statuses, the trace file and the run log.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 
 #include "support/abif_builder.h"
 #include "support/program_run.h"
+#include "support/time_stamp_layout.h"
 
 namespace capsift {
 namespace {
@@ -49,36 +49,19 @@ std::string usage_for(const std::string& program) {
            " -h /help/\n";
 }
 
-// One ctime-layout stamp, "Thu Dec 31 04:28:06 2026\n", matched against a layout
-// where A is an upper-case letter, a a lower-case one, 9 a digit and _ a blank or digit.
-constexpr std::string_view stamp_layout = "Aaa Aaa _9 99:99:99 9999\n";
-
-bool is_stamp(std::string_view text) {
-    if (text.size() != stamp_layout.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const char want = stamp_layout[i];
-        const bool fits = want == 'A'   ? std::isupper(c) != 0
-                          : want == 'a' ? std::islower(c) != 0
-                          : want == '9' ? std::isdigit(c) != 0
-                          : want == '_' ? (c == ' ' || std::isdigit(c) != 0)
-                                        : c == static_cast<unsigned char>(want);
-        if (!fits) {
-            return false;
-        }
-    }
-    return true;
-}
-
+// Whether text starts, or ends, with a time stamp and its line feed.
 bool starts_with_stamp(const std::string& text) {
-    return is_stamp(std::string_view(text).substr(0, stamp_layout.size()));
+    const std::string_view view(text);
+    const std::size_t size = capsift_test::time_stamp_layout.size();
+    return view.size() > size && view[size] == '\n' &&
+           capsift_test::is_time_stamp(view.substr(0, size));
 }
 
 bool ends_with_stamp(const std::string& text) {
-    return text.size() >= stamp_layout.size() &&
-           is_stamp(std::string_view(text).substr(text.size() - stamp_layout.size()));
+    const std::string_view view(text);
+    const std::size_t size = capsift_test::time_stamp_layout.size();
+    return view.size() > size && view.back() == '\n' &&
+           capsift_test::is_time_stamp(view.substr(view.size() - size - 1, size));
 }
 
 TEST(MainTest, NoArgumentPrintsTheUsageAndTouchesNothing) {
@@ -101,6 +84,19 @@ TEST(MainTest, HelpAnywhereReadsEveryArgumentFirst) {
     EXPECT_EQ(result.err, usage_for("capsift"));
     EXPECT_EQ(read_file(dir.path() / "trace.txt"), "old\n");
     EXPECT_FALSE(fs::exists(dir.path() / "log.txt"));
+}
+
+// Beside the full help of "--help", "-help" and "-h" keep the usage text, byte for byte,
+// on standard error, with nothing on standard output.
+TEST(MainTest, HelpAndHKeepTheUsageTextOnStandardError) {
+    for (const char* word : {"-help", "-h"}) {
+        TempDir dir;
+        auto result = run(dir, {word}, "capsift");
+        EXPECT_EQ(result.status, 0) << word;
+        EXPECT_EQ(result.out, "") << word;
+        EXPECT_EQ(result.err, usage_for("capsift")) << word;
+        EXPECT_TRUE(fs::is_empty(dir.path())) << word;
+    }
 }
 
 TEST(MainTest, MalformedFilesEndsWithStatusOneBeforeTheUsage) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,31 @@ ProgramResult run_program(const std::filesystem::path& program,
                           const std::vector<std::string>& args,
                           const std::filesystem::path& working_directory,
                           const std::string& argv0 = "");
+
+// Runs `program` as run_program does, but with standard output a small pipe that is not
+// read until the program has filled it, so that the program waits on it at a moment the
+// test knows: while it prints more than the pipe and its own buffer hold. Then
+// `meanwhile` runs, and the output is read to its end. `held` tells whether the program
+// was held (else `meanwhile` did not run: the program ended or 30 seconds passed).
+struct HeldResult {
+    ProgramResult result;
+    bool held = false;
+};
+HeldResult run_program_held(const std::filesystem::path& program,
+                            const std::vector<std::string>& args,
+                            const std::filesystem::path& working_directory,
+                            const std::function<void()>& meanwhile);
+
+// An unprivileged user for the cases that rest on permission bits when the tests run as
+// root: the user and group number 65534 ("nobody" on most systems), which needs no entry
+// in the user database to be taken.
+inline constexpr unsigned kUnprivilegedId = 65534;
+
+// Runs `program` as run_program does, as the unprivileged user (the calling process
+// must be root); the working directory must be reachable by that user.
+ProgramResult run_program_unprivileged(const std::filesystem::path& program,
+                                       const std::vector<std::string>& args,
+                                       const std::filesystem::path& working_directory);
 
 // A fresh, empty directory of its own below the system's temporary directory,
 // removed again when the object goes.

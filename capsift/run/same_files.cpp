@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// Telling whether two of the run's own files are one. Where both exist, their
+// identities decide, so that a link or another spelling of the path is seen; where one
+// does not exist yet, their paths are compared with the "." components and doubled
+// separators left out, so that "log.txt" and "./log.txt" are one.
+#include "run/same_files.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "run/message_print.h"
+#include "run/messages.h"
+#include "system/file_services.h"
+
+namespace capsift {
+
+namespace {
+
+// The path without "." components and doubled separators.
+void plain_path(const char* path, char (&plain)[TEXT_BUFFER_SIZE]) {
+    std::size_t used = 0;
+    for (const char* at = path; *at != '\0';) {
+        const char* end = std::strchr(at, '/');
+        std::size_t length = end == nullptr ? std::strlen(at) : static_cast<std::size_t>(end - at);
+        bool skipped = length == 0 ? at != path : (length == 1 && at[0] == '.');
+        if (!skipped && used + length + 1 < TEXT_BUFFER_SIZE) {
+            if (used > 0 && plain[used - 1] != '/') {
+                plain[used++] = '/';
+            }
+            std::memcpy(plain + used, at, length);
+            used += length;
+            if (length == 0) {
+                plain[used++] = '/';  // the root
+            }
+        }
+        at = end == nullptr ? at + length : end + 1;
+    }
+    plain[used] = '\0';
+}
+
+bool same_file(const char* first, const char* second) {
+    FileIdentity a;
+    FileIdentity b;
+    bool first_exists = query_identity(first, a);
+    bool second_exists = query_identity(second, b);
+    if (first_exists && second_exists) {
+        return a == b;
+    }
+    if (first_exists || second_exists) {
+        return false;
+    }
+    char plain_first[TEXT_BUFFER_SIZE];
+    char plain_second[TEXT_BUFFER_SIZE];
+    plain_path(first, plain_first);
+    plain_path(second, plain_second);
+    return std::strcmp(plain_first, plain_second) == 0;
+}
+
+}  // namespace
+
+int refuse_same_files(const FilenamesInfo& names, const Parameters& parameters) {
+    const char* files[3] = {names.log_filename};
+    int count = 1;
+    if (parameters.traceoff == 1) {
+        files[count++] = names.trace_filename;
+    }
+    if (names.summary_filename[0] != '\0') {
+        files[count++] = names.summary_filename;
+    }
+    for (int later = 1; later < count; ++later) {
+        for (int earlier = 0; earlier < later; ++earlier) {
+            if (same_file(files[later], files[earlier])) {
+                print_message(stdout, samefileerror::same_file, files[later], files[earlier]);
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace capsift

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+// Reading the summary table back in the tests: its header, its lines split into their
+// fields, and the line of one input.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+
+namespace batch_test {
+
+namespace fs = std::filesystem;
+using capsift_test::read_file;
+
+using Row = std::vector<std::string>;
+
+enum Column {
+    NUMBER,
+    INPUT,
+    OUTPUT,
+    STATUS,
+    MODEL,
+    INSTRUMENT,
+    DYES,
+    DYE_NAMES,
+    RAW_SCANS,
+    ANALYSED_SCANS,
+    CAPILLARY_POINTS,
+    PEAKS,
+    RUN_DATE,
+    FILES_WRITTEN,
+    LOG_FIRST,
+    LOG_LAST,
+    LOG_LINES,
+    COLUMNS,
+};
+
+inline const std::string kHeader =
+    "number\tinput\toutput\tstatus\tmodel\tinstrument\tdyes\tdye_names\traw_scans\t"
+    "analysed_scans\tcapillary_points\tpeaks\trun_date\tfiles_written\tlog_first\tlog_last\t"
+    "log_lines\n";
+
+inline std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream stream(text);
+    while (std::getline(stream, part, separator)) {
+        parts.push_back(part);
+    }
+    if (!text.empty() && text.back() == separator) {
+        parts.emplace_back();
+    }
+    return parts;
+}
+
+// The lines after the header, each split into its fields; every line must end in a
+// line end and hold all the columns.
+inline std::vector<Row> read_table(const fs::path& file) {
+    const std::string text = read_file(file);
+    EXPECT_EQ(text.substr(0, kHeader.size()), kHeader);
+    EXPECT_TRUE(text.empty() || text.back() == '\n');
+    std::vector<Row> rows;
+    for (const std::string& line : split(text.substr(kHeader.size()), '\n')) {
+        if (line.empty()) {
+            continue;
+        }
+        rows.push_back(split(line, '\t'));
+        EXPECT_EQ(rows.back().size(), static_cast<std::size_t>(COLUMNS)) << line;
+    }
+    return rows;
+}
+
+inline Row find_row(const std::vector<Row>& rows, const std::string& input) {
+    for (const Row& row : rows) {
+        if (row[INPUT] == input) {
+            return row;
+        }
+    }
+    ADD_FAILURE() << "no line for " << input;
+    return Row(COLUMNS);
+}
+
+}  // namespace batch_test
