@@ -42,7 +42,7 @@ constexpr int64_t kEntrySize = 28;
 
 }  // namespace
 
-thread_local const uint8_t* buf = first_thread_buffer.bytes;
+thread_local constinit const uint8_t* buf = first_thread_buffer.bytes;
 
 InputBuffer* make_input_buffer() {
     return static_cast<InputBuffer*>(std::calloc(1, sizeof(InputBuffer)));

@@ -27,8 +27,9 @@ struct InputBuffer {
 };
 
 // The bytes of the calling thread's input buffer. Read-only: only the loaders below and
-// `set_input_byte` write them.
-extern thread_local const uint8_t* buf;
+// `set_input_byte` write them. Initialised without code (constinit), so that every read
+// of it is a plain access of the thread's storage.
+extern thread_local constinit const uint8_t* buf;
 
 // An input buffer for a worker, zeroed (its pages are mapped as files fill them); null
 // when the memory is not there. Released by free_input_buffer.
