@@ -71,7 +71,6 @@ bool is_cut_short(int32_t count, const char* signature) {
     return directory + entries * kEntrySize > count;
 }
 
-
 int16_t read_ABI_file(const char* path, const char* signature, int32_t& count) {
     forget_key_index();
     int64_t got = read_file_into(path, loading->bytes, MAX_INPUT_BYTE_NUMBER, loading->high_water);
