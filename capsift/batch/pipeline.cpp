@@ -86,17 +86,17 @@ int32_t selected_output_files(const Parameters& flags) {
                       [&](const OutputFile& file) { return flags.*file.flag == 1; }));
 }
 
-void run_pipeline(CollectedS& context, const char* sample_name, NameBuilder build_names) {
-    Fsa& fsa = context.fsa;
-    SampleOutcome outcome{SampleStatus::skipped, 0, run_log_lines()};
-    // A name that does not fit has been reported by the name builder; the sample is
-    // skipped.
-    if (build_names(fsa.filenames, sample_name, fsa.parameters) == 0) {
+// Everything after the names: a sample whose names were not built is skipped (the
+// name builder has reported the name that does not fit). Returns what became of it.
+SampleStatus extract_sample(Fsa& fsa, SizingRun& sizing, const char* sample_name, bool named,
+                            int64_t log_lines_before) {
+    SampleOutcome outcome{SampleStatus::skipped, 0, log_lines_before};
+    if (named) {
         outcome.status = SampleStatus::not_loaded;
         int16_t read = read_sample(fsa);
         if (read == 0 || read == LOADED_DAMAGED) {
-            if (context.sizing.on) {
-                size_sample(fsa, context.sizing.request, context.sizing.work);
+            if (sizing.on) {
+                size_sample(fsa, sizing.request, sizing.work);
                 report_sizing(fsa);
             }
             outcome.files_written = write_out_ABI_information(fsa);
@@ -109,10 +109,29 @@ void run_pipeline(CollectedS& context, const char* sample_name, NameBuilder buil
     summarise_sample(fsa, sample_name, outcome);
     inic_filled_Fsa(fsa);
     flush_run_log();
-    progress_sample_finished(outcome.status);
+    return outcome.status;
+}
+
+void run_pipeline(CollectedS& context, const char* sample_name, NameBuilder build_names) {
+    Fsa& fsa = context.fsa;
+    const int64_t log_lines_before = run_log_lines();
+    const bool named = build_names(fsa.filenames, sample_name, fsa.parameters) == 0;
+    progress_sample_finished(
+        extract_sample(fsa, context.sizing, sample_name, named, log_lines_before));
 }
 
 }  // namespace
+
+int build_sample_names(FilenamesInfo& names, const char* sample_name, bool tranche,
+                       const Parameters& selected) {
+    return tranche ? create_tranche_names_and_count(names, sample_name, selected)
+                   : create_names(names, sample_name, selected);
+}
+
+SampleStatus extract_named_sample(Fsa& fsa, SizingRun& sizing, const char* sample_name,
+                                  bool named) {
+    return extract_sample(fsa, sizing, sample_name, named, run_log_lines());
+}
 
 void process_a_sample_file(CollectedS& context, const char* sample_name) {
     run_pipeline(context, sample_name, create_names);

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The per-sample pipeline that every run mode ends in: build the sample's names,
-// load and decode it with the reader of the host's byte order, write the selected
-// output files when it loaded, and reset the record for the next sample.
+// load and decode it with the reader of the host's byte order, size its fragments with
+// "-size", write the selected output files when it loaded, and reset the record for the
+// next sample.
 #pragma once
 
 #include <cstdint>
 
 #include "batch/run_context.h"
+#include "batch/run_summary.h"
 #include "record/fsa.h"
 
 namespace capsift {
@@ -19,6 +21,17 @@ void process_a_sample_file(CollectedS& context, const char* sample_name);
 // The same with the tranche names: the files carry the sample's number and go to the
 // current tranche directory, and the tranche counter advances.
 void process_a_sample_file_tranche(CollectedS& context, const char* sample_name);
+
+// The pipeline in its two parts, for a parallel run: the names, built into the run's
+// file-name set in the order of the run (the tranche counter and its directories follow
+// it; `selected` tells the files that an option adds), which return 1 when a name does not
+// fit; and the rest, on a worker's record that holds the names built (`named` false: they
+// did not fit, and the sample is skipped) with the worker's own sizing, which returns what
+// became of the sample for the run's progress, told in the run's order.
+[[nodiscard]] int build_sample_names(FilenamesInfo& names, const char* sample_name, bool tranche,
+                                     const Parameters& selected);
+[[nodiscard]] SampleStatus extract_named_sample(Fsa& fsa, SizingRun& sizing,
+                                                const char* sample_name, bool named);
 
 // Writes the output files whose flags are 1, in the writing order of the output-file
 // table: statistics, peaks, analysed data, raw data, capillary data, machine data, dye

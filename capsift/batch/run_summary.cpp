@@ -37,6 +37,8 @@ struct RunSummary {
 };
 
 RunSummary summary;
+// Where summarise_sample puts the calling thread's lines; null: in the table.
+thread_local CollectedSampleLine* collecting = nullptr;
 
 constexpr char header[] =
     "number\tinput\toutput\tstatus\tmodel\tinstrument\tdyes\tdye_names\traw_scans\t"
@@ -155,8 +157,8 @@ void put_closing_fields(TextOutput& out, int32_t files_written, int64_t log_line
     put_field(out, lines);
 }
 
-// The end of a line that has no sizing of its own: empty sizing fields in a run that
-// sizes, then the line end.
+// The end of a line without a sample's sizing: empty sizing fields in a run that sizes,
+// then the line end.
 void end_fields(TextOutput& out) {
     if (summary.sizing) {
         put_literal(out, no_sizing);
@@ -223,6 +225,69 @@ bool start_unnumbered_line(std::string_view parent, std::string_view name, std::
     return true;
 }
 
+// The fields of a sample's line from `input` to `run_date`, each after its tab.
+bool was_loaded(const SampleOutcome& outcome) {
+    return outcome.status == SampleStatus::extracted ||
+           outcome.status == SampleStatus::incomplete || outcome.status == SampleStatus::damaged;
+}
+
+// A sample of a run that sizes fragments that was loaded but not sized.
+bool was_not_sized(const Fsa& fsa, const SampleOutcome& outcome) {
+    return fsa.parameters.abicpeakout == 1 && was_loaded(outcome) &&
+           fsa.computed_peaks.outcome != SizingOutcome::sized;
+}
+
+void put_sample_fields(TextOutput& out, const Fsa& fsa, const char* sample_name,
+                       const SampleOutcome& outcome) {
+    const bool loaded = was_loaded(outcome);
+    put_char(out, '\t');
+    put_escaped(out, fsa.filenames.input_dir_fullpath);
+    put_escaped(out, sample_name);
+    put_char(out, '\t');
+    if (outcome.status != SampleStatus::skipped) {
+        put_escaped(out, fsa.filenames.Raw_data_filename);
+    }
+    put_status(out, status_name(outcome.status));
+    if (loaded) {
+        put_content(out, fsa);
+    } else {
+        put_literal(out, no_content);
+    }
+}
+
+// The fields that end the line of a sample in a run that sizes: its own sizing when it
+// was loaded, else empty ones.
+void put_sample_sizing(TextOutput& out, const Fsa& fsa, const SampleOutcome& outcome) {
+    if (!summary.sizing) {
+        return;
+    }
+    if (was_loaded(outcome)) {
+        put_sizing(out, fsa.computed_peaks);
+    } else {
+        put_literal(out, no_sizing);
+    }
+}
+
+// Numbers the next sample of the run and, when the table is written, writes its line:
+// the number, what `put_fields` puts, the run-log fields and what `put_sizing` puts. A
+// sample not extracted, or not sized, is a problem of the run.
+template <class PutFields, class PutSizing>
+void write_sample_line(SampleStatus status, bool not_sized, int32_t files_written,
+                       int64_t log_lines_before, PutFields put_fields, PutSizing put_sizing) {
+    raise_counter(summary.samples);
+    summary.problems = summary.problems || status != SampleStatus::extracted || not_sized;
+    TextOutput& out = summary.table;
+    if (!writing(summary)) {
+        return;
+    }
+    put_signed(out, summary.samples);
+    put_fields(out);
+    put_closing_fields(out, files_written, log_lines_before);
+    put_sizing(out);
+    put_char(out, '\n');
+    end_line(summary);
+}
+
 }  // namespace
 
 int open_run_summary(const char* path, bool sizing) {
@@ -251,42 +316,41 @@ int open_run_summary(const char* path, bool sizing) {
 }
 
 void summarise_sample(const Fsa& fsa, const char* sample_name, const SampleOutcome& outcome) {
-    TextOutput& out = summary.table;
-    raise_counter(summary.samples);
-    const bool loaded = outcome.status == SampleStatus::extracted ||
-                        outcome.status == SampleStatus::incomplete ||
-                        outcome.status == SampleStatus::damaged;
-    const bool unsized = fsa.parameters.abicpeakout == 1 && loaded &&
-                         fsa.computed_peaks.outcome != SizingOutcome::sized;
-    summary.problems = summary.problems || outcome.status != SampleStatus::extracted || unsized;
-    if (!writing(summary)) {
+    if (collecting != nullptr) {
+        TextOutput line{nullptr, "", 0, collecting->text};
+        put_sample_fields(line, fsa, sample_name, outcome);
+        collecting->sizing_at = line.used;
+        put_sample_sizing(line, fsa, outcome);
+        collecting->used = line.used;
+        collecting->status = outcome.status;
+        collecting->not_sized = was_not_sized(fsa, outcome);
+        collecting->files_written = outcome.files_written;
         return;
     }
-    put_signed(out, summary.samples);
-    put_char(out, '\t');
-    put_escaped(out, fsa.filenames.input_dir_fullpath);
-    put_escaped(out, sample_name);
-    put_char(out, '\t');
-    if (outcome.status != SampleStatus::skipped) {
-        put_escaped(out, fsa.filenames.Raw_data_filename);
-    }
-    put_status(out, status_name(outcome.status));
-    if (loaded) {
-        put_content(out, fsa);
-    } else {
-        put_literal(out, no_content);
-    }
-    put_closing_fields(out, outcome.files_written, outcome.log_lines_before);
-    if (summary.sizing && loaded) {
-        put_sizing(out, fsa.computed_peaks);
-        put_char(out, '\n');
-    } else {
-        end_fields(out);
-    }
-    end_line(summary);
+    write_sample_line(
+        outcome.status, was_not_sized(fsa, outcome), outcome.files_written,
+        outcome.log_lines_before,
+        [&](TextOutput& out) { put_sample_fields(out, fsa, sample_name, outcome); },
+        [&](TextOutput& out) { put_sample_sizing(out, fsa, outcome); });
+}
+
+void collect_sample_lines(CollectedSampleLine* line) {
+    collecting = line;
+}
+
+void commit_sample_line(const CollectedSampleLine& line, int64_t log_lines_before) {
+    write_sample_line(
+        line.status, line.not_sized, line.files_written, log_lines_before,
+        [&](TextOutput& out) { put_text(out, line.text, line.sizing_at); },
+        [&](TextOutput& out) {
+            put_text(out, line.text + line.sizing_at, line.used - line.sizing_at);
+        });
 }
 
 void summarise_skipped_entry(std::string_view directory, std::string_view name) {
+    if (!before_run_wide_output()) {
+        return;
+    }
     if (start_unnumbered_line(directory, name, "", status_name(SampleStatus::skipped))) {
         put_closing_fields(summary.table, 0, run_log_lines());
         end_fields(summary.table);
@@ -295,6 +359,9 @@ void summarise_skipped_entry(std::string_view directory, std::string_view name) 
 }
 
 void summarise_directory(DirectoryStatus status, std::string_view parent, std::string_view name) {
+    if (!before_run_wide_output()) {
+        return;
+    }
     const char* status_text = status == DirectoryStatus::not_opened ? "not_opened" : "not_visited";
     if (start_unnumbered_line(parent, name, name.empty() ? "" : "/", status_text)) {
         put_literal(summary.table, "\t\t\t\t");

@@ -32,6 +32,7 @@ enum OptionNumber : int32_t {
     VERSION,
     VERSION_LONG,
     HELP_LONG,
+    THREADS,
     SIZE,
     OPTION_COUNT,  // not an option: the number of options
 };
@@ -91,6 +92,10 @@ inline constexpr OptionRow option_table[] = {
     {"--version", OptionKind::stands_alone, VERSION_LONG, nullptr, nullptr, nullptr},
     {"--help", OptionKind::stands_alone, HELP_LONG, nullptr,
      "print this help; it wins over every other argument", nullptr},
+    {"-j", OptionKind::takes_value, THREADS, "N",
+     "extract N samples at the same time, 1 to 256, or 0 for one per processor; every file "
+     "comes out as with one",
+     "1"},
     {"-size", OptionKind::takes_value, SIZE, "STANDARD",
      "find and size the peaks of every sample against a size standard: auto (the one each "
      "sample names), a built-in standard's name, or a file of sizes; writes _CPeakData",

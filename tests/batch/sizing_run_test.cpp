@@ -168,6 +168,27 @@ TEST(SizingRun, AddsOnlyItsOwnOutputInEveryMode) {
     }
 }
 
+// With "-j 4", every worker sizes with its own work space, and every file of the run comes
+// out as in the one-thread run.
+TEST(SizingRun, AParallelRunSizesAsOneThreadDoes) {
+    TempDir one;
+    TempDir four;
+    for (const TempDir* dir : {&one, &four}) {
+        write_folder(dir->path() / "input", 8, 9);
+    }
+    const std::vector<std::string> args = {"-batch", "-idpath", "input",    "-odpath",    "output",
+                                           "-size",  "auto",    "-summary", "summary.tsv"};
+    std::vector<std::string> parallel = args;
+    parallel.insert(parallel.end(), {"-j", "4"});
+    auto single = run_capsift(args, one.path());
+    auto many = run_capsift(parallel, four.path());
+    EXPECT_EQ(many.status, single.status);
+    EXPECT_EQ(tree(four.path() / "output"), tree(one.path() / "output"));
+    EXPECT_EQ(read_file(four.path() / "summary.tsv"), read_file(one.path() / "summary.tsv"));
+    EXPECT_EQ(without_time_stamps(read_file(four.path() / "log.txt")),
+              without_time_stamps(read_file(one.path() / "log.txt")));
+}
+
 std::vector<std::string> fields(const std::string& line) {
     std::vector<std::string> out;
     std::string field;

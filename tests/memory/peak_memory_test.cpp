@@ -24,7 +24,9 @@ constexpr long kLimitKib = 16 * 1024;
 // sample (120 KB each, 4.5 MB over the 38 more samples) would add.
 constexpr long kGrowthToleranceKib = 1024;
 
-long batch_peak_kib(int sample_count, bool size) {
+// With `threads`, a parallel run of that many workers; with `size`, one that sizes
+// fragments.
+long batch_peak_kib(int sample_count, const char* threads = nullptr, bool size = false) {
     capsift_test::TempDir work;
     support::RunFolderOptions options;
     options.sample_count = sample_count;
@@ -35,6 +37,9 @@ long batch_peak_kib(int sample_count, bool size) {
     EXPECT_EQ(support::generate_run_folder(work.path() / "input", options, written), 0);
     std::vector<std::string> args = {CAPSIFT_BINARY, "-batch",  "-idpath",
                                      "input/",       "-odpath", "output/"};
+    if (threads != nullptr) {
+        args.insert(args.end(), {"-j", threads});
+    }
     if (size) {
         args.insert(args.end(), {"-size", "auto"});
     }
@@ -52,8 +57,8 @@ TEST(PeakMemory, BatchRunStaysBelowTheLimitWhateverTheNumberOfSamples) {
 #endif
     for (bool size : {false, true}) {
         SCOPED_TRACE(size ? "-size auto" : "without -size");
-        const long few = batch_peak_kib(2, size);
-        const long many = batch_peak_kib(40, size);
+        const long few = batch_peak_kib(2, nullptr, size);
+        const long many = batch_peak_kib(40, nullptr, size);
         EXPECT_GT(few, 0);
         EXPECT_LT(few, kLimitKib);
         EXPECT_LT(many, kLimitKib);
@@ -61,6 +66,24 @@ TEST(PeakMemory, BatchRunStaysBelowTheLimitWhateverTheNumberOfSamples) {
         std::printf("peak memory %s: %ld KiB for 2 samples, %ld KiB for 40\n",
                     size ? "with -size auto" : "without -size", few, many);
     }
+}
+
+// A parallel run holds one sample per worker: four workers take at most four times what
+// one thread takes, and no more over 72 samples than over 24 (each worker has met
+// several samples in either).
+TEST(PeakMemory, AParallelRunOfFourStaysWithinFourTimesTheOneThreadRun) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer runtime's shadow memory is not capsift's";
+#endif
+    const long one = batch_peak_kib(4);
+    const long few = batch_peak_kib(24, "4");
+    const long many = batch_peak_kib(72, "4");
+    std::printf("peak resident memory: %ld KiB with one thread, %ld and %ld KiB with four\n", one,
+                few, many);
+    EXPECT_GT(one, 0);
+    EXPECT_LE(few, 4 * one);
+    EXPECT_LE(many, 4 * one);
+    EXPECT_LE(many, few + kGrowthToleranceKib) << "24 samples: " << few << " KiB";
 }
 
 }  // namespace
