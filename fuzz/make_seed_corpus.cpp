@@ -102,6 +102,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> option_seeds() {
         {"empty_directory", {"-idpath", "", "-odpath", "out/", "-r"}},
         {"long_values", {"-idpath", long_value, "-iABI", long_value, "-ofext", "12345"}},
         {"missing_value", {"-h", "-odpath"}},
+        {"threads", {"-j", "4", "-batch", "-j", "0", "-r"}},
+        {"threads_refused", {"-j", "257", "-j", "-1", "-j", "4x", "-j", "-trn", "-j"}},
     };
 }
 

@@ -5,8 +5,8 @@
 // When the reading does not end the program, the names of one sample are built from
 // the values read, as the pipeline would. Beyond what the sanitizers catch, the target
 // aborts when a text buffer has lost its terminating zero, when a directory does not end
-// in "/", when the extension length does not match the extension, or when an output
-// flag is neither 0 nor 1.
+// in "/", when the extension length does not match the extension, when an output
+// flag is neither 0 nor 1, or when the number of workers ("-j") lies outside 0 to 256.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -95,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                         settings, switches);
     check(names_intact(names), "the file-name set");
     check(settings_intact(settings), "the settings");
+    check(switches.threads >= 0 && switches.threads <= capsift::MAX_THREADS, "the worker count");
     if (ended == 0) {
         // A name that does not fit is refused; either way the set must stay intact.
         static_cast<void>(capsift::create_filenames(names, names.ABI_filename));

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Loading of one sample file into the input buffer. The whole file goes into the one
-// static buffer, so that every decoder reads it in place and nothing is allocated per
-// sample; a file must be smaller than the buffer, and its text up to the first zero
-// byte must carry the ABIF signature. Of the header, only a file that begins with the
-// signature is judged: one that ends before its directory is cut short.
+// Loading of one sample file into the input buffer. The whole file goes into the
+// thread's buffer, made before the run (the static one for the run's first thread), so
+// that every decoder reads it in place and nothing is allocated per sample; a file must
+// be smaller than the buffer, and its text up to the first zero byte must carry the ABIF
+// signature. Of the header, only a file that begins with the signature is judged: one
+// that ends before its directory is cut short.
 #include "abif/input_buffer.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -19,9 +21,9 @@ namespace capsift {
 
 namespace {
 
-uint8_t file_bytes[MAX_INPUT_BYTE_NUMBER];
-// The most bytes that a file has put into file_bytes: the pages below are mapped.
-int64_t file_bytes_high_water = 0;
+InputBuffer first_thread_buffer;
+// The calling thread's buffer, which only the loaders below write.
+thread_local InputBuffer* loading = &first_thread_buffer;
 
 bool has_signature(int32_t count, const char* signature) {
     const char* text = reinterpret_cast<const char*>(buf);
@@ -40,6 +42,22 @@ constexpr int64_t kEntrySize = 28;
 
 }  // namespace
 
+thread_local constinit const uint8_t* buf = first_thread_buffer.bytes;
+
+InputBuffer* make_input_buffer() {
+    return static_cast<InputBuffer*>(std::calloc(1, sizeof(InputBuffer)));
+}
+
+void free_input_buffer(InputBuffer* buffer) {
+    std::free(buffer);
+}
+
+void use_input_buffer(InputBuffer& buffer) {
+    forget_key_index();
+    loading = &buffer;
+    buf = buffer.bytes;
+}
+
 bool is_cut_short(int32_t count, const char* signature) {
     std::size_t length = std::strlen(signature);
     if (count < static_cast<int32_t>(length) || std::memcmp(buf, signature, length) != 0) {
@@ -53,11 +71,9 @@ bool is_cut_short(int32_t count, const char* signature) {
     return directory + entries * kEntrySize > count;
 }
 
-const uint8_t (&buf)[MAX_INPUT_BYTE_NUMBER] = file_bytes;
-
 int16_t read_ABI_file(const char* path, const char* signature, int32_t& count) {
     forget_key_index();
-    int64_t got = read_file_into(path, file_bytes, MAX_INPUT_BYTE_NUMBER, file_bytes_high_water);
+    int64_t got = read_file_into(path, loading->bytes, MAX_INPUT_BYTE_NUMBER, loading->high_water);
     if (got < 0) {
         log_message(ioerror::cannot_open_input, path);
         return 1;
@@ -82,7 +98,7 @@ int32_t load_input_bytes(const uint8_t* bytes, int64_t size) {
     inic_static_input_buf(MAX_INPUT_BYTE_NUMBER);
     int64_t kept = size < MAX_INPUT_BYTE_NUMBER ? size : MAX_INPUT_BYTE_NUMBER;
     if (kept > 0) {
-        std::memcpy(file_bytes, bytes, static_cast<size_t>(kept));
+        std::memcpy(loading->bytes, bytes, static_cast<size_t>(kept));
     }
     return static_cast<int32_t>(kept > 0 ? kept : 0);
 }
@@ -90,14 +106,14 @@ int32_t load_input_bytes(const uint8_t* bytes, int64_t size) {
 void inic_static_input_buf(int32_t n) {
     forget_key_index();
     if (n > 0) {
-        std::memset(file_bytes, 0,
+        std::memset(loading->bytes, 0,
                     static_cast<size_t>(n < MAX_INPUT_BYTE_NUMBER ? n : MAX_INPUT_BYTE_NUMBER));
     }
 }
 
 void set_input_byte(int64_t offset, int32_t count, uint8_t value) {
-    if (within_loaded(offset, count) && file_bytes[offset] != value) {
-        file_bytes[offset] = value;
+    if (within_loaded(offset, count) && loading->bytes[offset] != value) {
+        loading->bytes[offset] = value;
         note_input_byte_changed(offset);
     }
 }

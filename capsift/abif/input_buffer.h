@@ -18,9 +18,26 @@
 
 namespace capsift {
 
-// The whole current sample file, from offset 0; all zero between samples. Read-only:
-// only the loaders below and `set_input_byte` write it.
-extern const uint8_t (&buf)[MAX_INPUT_BYTE_NUMBER];
+// One input buffer: the whole current sample file, from offset 0, all zero between
+// samples. A run's first thread reads into one of static storage; each worker of a
+// parallel run has one of its own, made once at the start of the run.
+struct InputBuffer {
+    uint8_t bytes[MAX_INPUT_BYTE_NUMBER];
+    int64_t high_water;  // the most bytes that a file has put in: the pages below are mapped
+};
+
+// The bytes of the calling thread's input buffer. Read-only: only the loaders below and
+// `set_input_byte` write them. Initialised without code (constinit), so that every read
+// of it is a plain access of the thread's storage.
+extern thread_local constinit const uint8_t* buf;
+
+// An input buffer for a worker, zeroed (its pages are mapped as files fill them); null
+// when the memory is not there. Released by free_input_buffer.
+InputBuffer* make_input_buffer();
+void free_input_buffer(InputBuffer* buffer);
+
+// From now on the calling thread loads into and reads from `buffer`.
+void use_input_buffer(InputBuffer& buffer);
 
 // What read_ABI_file gives for a file that it loaded but that is cut short: it begins
 // with the signature, and is shorter than the ABIF header or ends before the directory

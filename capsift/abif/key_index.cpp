@@ -8,7 +8,8 @@
 // highest start of each key is kept. With the directory at the end of the file, a
 // sample whose entries are all there is answered from its last few kilobytes; the
 // missing keys cost the rest of the file once between them, not once each. Nothing
-// is allocated: the table and the kept starts are fixed arrays.
+// is allocated: the table and the kept starts are fixed arrays, the starts one set per
+// thread.
 #include "abif/key_index.h"
 
 #include <algorithm>
@@ -110,7 +111,8 @@ struct IndexState {
     int changed_count = 0;
 };
 
-IndexState state;
+// Each thread reads its own input buffer, and keeps its own index of it.
+thread_local constinit IndexState state{};
 
 void start_index(int32_t count) {
     for (int64_t& start : state.highest) {

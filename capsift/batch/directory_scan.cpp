@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "batch/output_directory.h"
+#include "batch/parallel_run.h"
 #include "batch/pipeline.h"
 #include "batch/run_progress.h"
 #include "batch/run_summary.h"
@@ -37,9 +38,11 @@ void skip_entry(const FilenamesInfo& names, const char* name) {
 
 // A name that could not be stored for want of memory: its message has no line end,
 // so the lost entry's path completes the line, and the entry has its summary line.
+constexpr const char* lost_entry_tail = " %s\n";
+static_assert(message_format::fills<const char*>(lost_entry_tail));
+
 void report_lost_entry(const FilenamesInfo& names, const char* name) {
-    clear_terminal_line();
-    std::fprintf(stdout, " %s\n", names.input_filename);
+    print_text(stdout, lost_entry_tail, names.input_filename);
     skip_entry(names, name);
 }
 
@@ -115,7 +118,20 @@ void take_entry(FilenamesInfo& names, const char* name, ClosedFilenames& groups,
     }
 }
 
+// A parallel run hands each sample over with its trace line.
+int hand_over_sample_group(CollectedS& context, const NameList& group) {
+    for (int32_t i = 0; i < group.count; ++i) {
+        if (hand_over_sample(context, group.names[i]) != 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int process_sample_group(CollectedS& context, const NameList& group, SampleStep step) {
+    if (parallel_run_active()) {
+        return hand_over_sample_group(context, group);
+    }
     const char* trace_filename = context.fsa.filenames.trace_filename;
     const NameOrigin origin = trace_file_origin(context.fsa.filenames.trace_filename_given);
     bool traced = context.fsa.parameters.traceoff == 1;

@@ -45,11 +45,12 @@ int32_t selected_output_files(const Parameters& flags) {
                       [&](const OutputFile& file) { return flags.*file.flag == 1; }));
 }
 
-void run_pipeline(Fsa& fsa, const char* sample_name, NameBuilder build_names) {
-    SampleOutcome outcome{SampleStatus::skipped, 0, run_log_lines()};
-    // A name that does not fit has been reported by the name builder; the sample is
-    // skipped.
-    if (build_names(fsa.filenames, sample_name) == 0) {
+// Everything after the names: a sample whose names were not built is skipped (the
+// name builder has reported the name that does not fit). Returns what became of it.
+SampleStatus extract_sample(Fsa& fsa, const char* sample_name, bool named,
+                            int64_t log_lines_before) {
+    SampleOutcome outcome{SampleStatus::skipped, 0, log_lines_before};
+    if (named) {
         outcome.status = SampleStatus::not_loaded;
         int16_t read = read_sample(fsa);
         if (read == 0 || read == LOADED_DAMAGED) {
@@ -63,10 +64,25 @@ void run_pipeline(Fsa& fsa, const char* sample_name, NameBuilder build_names) {
     summarise_sample(fsa, sample_name, outcome);
     inic_filled_Fsa(fsa);
     flush_run_log();
-    progress_sample_finished(outcome.status);
+    return outcome.status;
+}
+
+void run_pipeline(Fsa& fsa, const char* sample_name, NameBuilder build_names) {
+    const int64_t log_lines_before = run_log_lines();
+    const bool named = build_names(fsa.filenames, sample_name) == 0;
+    progress_sample_finished(extract_sample(fsa, sample_name, named, log_lines_before));
 }
 
 }  // namespace
+
+int build_sample_names(FilenamesInfo& names, const char* sample_name, bool tranche) {
+    return tranche ? create_tranche_names_and_count(names, sample_name)
+                   : create_filenames(names, sample_name);
+}
+
+SampleStatus extract_named_sample(Fsa& fsa, const char* sample_name, bool named) {
+    return extract_sample(fsa, sample_name, named, run_log_lines());
+}
 
 void process_a_sample_file(CollectedS& context, const char* sample_name) {
     run_pipeline(context.fsa, sample_name, create_filenames);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "batch/run_context.h"
+#include "batch/run_summary.h"
 #include "record/fsa.h"
 
 namespace capsift {
@@ -19,6 +20,14 @@ void process_a_sample_file(CollectedS& context, const char* sample_name);
 // The same with the tranche names: the files carry the sample's number and go to the
 // current tranche directory, and the tranche counter advances.
 void process_a_sample_file_tranche(CollectedS& context, const char* sample_name);
+
+// The pipeline in its two parts, for a parallel run: the names, built into the run's
+// file-name set in the order of the run (the tranche counter and its directories follow
+// it), which return 1 when a name does not fit; and the rest, on a worker's record that
+// holds the names built (`named` false: they did not fit, and the sample is skipped),
+// which returns what became of the sample for the run's progress, told in the run's order.
+[[nodiscard]] int build_sample_names(FilenamesInfo& names, const char* sample_name, bool tranche);
+[[nodiscard]] SampleStatus extract_named_sample(Fsa& fsa, const char* sample_name, bool named);
 
 // Writes the output files whose flags are 1, in the writing order of the output-file
 // table: statistics, peaks, analysed data, raw data, capillary data, machine data, dye

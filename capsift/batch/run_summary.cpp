@@ -36,6 +36,8 @@ struct RunSummary {
 };
 
 RunSummary summary;
+// Where summarise_sample puts the calling thread's lines; null: in the table.
+thread_local CollectedSampleLine* collecting = nullptr;
 
 constexpr char header[] =
     "number\tinput\toutput\tstatus\tmodel\tinstrument\tdyes\tdye_names\traw_scans\t"
@@ -251,6 +253,44 @@ bool start_unnumbered_line(std::string_view parent, std::string_view name, std::
     return true;
 }
 
+// The fields of a sample's line from `input` to `run_date`, each after its tab.
+void put_sample_fields(TextOutput& out, const Fsa& fsa, const char* sample_name,
+                       const SampleOutcome& outcome) {
+    const bool loaded = outcome.status == SampleStatus::extracted ||
+                        outcome.status == SampleStatus::incomplete ||
+                        outcome.status == SampleStatus::damaged;
+    put_char(out, '\t');
+    put_escaped(out, fsa.filenames.input_dir_fullpath);
+    put_escaped(out, sample_name);
+    put_char(out, '\t');
+    if (outcome.status != SampleStatus::skipped) {
+        put_escaped(out, fsa.filenames.Raw_data_filename);
+    }
+    put_status(out, status_name(outcome.status));
+    if (loaded) {
+        put_content(out, fsa);
+    } else {
+        put_literal(out, no_content);
+    }
+}
+
+// Numbers the next sample of the run and, when the table is written, writes its line:
+// the number, what `put_fields` puts, and the run-log fields.
+template <class PutFields>
+void write_sample_line(SampleStatus status, int32_t files_written, int64_t log_lines_before,
+                       PutFields put_fields) {
+    raise_counter(summary.samples);
+    summary.problems = summary.problems || status != SampleStatus::extracted;
+    TextOutput& out = summary.table;
+    if (!writing(summary)) {
+        return;
+    }
+    put_signed(out, summary.samples);
+    put_fields(out);
+    put_closing_fields(out, files_written, log_lines_before);
+    end_line(summary);
+}
+
 }  // namespace
 
 int open_run_summary(const char* path) {
@@ -273,34 +313,31 @@ int open_run_summary(const char* path) {
 }
 
 void summarise_sample(const Fsa& fsa, const char* sample_name, const SampleOutcome& outcome) {
-    TextOutput& out = summary.table;
-    raise_counter(summary.samples);
-    summary.problems = summary.problems || outcome.status != SampleStatus::extracted;
-    if (!writing(summary)) {
+    if (collecting != nullptr) {
+        TextOutput line{nullptr, "", 0, collecting->text};
+        put_sample_fields(line, fsa, sample_name, outcome);
+        collecting->used = line.used;
+        collecting->status = outcome.status;
+        collecting->files_written = outcome.files_written;
         return;
     }
-    const bool loaded = outcome.status == SampleStatus::extracted ||
-                        outcome.status == SampleStatus::incomplete ||
-                        outcome.status == SampleStatus::damaged;
-    put_signed(out, summary.samples);
-    put_char(out, '\t');
-    put_escaped(out, fsa.filenames.input_dir_fullpath);
-    put_escaped(out, sample_name);
-    put_char(out, '\t');
-    if (outcome.status != SampleStatus::skipped) {
-        put_escaped(out, fsa.filenames.Raw_data_filename);
-    }
-    put_status(out, status_name(outcome.status));
-    if (loaded) {
-        put_content(out, fsa);
-    } else {
-        put_literal(out, no_content);
-    }
-    put_closing_fields(out, outcome.files_written, outcome.log_lines_before);
-    end_line(summary);
+    write_sample_line(outcome.status, outcome.files_written, outcome.log_lines_before,
+                      [&](TextOutput& out) { put_sample_fields(out, fsa, sample_name, outcome); });
+}
+
+void collect_sample_lines(CollectedSampleLine* line) {
+    collecting = line;
+}
+
+void commit_sample_line(const CollectedSampleLine& line, int64_t log_lines_before) {
+    write_sample_line(line.status, line.files_written, log_lines_before,
+                      [&](TextOutput& out) { put_text(out, line.text, line.used); });
 }
 
 void summarise_skipped_entry(std::string_view directory, std::string_view name) {
+    if (!before_run_wide_output()) {
+        return;
+    }
     if (start_unnumbered_line(directory, name, "", status_name(SampleStatus::skipped))) {
         put_closing_fields(summary.table, 0, run_log_lines());
         end_line(summary);
@@ -308,6 +345,9 @@ void summarise_skipped_entry(std::string_view directory, std::string_view name) 
 }
 
 void summarise_directory(DirectoryStatus status, std::string_view parent, std::string_view name) {
+    if (!before_run_wide_output()) {
+        return;
+    }
     const char* status_text = status == DirectoryStatus::not_opened ? "not_opened" : "not_visited";
     if (start_unnumbered_line(parent, name, name.empty() ? "" : "/", status_text)) {
         put_literal(summary.table, "\t\t\t\t\n");

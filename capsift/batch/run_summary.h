@@ -7,6 +7,7 @@
 // remembers, whether or not it is written, if anything of the run went wrong.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -40,8 +41,27 @@ struct SampleOutcome {
 
 // Numbers the next sample of the run and writes its line from the record, which the
 // writers have just used and which is not yet reset. The input path is the input
-// directory followed by the sample name.
+// directory followed by the sample name. On a thread that collects its sample lines,
+// the line is collected instead.
 void summarise_sample(const Fsa& fsa, const char* sample_name, const SampleOutcome& outcome);
+
+// A sample's line as a worker of a parallel run collects it: everything between the
+// number and the run-log fields, which only the run's order gives, in a block of its
+// own made once at start.
+struct CollectedSampleLine {
+    char* text;  // TEXT_OUTPUT_BLOCK bytes; a line takes a few kilobytes at most
+    std::size_t used;
+    SampleStatus status;
+    int32_t files_written;
+};
+
+// From now on summarise_sample on the calling thread fills `line`; with null, it writes
+// again.
+void collect_sample_lines(CollectedSampleLine* line);
+
+// Numbers the next sample of the run and writes its collected line, whose run-log lines
+// follow line number `log_lines_before` and have just been written.
+void commit_sample_line(const CollectedSampleLine& line, int64_t log_lines_before);
 
 // The line of an entry of a directory listing that is skipped before it could be
 // looked at (its path does not fit, its kind cannot be told, or there is no memory to

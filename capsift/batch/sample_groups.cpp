@@ -12,13 +12,17 @@
 #include "run/bounded_text.h"
 #include "run/message_print.h"
 #include "run/messages.h"
-#include "run/terminal_line.h"
 
 namespace capsift {
 
 namespace {
 
 constexpr int32_t kFirstCapacity = 64;
+
+// A subdirectory's name on a line of its own; through the message printing, so that a
+// parallel run keeps it in the order of the run.
+constexpr const char* name_line = "%s\n";
+static_assert(message_format::fills<const char*>(name_line));
 
 // Positions of the grouping words in the token table.
 constexpr int kPplusLadderToken = 0;    // "PPLUSLADDER"
@@ -129,9 +133,8 @@ int read_ladder_pos_neg_control_profile_data_from_file(const char* name, ClosedF
 }
 
 void write_out_ClosedDirnames(const ClosedDirnames& list) {
-    clear_terminal_line();
     for (int32_t i = 0; i < list.dirnames.count; ++i) {
-        std::fprintf(stdout, "%s\n", list.dirnames.names[i]);
+        print_text(stdout, name_line, list.dirnames.names[i]);
     }
 }
 

@@ -14,14 +14,19 @@ namespace capsift {
 
 namespace {
 
-char shared_block[TEXT_OUTPUT_BLOCK];
+char first_thread_block[TEXT_OUTPUT_BLOCK];
+thread_local char* writers_block = first_thread_block;
 
 }  // namespace
+
+void use_text_block(char* block) {
+    writers_block = block;
+}
 
 int open_text_output(TextOutput& out, const char* path) {
     out.used = 0;
     out.path = path;
-    out.block = shared_block;
+    out.block = writers_block;
     out.file = open_for_writing(path, WriteMode::truncate, NameOrigin::capsift);
     if (out.file == nullptr) {
         log_message(ioerror::cannot_open_output, path);

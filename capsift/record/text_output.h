@@ -25,9 +25,10 @@ inline constexpr std::size_t TEXT_OUTPUT_VALUE_ROOM = 64;
 static_assert(TEXT_OUTPUT_VALUE_ROOM >= DECIMAL_DIGITS_ROOM &&
               TEXT_OUTPUT_VALUE_ROOM >= FIXED_DIGITS_ROOM);
 
-// One writer's file. The writers run one after the other, so one block of static
-// storage, which open_text_output hands out, serves them all: the block is neither on
-// the stack (a 64 KB stack could not hold it) nor allocated per sample. A TextOutput
+// One writer's file. The writers of a thread run one after the other, so one block,
+// which open_text_output hands out, serves them all: the block is neither on the stack
+// (a 64 KB stack could not hold it) nor allocated per sample. The run's first thread
+// has one of static storage, each worker of a parallel run one of its own. A TextOutput
 // that stays open while the writers run brings a block of its own.
 struct TextOutput {
     std::FILE* file;
@@ -35,6 +36,10 @@ struct TextOutput {
     std::size_t used;  // bytes of block filled
     char* block;       // TEXT_OUTPUT_BLOCK bytes; only the filled part is read
 };
+
+// From now on the writers of the calling thread fill `block`, of TEXT_OUTPUT_BLOCK
+// bytes, which the caller keeps for as long as the thread writes.
+void use_text_block(char* block);
 
 // Creates or empties the file at `path`, a name that capsift chose: a symbolic link in
 // its place or in place of a directory below the output root, a FIFO or a device is

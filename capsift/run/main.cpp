@@ -3,9 +3,11 @@
 // working directory's run lock, the trace file, the summary table, the run log and the
 // two time stamps, and dispatch to one run mode. Only here is the exit status decided.
 // The platform's own entry (system/program_entry_*.cpp) calls it.
+#include <algorithm>
 #include <cstdio>
 
 #include "batch/directory_scan.h"
+#include "batch/parallel_run.h"
 #include "batch/pipeline.h"
 #include "batch/recursive_walk.h"
 #include "batch/run_context.h"
@@ -19,6 +21,7 @@
 #include "run/same_files.h"
 #include "system/file_services.h"
 #include "system/program_entry.h"
+#include "system/threads.h"
 
 namespace capsift {
 
@@ -126,14 +129,39 @@ int run_one_mode(const RunSwitches& switches) {
     return 0;
 }
 
+// The workers of a parallel run, for a directory run mode with "-j" above 1 (0: one per
+// processor that the process may use). "-j 1" and a single-file call are the one-thread
+// run itself. Returns 1 when they cannot be started.
+int start_workers(const RunSwitches& switches) {
+    const int threads = switches.threads == 0 ? usable_processors() : switches.threads;
+    const bool directory_mode =
+        switches.trancheflag || switches.recursiveflag || switches.batchflag;
+    if (threads <= 1 || !directory_mode) {
+        return 0;
+    }
+    return start_parallel_run(context, std::min(threads, MAX_THREADS), switches.trancheflag);
+}
+
+// The run mode, and the samples that its workers have still under way.
+int run_mode_to_its_end(const RunSwitches& switches) {
+    int status = run_one_mode(switches);
+    if (parallel_run_active() && finish_parallel_run() != 0) {
+        status = 1;
+    }
+    return status;
+}
+
 // The run between the two time stamps, its closing line, and the closing of the run log:
 // a run log that lost any of its lines makes a failed run. A "-strict" run that ends with
 // status 2 says why on standard error, also where no terminal watches it.
 int run_between_stamps(const RunSwitches& switches, const FilenamesInfo& names) {
     const char* log_filename = names.log_filename;
-    write_time_stamp();
-    begin_run_progress(run_shape(switches));
-    int status = run_one_mode(switches);
+    int status = start_workers(switches);
+    if (status == 0) {
+        write_time_stamp();
+        begin_run_progress(run_shape(switches));
+        status = run_mode_to_its_end(switches);
+    }
     if (status == 0) {
         write_time_stamp();
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 #include <ctime>
 
 #include "run/terminal_line.h"
@@ -24,6 +25,10 @@ constexpr std::size_t LOG_MESSAGE_ROOM = 4096;
 
 int64_t line_ends_logged = 0;
 
+// The calling thread's: where its messages go, and what runs before its own output.
+thread_local MessageCapture* capture = nullptr;
+thread_local RunWideOutputGuard output_guard = nullptr;
+
 constexpr const char* stamp_format = "%s";
 static_assert(message_format::fills<const char*>(stamp_format));
 constexpr const char* weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -34,15 +39,43 @@ bool is_in_range(int value, int count) {
     return value >= 0 && value < count;
 }
 
+// Appends a formatted message to one of the capture's blocks, after having the capture
+// released when the message does not fit in what is left.
+void collect(MessageCapture& into, char* block, std::size_t& used, std::size_t room,
+             const char* text, std::size_t size) {
+    if (room - used < size) {
+        into.make_room(into.owner);
+    }
+    std::memcpy(block + used, text, size);
+    used += size;
+}
+
+// Formats a catalogue text with its arguments into `text`; the number of bytes, or -1.
+int format_message(char (&text)[LOG_MESSAGE_ROOM], const char* catalogue_text, std::va_list args) {
+    int length = std::vsnprintf(text, sizeof text, catalogue_text, args);
+    return length < 0
+               ? -1
+               : static_cast<int>(std::min(static_cast<std::size_t>(length), sizeof text - 1));
+}
+
 }  // namespace
 
 void print_text(std::FILE* stream, const char* catalogue_text, ...) {
-    if (stream == stdout) {
-        clear_terminal_line();
-    }
     std::va_list args;
     va_start(args, catalogue_text);
-    std::vfprintf(stream, catalogue_text, args);
+    if (capture != nullptr && stream == stdout) {
+        char text[LOG_MESSAGE_ROOM];
+        int size = format_message(text, catalogue_text, args);
+        if (size > 0) {
+            collect(*capture, capture->output_text, capture->output_used, CAPTURED_OUTPUT_ROOM,
+                    text, static_cast<std::size_t>(size));
+        }
+    } else if (before_run_wide_output()) {
+        if (stream == stdout) {
+            clear_terminal_line();
+        }
+        std::vfprintf(stream, catalogue_text, args);
+    }
     va_end(args);
 }
 
@@ -56,24 +89,70 @@ void log_text(const char* catalogue_text, ...) {
     char text[LOG_MESSAGE_ROOM];
     std::va_list args;
     va_start(args, catalogue_text);
-    int length = std::vsnprintf(text, sizeof text, catalogue_text, args);
+    int length = format_message(text, catalogue_text, args);
     va_end(args);
     if (length < 0) {
         return;
     }
-    std::size_t size = std::min(static_cast<std::size_t>(length), sizeof text - 1);
-    std::fwrite(text, 1, size, outlog);
-    line_ends_logged += std::count(text, text + size, '\n');
+    const auto size = static_cast<std::size_t>(length);
+    const int64_t line_ends = std::count(text, text + size, '\n');
+    if (capture != nullptr) {
+        collect(*capture, capture->log_text, capture->log_used, CAPTURED_LOG_ROOM, text, size);
+        capture->log_lines += line_ends;
+        return;
+    }
+    if (before_run_wide_output()) {
+        std::fwrite(text, 1, size, outlog);
+        line_ends_logged += line_ends;
+    }
 }
 
 int64_t run_log_lines() {
-    return line_ends_logged;
+    return capture != nullptr ? capture->log_lines : line_ends_logged;
 }
 
 void flush_run_log() {
-    if (outlog != nullptr) {
+    if (outlog != nullptr && capture == nullptr) {
         std::fflush(outlog);
     }
+}
+
+MessageCapture* capture_messages(MessageCapture* into) {
+    MessageCapture* before = capture;
+    capture = into;
+    return before;
+}
+
+void release_captured_messages(MessageCapture& from) {
+    if (from.output_used > 0) {
+        clear_terminal_line();
+        std::fwrite(from.output_text, 1, from.output_used, stdout);
+    }
+    if (outlog != nullptr) {
+        std::fwrite(from.log_text, 1, from.log_used, outlog);
+        line_ends_logged += from.log_lines;
+    }
+    from.output_used = 0;
+    from.log_used = 0;
+    from.log_lines = 0;
+}
+
+RunWideOutputGuard guard_run_wide_output(RunWideOutputGuard guard) {
+    RunWideOutputGuard before = output_guard;
+    output_guard = guard;
+    return before;
+}
+
+bool before_run_wide_output() {
+    // What the guard itself writes does not call it again.
+    RunWideOutputGuard guard = output_guard;
+    if (guard == nullptr) {
+        return true;
+    }
+    output_guard = nullptr;
+    bool go_on = guard();
+    output_guard = guard;
+    return go_on;
 }
 
 bool format_time_stamp(const std::tm& local, char (&text)[TIME_STAMP_ROOM]) {

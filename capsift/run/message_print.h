@@ -101,8 +101,43 @@ void log_message(std::type_identity_t<CatalogueText<Args...>> message, Args... a
 }
 
 // The number of line ends written to the run log so far in this run: the number of
-// the last complete line, by which a line of the run log can be found again.
+// the last complete line, by which a line of the run log can be found again. On a
+// thread that collects its messages, the line ends collected.
 int64_t run_log_lines();
+
+// What a worker of a parallel run collects of one sample for standard output and the
+// run log, in blocks of its own made once at start, until the one place that commits
+// the run's samples in order hands it to the streams.
+inline constexpr std::size_t CAPTURED_LOG_ROOM = 65536;
+inline constexpr std::size_t CAPTURED_OUTPUT_ROOM = 16384;
+struct MessageCapture {
+    char* log_text;  // CAPTURED_LOG_ROOM bytes
+    std::size_t log_used;
+    int64_t log_lines;  // line ends among them
+    char* output_text;  // CAPTURED_OUTPUT_ROOM bytes, for standard output
+    std::size_t output_used;
+    // Called with `owner` when a message does not fit in what is left: it must have the
+    // capture released in the run's order (release_captured_messages), which empties it.
+    void (*make_room)(void* owner);
+    void* owner;
+};
+
+// From now on the messages of the calling thread to standard output and to the run log
+// go to `capture`; with null, to the streams again. Returns where they went before.
+MessageCapture* capture_messages(MessageCapture* capture);
+
+// Hands what the capture holds to standard output and the run log, counting the run
+// log's lines, and empties it.
+void release_captured_messages(MessageCapture& capture);
+
+// Set by a parallel run for the thread that drives it (null to end): called before that
+// thread itself writes to standard output, the run log or the summary table, so that
+// what the workers collected for the samples before comes first. False when the run has
+// ended early: the thread's own output is then dropped, as a one-thread run would not
+// have got so far. Returns the guard before.
+using RunWideOutputGuard = bool (*)();
+RunWideOutputGuard guard_run_wide_output(RunWideOutputGuard guard);
+bool before_run_wide_output();
 
 // Hands the run log's lines to the file, at the end of every sample, so that a full
 // disk shows while the run goes on and no more than one sample's lines wait in memory.

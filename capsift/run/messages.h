@@ -171,6 +171,8 @@ inline constexpr const char* limiterrormsg[] = {
     "Value of the argument %s is too long.\n",
     "The path is too long, skipped: %s\n",
     "The run context cannot be allocated.\n",
+    "The %d workers of the parallel run cannot be started.\n",
+    "Value of the argument %s is not a number from %d to %d.\n",
 };
 
 // Output that could not be written in full (a full disk, a lost device): the file
@@ -238,7 +240,13 @@ enum class ioerror : int16_t {
 enum class mallocerror : int16_t { insufficient_memory };
 enum class proginfo : int16_t { trying_to_make_directory };
 enum class parameterserror : int16_t { files_flag_different };
-enum class limiterror : int16_t { argument_too_long, path_too_long, no_run_context };
+enum class limiterror : int16_t {
+    argument_too_long,
+    path_too_long,
+    no_run_context,
+    no_workers,
+    value_out_of_range
+};
 enum class writeerror : int16_t { incomplete_file };
 enum class typeerror : int16_t { unreadable_form };
 enum class runlockerror : int16_t { directory_in_use };
@@ -312,7 +320,8 @@ constexpr const char* name_of(structtag kind) {
 // Every name has its text: the last name of each enumeration lies within its table.
 static_assert(static_cast<std::size_t>(tagerror::pointer_invalid) + 1 == std::size(tagerrormsg));
 static_assert(static_cast<std::size_t>(ioerror::change_constant) + 1 == std::size(ioerrormsg));
-static_assert(static_cast<std::size_t>(limiterror::no_run_context) + 1 == std::size(limiterrormsg));
+static_assert(static_cast<std::size_t>(limiterror::value_out_of_range) + 1 ==
+              std::size(limiterrormsg));
 static_assert(static_cast<std::size_t>(writeerror::incomplete_file) + 1 ==
               std::size(writeerrormsg));
 static_assert(static_cast<std::size_t>(typeerror::unreadable_form) + 1 == std::size(typeerrormsg));

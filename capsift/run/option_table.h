@@ -32,6 +32,7 @@ enum OptionNumber : int32_t {
     VERSION,
     VERSION_LONG,
     HELP_LONG,
+    THREADS,
     OPTION_COUNT,  // not an option: the number of options
 };
 
@@ -90,6 +91,10 @@ inline constexpr OptionRow option_table[] = {
     {"--version", OptionKind::stands_alone, VERSION_LONG, nullptr, nullptr, nullptr},
     {"--help", OptionKind::stands_alone, HELP_LONG, nullptr,
      "print this help; it wins over every other argument", nullptr},
+    {"-j", OptionKind::takes_value, THREADS, "N",
+     "extract N samples at the same time, 1 to 256, or 0 for one per processor; every file "
+     "comes out as with one",
+     "1"},
 };
 
 static_assert(std::size(option_table) == OPTION_COUNT);

@@ -124,6 +124,26 @@ int read_trace_filename(FilenamesInfo& names, const char* value, const char* opt
     return 0;
 }
 
+// The number of "-j": decimal digits alone, from 0 to MAX_THREADS; anything else is
+// refused, and the number stays as it was. Returns 1 when it was refused.
+int read_thread_count(int32_t& threads, const char* value, const char* option_word) {
+    if (get_valid_token(value, input_tokens) != -1) {
+        print_message(stdout, ioerror::value_missing, option_word);
+        return 1;
+    }
+    int32_t number = 0;
+    const char* digit = value;
+    for (; std::isdigit(static_cast<unsigned char>(*digit)) && number <= MAX_THREADS; ++digit) {
+        number = number * 10 + (*digit - '0');
+    }
+    if (digit == value || *digit != '\0' || number > MAX_THREADS) {
+        print_message(stdout, limiterror::value_out_of_range, option_word, 0, MAX_THREADS);
+        return 1;
+    }
+    threads = number;
+    return 0;
+}
+
 // Acts on one option; `value` is the argument after an option that takes a value, and
 // null for one that stands alone. Returns 1 when "-files" must end the run.
 int read_option(OptionNumber option, const char* value, FilenamesInfo& names, Parameters& settings,
@@ -162,6 +182,9 @@ int read_option(OptionNumber option, const char* value, FilenamesInfo& names, Pa
             return 0;
         case SUMMARY:
             switches.refused += read_summary_filename(names.summary_filename, value, word);
+            return 0;
+        case THREADS:
+            switches.refused += read_thread_count(switches.threads, value, word);
             return 0;
         case TRACEOFF:
             settings.traceoff = 0;

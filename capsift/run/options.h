@@ -47,7 +47,11 @@ struct RunSwitches {
     bool versionflag = false;  // print the version instead of running
     int32_t unrecognized = 0;  // arguments reported as unrecognized
     int32_t refused = 0;       // option values refused (missing, empty or too long)
+    int32_t threads = 1;       // "-j": samples extracted at the same time; 0: one per processor
 };
+
+// The most workers of a parallel run ("-j"); 0 asks for one per usable processor.
+inline constexpr int32_t MAX_THREADS = 256;
 
 // Prints the usage text to standard error, line 0 with the program name.
 void get_help_msg_info(const char* program_name, const char* const* table);

@@ -5,14 +5,17 @@
 #include "run/terminal_line.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace capsift {
 
 namespace {
 
-// Columns of the line on the screen now; 0 when none is shown.
-std::size_t shown_width = 0;
+// Columns of the line on the screen now; 0 when none is shown. The run's thread draws
+// the line; in a parallel run, the worker that commits a sample with text for standard
+// output clears it.
+std::atomic<std::size_t> shown_width{0};
 
 // The widest line drawn: terminals are rarely wider, and a wider one gets a line this
 // long.
@@ -37,16 +40,15 @@ void write_line(std::string_view text, std::size_t blanks, bool back_to_start) {
 
 void show_terminal_line(std::string_view text) {
     std::size_t width = std::min(text.size(), kWidestLine);
-    write_line(text, shown_width > width ? shown_width - width : 0, false);
-    shown_width = width;
+    std::size_t shown = shown_width.exchange(width);
+    write_line(text, shown > width ? shown - width : 0, false);
 }
 
 void clear_terminal_line() {
-    if (shown_width == 0) {
-        return;
+    std::size_t shown = shown_width.exchange(0);
+    if (shown != 0) {
+        write_line({}, shown, true);
     }
-    write_line({}, shown_width, true);
-    shown_width = 0;
 }
 
 }  // namespace capsift

@@ -117,12 +117,13 @@ constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 // The directory below the output root that the last name was opened in, kept open for the
 // next names in it (the seven files of a sample): it was entered without a link and stays
-// the directory it was, whatever is later done to its path.
+// the directory it was, whatever is later done to its path. Each thread keeps its own,
+// for the samples that it writes.
 struct ParentDirectory {
     char path[kPathRoom] = "";
     DirectoryFd directory;
 };
-ParentDirectory last_parent;
+thread_local ParentDirectory last_parent;
 
 // Opens the directory `path`, the part of it from `named` on without following a link.
 int open_below_root(const char* path, std::size_t named) {

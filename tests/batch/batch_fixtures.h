@@ -7,6 +7,7 @@
 #include <dirent.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -97,8 +98,16 @@ inline std::string without_time_stamps(const std::string& out) {
     return kept;
 }
 
-inline capsift_test::ProgramResult run_capsift(const std::vector<std::string>& args,
+// Runs capsift with `args`. When CAPSIFT_TEST_THREADS is set (CTest runs the end-to-end
+// tests a second time so, as Parallel.*), "-j" with its value comes first: a parallel
+// run must give what the tests expect of the one-thread run. A run without arguments
+// is left as it is.
+inline capsift_test::ProgramResult run_capsift(std::vector<std::string> args,
                                                const fs::path& working_directory) {
+    const char* threads = std::getenv("CAPSIFT_TEST_THREADS");
+    if (threads != nullptr && !args.empty()) {
+        args.insert(args.begin(), {"-j", threads});
+    }
     return capsift_test::run_program(CAPSIFT_BINARY, args, working_directory);
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "batch/directory_scan.h"
+#include "batch/parallel_run.h"
 #include "batch/pipeline.h"
 #include "batch/run_context.h"
 #include "batch/run_summary.h"
@@ -57,42 +58,80 @@ void write_run_folder(const fs::path& input) {
     ASSERT_EQ(support::write_file(input / "B02_TRUNCATED.fsa", sample), 0);
 }
 
+// A batch run over `input` driven in this process, from the options to the closing of
+// its files, with its folder listed once.
+class CountedRun {
+  public:
+    CountedRun(const fs::path& input, const fs::path& work)
+        : input_dir_(input.string() + "/"),
+          output_dir_((work / "output").string() + "/"),
+          trace_((work / "trace.txt").string()),
+          summary_((work / "summary.tsv").string()) {
+        EXPECT_EQ(capsift::make_CollectedS(context), 0);
+        capsift::inic_CollectedS(context);
+        const char* argv[] = {
+            "capsift",           "-batch",  "-idpath",      input_dir_.c_str(), "-odpath",
+            output_dir_.c_str(), "-otrace", trace_.c_str(), "-summary",         summary_.c_str()};
+        capsift::RunSwitches switches;
+        EXPECT_EQ(capsift::read_arguments(std::size(argv), argv, context.fsa.filenames,
+                                          context.fsa.parameters, switches),
+                  0);
+        EXPECT_EQ(capsift::open_run_summary(context.fsa.filenames.summary_filename), 0);
+        capsift::outlog = std::fopen((work / "log.txt").c_str(), "w");
+        capsift::write_time_stamp();
+        capsift::make_ClosedFilenames(groups);
+        capsift::list_sample_files(context.fsa.filenames, groups, nullptr, true, nullptr);
+    }
+    ~CountedRun() {
+        capsift::free_ClosedFilenames(groups);
+        std::fclose(capsift::outlog);
+        capsift::outlog = nullptr;
+        EXPECT_EQ(capsift::close_run_summary(), 0);
+        capsift::free_CollectedS(context);
+    }
+    CountedRun(const CountedRun&) = delete;
+    CountedRun& operator=(const CountedRun&) = delete;
+
+    capsift::CollectedS context;
+    capsift::ClosedFilenames groups;
+
+  private:
+    std::string input_dir_;
+    std::string output_dir_;
+    std::string trace_;
+    std::string summary_;
+};
+
 // The heap between the start of each sample and the start of the next (the trace
 // lines of both included), for every sample of a batch run over `input`.
 std::vector<HeapCounts> per_sample_counts(const fs::path& input, const fs::path& work) {
-    capsift::CollectedS context;
-    EXPECT_EQ(capsift::make_CollectedS(context), 0);
-    capsift::inic_CollectedS(context);
-    const std::string input_dir = input.string() + "/";
-    const std::string output_dir = (work / "output").string() + "/";
-    const std::string trace = (work / "trace.txt").string();
-    const std::string summary = (work / "summary.tsv").string();
-    const char* argv[] = {"capsift",  "-batch",           "-idpath", input_dir.c_str(),
-                          "-odpath",  output_dir.c_str(), "-otrace", trace.c_str(),
-                          "-summary", summary.c_str()};
-    capsift::RunSwitches switches;
-    EXPECT_EQ(capsift::read_arguments(std::size(argv), argv, context.fsa.filenames,
-                                      context.fsa.parameters, switches),
-              0);
-    EXPECT_EQ(capsift::open_run_summary(context.fsa.filenames.summary_filename), 0);
-    capsift::outlog = std::fopen((work / "log.txt").c_str(), "w");
-    capsift::write_time_stamp();
-    capsift::ClosedFilenames groups;
-    capsift::make_ClosedFilenames(groups);
-    capsift::list_sample_files(context.fsa.filenames, groups, nullptr, true, nullptr);
+    CountedRun run(input, work);
     samples_started = 0;
-    EXPECT_EQ(capsift::process_every_file_in_a_directory(context, groups, counted_step), 0);
+    EXPECT_EQ(capsift::process_every_file_in_a_directory(run.context, run.groups, counted_step), 0);
     readings[static_cast<std::size_t>(samples_started)] = heap_counts();
-    capsift::free_ClosedFilenames(groups);
-    std::fclose(capsift::outlog);
-    capsift::outlog = nullptr;
-    EXPECT_EQ(capsift::close_run_summary(), 0);
-    capsift::free_CollectedS(context);
     std::vector<HeapCounts> counts;
     for (int i = 0; i < samples_started; ++i) {
         counts.push_back(readings[static_cast<std::size_t>(i + 1)] -
                          readings[static_cast<std::size_t>(i)]);
     }
+    return counts;
+}
+
+// The heap over each of `passes` passes of a parallel run with `threads` workers over
+// the folder `input`, every sample of a pass committed before the next pass begins.
+std::vector<HeapCounts> per_pass_counts(const fs::path& input, const fs::path& work, int threads,
+                                        int passes) {
+    CountedRun run(input, work);
+    EXPECT_EQ(capsift::start_parallel_run(run.context, threads, false), 0);
+    std::vector<HeapCounts> counts;
+    for (int pass = 0; pass < passes; ++pass) {
+        const HeapCounts before = heap_counts();
+        EXPECT_EQ(capsift::process_every_file_in_a_directory(run.context, run.groups, counted_step),
+                  0);
+        EXPECT_EQ(capsift::commit_handed_over_samples(), 0);
+        counts.push_back(heap_counts() - before);
+    }
+    EXPECT_EQ(capsift::finish_parallel_run(), 0);
     return counts;
 }
 
@@ -109,6 +148,25 @@ TEST(AllocationCount, NothingIsAllocatedPerSampleAfterTheFirst) {
         EXPECT_EQ(counts[i].program_calls, 0) << "sample " << i;
         EXPECT_EQ(counts[i].live_blocks, 0) << "sample " << i;
         EXPECT_EQ(counts[i].live_bytes, 0) << "sample " << i;
+    }
+}
+
+// Each worker of a parallel run meets its first samples in the first pass; the passes
+// after it allocate nothing, and what the C library allocates for them does not outlive
+// them.
+TEST(AllocationCount, AParallelRunOfFourAllocatesNothingPerSampleAfterTheFirstPass) {
+    if (!kCountingAllocator) {
+        GTEST_SKIP() << "the sanitizer runtime owns the allocator";
+    }
+    capsift_test::TempDir work;
+    write_run_folder(work.path() / "input");
+    const std::vector<HeapCounts> counts =
+        per_pass_counts(work.path() / "input", work.path(), 4, 3);
+    for (std::size_t pass = 1; pass < counts.size(); ++pass) {
+        EXPECT_GT(counts[pass].library_calls, 0) << "the counting sees the stream objects";
+        EXPECT_EQ(counts[pass].program_calls, 0) << "pass " << pass;
+        EXPECT_EQ(counts[pass].live_blocks, 0) << "pass " << pass;
+        EXPECT_EQ(counts[pass].live_bytes, 0) << "pass " << pass;
     }
 }
 

@@ -23,7 +23,8 @@ constexpr long kLimitKib = 16 * 1024;
 // sample (120 KB each, 4.5 MB over the 38 more samples) would add.
 constexpr long kGrowthToleranceKib = 1024;
 
-long batch_peak_kib(int sample_count) {
+// With `threads`, a parallel run of that many workers.
+long batch_peak_kib(int sample_count, const char* threads = nullptr) {
     capsift_test::TempDir work;
     support::RunFolderOptions options;
     options.sample_count = sample_count;
@@ -32,9 +33,12 @@ long batch_peak_kib(int sample_count) {
     options.five_dye_percent = 100;
     std::vector<support::WrittenFile> written;
     EXPECT_EQ(support::generate_run_folder(work.path() / "input", options, written), 0);
-    capsift_test::ProgramResult run = capsift_test::run_program(
-        PEAK_RSS_BINARY, {CAPSIFT_BINARY, "-batch", "-idpath", "input/", "-odpath", "output/"},
-        work.path());
+    std::vector<std::string> args = {CAPSIFT_BINARY, "-batch",  "-idpath",
+                                     "input/",       "-odpath", "output/"};
+    if (threads != nullptr) {
+        args.insert(args.end(), {"-j", threads});
+    }
+    capsift_test::ProgramResult run = capsift_test::run_program(PEAK_RSS_BINARY, args, work.path());
     long kib = -1;
     int status = -1;
     EXPECT_EQ(std::sscanf(run.out.c_str(), "%ld %d", &kib, &status), 2) << run.out << run.err;
@@ -52,6 +56,24 @@ TEST(PeakMemory, BatchRunStaysBelowTheLimitWhateverTheNumberOfSamples) {
     EXPECT_LT(few, kLimitKib);
     EXPECT_LT(many, kLimitKib);
     EXPECT_LE(many, few + kGrowthToleranceKib) << "2 samples: " << few << " KiB";
+}
+
+// A parallel run holds one sample per worker: four workers take at most four times what
+// one thread takes, and no more over 72 samples than over 24 (each worker has met
+// several samples in either).
+TEST(PeakMemory, AParallelRunOfFourStaysWithinFourTimesTheOneThreadRun) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer runtime's shadow memory is not capsift's";
+#endif
+    const long one = batch_peak_kib(4);
+    const long few = batch_peak_kib(24, "4");
+    const long many = batch_peak_kib(72, "4");
+    std::printf("peak resident memory: %ld KiB with one thread, %ld and %ld KiB with four\n", one,
+                few, many);
+    EXPECT_GT(one, 0);
+    EXPECT_LE(few, 4 * one);
+    EXPECT_LE(many, 4 * one);
+    EXPECT_LE(many, few + kGrowthToleranceKib) << "24 samples: " << few << " KiB";
 }
 
 }  // namespace

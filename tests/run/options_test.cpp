@@ -194,6 +194,44 @@ TEST(OptionsTest, SummaryNameIsReadAndRefusedLikeTheOtherValues) {
     }
 }
 
+struct ThreadsCase {
+    std::vector<std::string> args;
+    int32_t threads;
+    std::string out;
+};
+
+// "-j" takes a number of workers from 0 (one per processor) to 256, in decimal digits
+// alone; anything else is refused with its message and leaves the number as it was.
+TEST(OptionsTest, ThreadCountIsReadAndRefusedLikeTheOtherValues) {
+    const std::string out_of_range = "Value of the argument -j is not a number from 0 to 256.\n";
+    const ThreadsCase cases[] = {
+        {{}, 1, ""},
+        {{"-j", "4"}, 4, ""},
+        {{"-j", "0"}, 0, ""},
+        {{"-j", "256"}, 256, ""},
+        {{"-j", "007"}, 7, ""},
+        {{"-j", "8", "-j", "2"}, 2, ""},
+        {{"-j", "257"}, 1, out_of_range},
+        {{"-j", "99999999999999999999"}, 1, out_of_range},
+        {{"-j", "-1"}, 1, out_of_range},
+        {{"-j", "+4"}, 1, out_of_range},
+        {{"-j", " 4"}, 1, out_of_range},
+        {{"-j", "4x"}, 1, out_of_range},
+        {{"-j", ""}, 1, out_of_range},
+        {{"-j", "4", "-j", "x"}, 4, out_of_range},
+        {{"-j", "-batch"}, 1, "Value of the argument -j is missing.\n"},
+        {{"-j"}, 1, "Value of the argument -j is missing.\n"},
+    };
+    for (const ThreadsCase& c : cases) {
+        Reading r = read(c.args);
+        const std::string line = c.args.empty() ? "" : c.args.back();
+        EXPECT_EQ(r.result, 0) << line;
+        EXPECT_EQ(r.switches.threads, c.threads) << line;
+        EXPECT_EQ(r.out, c.out) << line;
+        EXPECT_FALSE(r.switches.batchflag) << line;
+    }
+}
+
 TEST(OptionsTest, StrictVersionAndLongHelpAreSwitchesAndUnrecognizedArgumentsAreCounted) {
     Reading r = read({"-x", "-strict", "--version", "-y"});
     EXPECT_TRUE(r.switches.strictflag && r.switches.versionflag);

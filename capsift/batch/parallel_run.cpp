@@ -1,0 +1,447 @@
+// SPDX-License-Identifier: MIT
+// The scheduler of a parallel run. The run's thread builds each sample's names in the
+// run's order and leaves them as a ticket; a free worker takes the oldest ticket, its
+// sample gets the next number, and the worker extracts it. A worker is free again once
+// its sample is committed, so at most N samples are under way. Committing is done by one
+// thread at a time, the holder of the commit turn: whichever thread finds that the oldest
+// sample under way has finished (or needs room for its messages) takes the turn and
+// commits, in number order, as long as the oldest is finished, with the lock let go while
+// it writes. So no thread waits for another to be woken before a finished sample is
+// committed. A worker whose collected messages fill their blocks asks for room and waits
+// until its sample is the oldest, when the committing thread hands the messages collected
+// so far to the streams. Before the run's thread writes to the run-wide outputs itself (a
+// directory's messages, the subdirectory names of a tree walk), it waits until every
+// ticket is committed, through the guard of the message printing, so that its own lines
+// fall where a one-thread run puts them.
+#include "batch/parallel_run.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "abif/input_buffer.h"
+#include "batch/pipeline.h"
+#include "batch/run_progress.h"
+#include "batch/run_summary.h"
+#include "batch/trace_file.h"
+#include "record/text_output.h"
+#include "run/bounded_text.h"
+#include "run/message_print.h"
+#include "run/messages.h"
+#include "system/threads.h"
+
+namespace capsift {
+
+namespace {
+
+// The run's thread builds the names of up to this many samples per worker ahead of the
+// workers, so that it seldom has to be woken for a worker to have its next sample; a
+// ticket holds names only, so this is no sample under way.
+constexpr int TICKETS_PER_WORKER = 4;
+
+// A sample whose names the run's thread has built, waiting for a worker.
+struct Ticket {
+    FilenamesInfo names;
+    char sample_name[TEXT_BUFFER_SIZE];
+    bool named;  // the names fitted
+};
+
+struct Worker {
+    Fsa fsa;  // its own record, with the run's settings and the names of its sample
+    InputBuffer* input;
+    char* writers_block;
+    MessageCapture messages;
+    CollectedSampleLine line;
+    char sample_name[TEXT_BUFFER_SIZE];
+    bool named;
+    SampleStatus status;    // what became of its sample
+    int64_t sample;         // the number of its sample in the run; -1 before the first
+    bool finished;          // under the lock
+    bool needs_room;        // under the lock
+    bool partly_committed;  // some of the sample's messages are committed already
+    int64_t log_lines_before;
+    Condition turn;  // its sample, or the messages collected so far, were committed
+    Thread thread;
+};
+
+// What the run's thread waits for, so that the workers wake it only when it can go on: a
+// full row of tickets waits until half of them are taken.
+enum class RunWaits { not_at_all, for_room, for_commits };
+
+struct ParallelRun {
+    CollectedS* context = nullptr;  // the run's: its settings, its names, the trace counter
+    bool tranche = false;
+    int count = 0;
+    Worker* workers = nullptr;
+    Ticket* tickets = nullptr;  // by ticket number modulo `ticket_count`
+    int ticket_count = 0;
+    Worker** holders = nullptr;  // the worker of each sample under way, by number modulo count
+    // What became of the samples committed, by number modulo `status_count`, until the
+    // run's thread has told the run's progress: it tells before it leaves a ticket, and
+    // every ticket lets at most ticket_count + count + 1 more samples be committed.
+    SampleStatus* statuses = nullptr;
+    int status_count = 0;
+    Lock lock;
+    Condition for_workers;  // a ticket was left, or the run stops
+    Condition for_run;      // what the run's thread waits for came, or the run ended early
+    // Under the lock, each counting from the start of the run:
+    int64_t issued = 0;         // tickets left
+    int64_t taken = 0;          // tickets taken, the samples numbered
+    int64_t committed = 0;      // samples committed (after an early end: let go)
+    int64_t kept = 0;           // samples committed and not let go
+    int64_t lines_started = 0;  // samples whose trace line is started: `committed` or one more
+    bool committing = false;    // a thread holds the commit turn
+    bool ended = false;         // the trace file could not be written: nothing more is committed
+    bool stop = false;
+    RunWaits run_waits = RunWaits::not_at_all;  // what the run's thread waits for
+    int64_t told = 0;  // samples told to the run's progress, by the run's thread alone
+};
+
+ParallelRun run;
+bool active = false;
+
+bool traced() {
+    return run.context->fsa.parameters.traceoff == 1;
+}
+
+// Wakes the run's thread when it waits for that. Called with the lock held.
+void wake_run_waiting_for(RunWaits what) {
+    if (run.run_waits == what) {
+        signal_one(run.for_run);
+    }
+}
+
+// The first part of the sample's trace line; false when it could not be written.
+bool start_trace_line(const char* sample_name) {
+    const FilenamesInfo& names = run.context->fsa.filenames;
+    return !traced() ||
+           write_trace_file(names.trace_filename, sample_name, run.context->nfile,
+                            "started file:", trace_file_origin(names.trace_filename_given)) == 0;
+}
+
+// Hands the sample's messages collected so far to the streams, or with `drop` (after an
+// early end) lets them go.
+void commit_messages(Worker& worker, bool drop) {
+    if (drop) {
+        worker.messages.output_used = 0;
+        worker.messages.log_used = 0;
+        worker.messages.log_lines = 0;
+        return;
+    }
+    if (!worker.partly_committed) {
+        worker.log_lines_before = run_log_lines();
+        worker.partly_committed = true;
+    }
+    release_captured_messages(worker.messages);
+}
+
+// The rest of a finished sample: its messages, its summary line, the run log handed to
+// the file, the end of its trace line. False when the trace file could not be written.
+bool commit_sample(Worker& worker, bool drop) {
+    commit_messages(worker, drop);
+    worker.partly_committed = false;
+    if (drop) {
+        return true;
+    }
+    commit_sample_line(worker.line, worker.log_lines_before);
+    flush_run_log();
+    const FilenamesInfo& names = run.context->fsa.filenames;
+    return !traced() || end_trace_file(names.trace_filename, "stopped.",
+                                       trace_file_origin(names.trace_filename_given)) == 0;
+}
+
+// One step of the commit turn for the oldest sample under way, with the lock let go
+// while it writes; false when there is nothing to do until that sample moves on.
+bool commit_step(Worker& oldest) {
+    const bool drop = run.ended;
+    bool written = true;
+    if (run.lines_started == run.committed) {
+        ++run.lines_started;
+        release_lock(run.lock);
+        written = drop || start_trace_line(oldest.sample_name);
+        take_lock(run.lock);
+    } else if (oldest.needs_room) {
+        release_lock(run.lock);
+        commit_messages(oldest, drop);
+        take_lock(run.lock);
+        oldest.needs_room = false;
+        signal_one(oldest.turn);
+    } else if (oldest.finished) {
+        release_lock(run.lock);
+        written = commit_sample(oldest, drop);
+        take_lock(run.lock);
+        if (!drop) {
+            run.statuses[run.kept++ % run.status_count] = oldest.status;
+        }
+        ++run.committed;
+        signal_one(oldest.turn);
+        wake_run_waiting_for(RunWaits::for_commits);
+    } else {
+        return false;
+    }
+    if (!written && !run.ended) {
+        // The run's thread may wait for room that no worker makes any more.
+        run.ended = true;
+        signal_one(run.for_run);
+    }
+    return true;
+}
+
+// Commits what is ready, unless another thread holds the commit turn (it then sees what
+// the caller has just made ready). Called with the lock held.
+// A worker that commits writes to the streams themselves, not into its own blocks.
+void commit_ready() {
+    if (run.committing) {
+        return;
+    }
+    run.committing = true;
+    MessageCapture* own = capture_messages(nullptr);
+    while (run.committed < run.taken && commit_step(*run.holders[run.committed % run.count])) {
+    }
+    capture_messages(own);
+    run.committing = false;
+    wake_run_waiting_for(RunWaits::for_commits);
+}
+
+// What a worker does with its sample's messages when their blocks are full: it waits
+// until they are committed.
+void make_room(void* owner) {
+    Worker& worker = *static_cast<Worker*>(owner);
+    take_lock(run.lock);
+    worker.needs_room = true;
+    commit_ready();
+    while (worker.needs_room) {
+        wait_for(worker.turn, run.lock);
+    }
+    release_lock(run.lock);
+}
+
+// Takes the oldest ticket: its sample gets the next number. Called with the lock held.
+void take_ticket(Worker& worker) {
+    const Ticket& ticket = run.tickets[run.taken % run.ticket_count];
+    worker.fsa.filenames = ticket.names;
+    static_cast<void>(join_texts(worker.sample_name, TEXT_BUFFER_SIZE, {ticket.sample_name}));
+    worker.named = ticket.named;
+    worker.sample = run.taken++;
+    worker.finished = false;
+    run.holders[worker.sample % run.count] = &worker;
+    if (run.issued - run.taken <= run.ticket_count / 2) {
+        wake_run_waiting_for(RunWaits::for_room);
+    }
+}
+
+void work(void* argument) {
+    Worker& worker = *static_cast<Worker*>(argument);
+    use_input_buffer(*worker.input);
+    use_text_block(worker.writers_block);
+    capture_messages(&worker.messages);
+    collect_sample_lines(&worker.line);
+    take_lock(run.lock);
+    for (;;) {
+        while (!run.stop && (run.taken == run.issued || run.ended)) {
+            wait_for(run.for_workers, run.lock);
+        }
+        if (run.taken == run.issued || run.ended) {
+            break;
+        }
+        take_ticket(worker);
+        commit_ready();  // the trace line of a sample that is the oldest at once
+        release_lock(run.lock);
+        worker.status = extract_named_sample(worker.fsa, worker.sample_name, worker.named);
+        take_lock(run.lock);
+        worker.finished = true;
+        commit_ready();
+        while (worker.sample >= run.committed) {
+            wait_for(worker.turn, run.lock);
+        }
+    }
+    release_lock(run.lock);
+}
+
+// Tells the run's progress what became of the samples committed since it last told (the
+// samples let go after an early end are not told). Called by the run's thread.
+void tell_progress() {
+    take_lock(run.lock);
+    const int64_t kept = run.kept;
+    release_lock(run.lock);
+    for (; run.told < kept; ++run.told) {
+        progress_sample_finished(run.statuses[run.told % run.status_count]);
+    }
+}
+
+// Waits until every sample of the run's tickets is committed (after an early end, every
+// sample under way let go) and nobody holds the commit turn. False after an early end.
+bool wait_for_commits() {
+    take_lock(run.lock);
+    run.run_waits = RunWaits::for_commits;
+    while (run.committed < (run.ended ? run.taken : run.issued) || run.committing) {
+        wait_for(run.for_run, run.lock);
+    }
+    run.run_waits = RunWaits::not_at_all;
+    const bool ended = run.ended;
+    release_lock(run.lock);
+    tell_progress();
+    return !ended;
+}
+
+void release_worker(Worker& worker) {
+    free_Fsa(worker.fsa);
+    free_input_buffer(worker.input);
+    std::free(worker.writers_block);
+    std::free(worker.messages.log_text);
+    std::free(worker.messages.output_text);
+    std::free(worker.line.text);
+    free_condition(worker.turn);
+}
+
+// Makes a worker's context; 1 when memory is short.
+int make_worker(Worker& worker, const CollectedS& context) {
+    int failed = make_Fsa(worker.fsa);
+    inic_Fsa(worker.fsa);
+    worker.fsa.parameters = context.fsa.parameters;
+    worker.input = make_input_buffer();
+    worker.writers_block = static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK));
+    worker.messages = {static_cast<char*>(std::malloc(CAPTURED_LOG_ROOM)),
+                       0,
+                       0,
+                       static_cast<char*>(std::malloc(CAPTURED_OUTPUT_ROOM)),
+                       0,
+                       make_room,
+                       &worker};
+    worker.line = {static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK)), 0, SampleStatus::skipped, 0};
+    worker.sample = -1;
+    worker.finished = false;
+    worker.needs_room = false;
+    worker.partly_committed = false;
+    make_condition(worker.turn);
+    const bool made = worker.input != nullptr && worker.writers_block != nullptr &&
+                      worker.messages.log_text != nullptr &&
+                      worker.messages.output_text != nullptr && worker.line.text != nullptr;
+    return failed != 0 || !made ? 1 : 0;
+}
+
+// Stops and joins the workers that were started, and releases every context.
+void stop_workers() {
+    take_lock(run.lock);
+    run.stop = true;
+    signal_all(run.for_workers);
+    release_lock(run.lock);
+    for (int w = 0; w < run.count; ++w) {
+        join_thread(run.workers[w].thread);
+        release_worker(run.workers[w]);
+    }
+    delete[] run.workers;
+    delete[] run.tickets;
+    delete[] run.holders;
+    delete[] run.statuses;
+    free_condition(run.for_workers);
+    free_condition(run.for_run);
+    free_lock(run.lock);
+}
+
+// The guard of the run's thread's own output.
+bool commit_before_own_output() {
+    return wait_for_commits();
+}
+
+// Leaves the sample's ticket for the workers.
+void leave_ticket(const FilenamesInfo& names, const char* sample_name, bool named) {
+    // The slot's last ticket has been taken, so no worker reads it now.
+    Ticket& ticket = run.tickets[run.issued % run.ticket_count];
+    ticket.names = names;
+    static_cast<void>(join_texts(ticket.sample_name, TEXT_BUFFER_SIZE, {sample_name}));
+    ticket.named = named;
+    take_lock(run.lock);
+    ++run.issued;
+    signal_one(run.for_workers);
+    release_lock(run.lock);
+}
+
+}  // namespace
+
+int start_parallel_run(CollectedS& context, int threads, bool tranche) {
+    run = ParallelRun{};
+    run.context = &context;
+    run.tranche = tranche;
+    run.count = threads;
+    run.workers = new (std::nothrow) Worker[threads]();
+    run.ticket_count = TICKETS_PER_WORKER * threads;
+    run.tickets = new (std::nothrow) Ticket[run.ticket_count];
+    run.holders = new (std::nothrow) Worker*[threads];
+    run.status_count = 2 * (run.ticket_count + threads + 1);
+    run.statuses = new (std::nothrow) SampleStatus[run.status_count];
+    make_lock(run.lock);
+    make_condition(run.for_workers);
+    make_condition(run.for_run);
+    int failed = run.workers == nullptr || run.tickets == nullptr || run.holders == nullptr ||
+                 run.statuses == nullptr;
+    for (int w = 0; w < threads && run.workers != nullptr; ++w) {
+        failed |= make_worker(run.workers[w], context);
+    }
+    for (int w = 0; w < threads && failed == 0; ++w) {
+        failed |= start_thread(run.workers[w].thread, work, &run.workers[w]);
+    }
+    if (failed != 0) {
+        print_message(stdout, limiterror::no_workers, threads);
+        run.count = run.workers == nullptr ? 0 : threads;
+        stop_workers();
+        return 1;
+    }
+    active = true;
+    guard_run_wide_output(commit_before_own_output);
+    return 0;
+}
+
+bool parallel_run_active() {
+    return active;
+}
+
+int hand_over_sample(CollectedS& context, const char* sample_name) {
+    tell_progress();
+    take_lock(run.lock);
+    if (run.issued - run.taken == run.ticket_count) {
+        run.run_waits = RunWaits::for_room;
+        while (run.issued - run.taken > run.ticket_count / 2 && !run.ended) {
+            wait_for(run.for_run, run.lock);
+        }
+        run.run_waits = RunWaits::not_at_all;
+    }
+    // With nothing under way, the sample's trace line is started before its names are
+    // built, as in a one-thread run; otherwise once the samples before it are committed.
+    const bool alone = run.committed == run.issued && !run.committing;
+    bool ended = run.ended;
+    if (alone && !ended) {
+        ++run.lines_started;
+    }
+    release_lock(run.lock);
+    if (ended || (alone && !start_trace_line(sample_name))) {
+        take_lock(run.lock);
+        run.ended = true;
+        release_lock(run.lock);
+        return 1;
+    }
+    // Names that print (a new tranche directory, a name too long) first have the samples
+    // before committed, through the guard.
+    const bool named = build_sample_names(context.fsa.filenames, sample_name, run.tranche) == 0;
+    take_lock(run.lock);
+    ended = run.ended;
+    release_lock(run.lock);
+    if (ended) {
+        return 1;
+    }
+    leave_ticket(context.fsa.filenames, sample_name, named);
+    return 0;
+}
+
+int commit_handed_over_samples() {
+    return wait_for_commits() ? 0 : 1;
+}
+
+int finish_parallel_run() {
+    const bool ended = !wait_for_commits();
+    guard_run_wide_output(nullptr);
+    stop_workers();
+    active = false;
+    return ended ? 1 : 0;
+}
+
+}  // namespace capsift
