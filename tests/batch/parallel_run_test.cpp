@@ -2,11 +2,11 @@
 // Parallel runs ("-j N") end to end. Over a generated tree (samples of every group and
 // size, files that are no samples or not whole, a file of another extension, folders
 // three levels deep), the example run folder and the real sample files, in every run
-// mode, a parallel run leaves every file (the output files, the run log, the trace file,
-// the summary table), standard output and the exit status exactly as the one-thread run
-// does ("-j 1"), the time stamps aside. A run killed in the middle shows in its trace
-// file the first unfinished sample, and at most N-1 later samples have files.
-// CTest also runs the other end-to-end tests with "-j 4" (Parallel.*), faults included.
+// mode, with "-size auto" and without, a parallel run leaves every file (the output
+// files, the run log, the trace file, the summary table), standard output and the exit
+// status exactly as the one-thread run does ("-j 1"), the time stamps aside. A run killed in the
+// middle shows in its trace file the first unfinished sample, and at most N-1 later samples have
+// files. CTest also runs the other end-to-end tests with "-j 4" (Parallel.*), faults included.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -128,23 +128,31 @@ const std::vector<Mode> kModes = {
     {"tranche", {"-trn", "-trnn", "7"}},
 };
 
-// Runs the corpus in `input` in every mode, with N threads and with one, and compares.
+// The option sets each mode runs with: as they stand, and sizing the fragments.
+const std::vector<std::vector<std::string>> kOptionSets = {{}, {"-size", "auto"}};
+
+// Runs the corpus in `input` in every mode and option set, with N threads and with one,
+// and compares.
 void expect_every_mode_as_one_thread(const fs::path& temp, const fs::path& input,
                                      const std::vector<std::string>& threads) {
     const std::vector<std::string> common = {"-idpath",  fs::absolute(input).string() + "/",
                                              "-odpath",  "out/",
                                              "-summary", "summary.tsv"};
     for (const Mode& mode : kModes) {
-        std::vector<std::string> args = common;
-        args.insert(args.end(), mode.args.begin(), mode.args.end());
-        args.insert(args.end(), {"-j", "1"});
-        const RunImage one = run_in(temp / (std::string(mode.name) + "-1"), args);
-        EXPECT_EQ(one.status, 0) << mode.name;
-        EXPECT_GT(one.files.size(), 3u) << mode.name;
-        for (const std::string& n : threads) {
-            SCOPED_TRACE(std::string(mode.name) + " with -j " + n);
-            args.back() = n;
-            expect_same_run(one, run_in(temp / (std::string(mode.name) + "-" + n), args));
+        for (const std::vector<std::string>& options : kOptionSets) {
+            const std::string name = std::string(mode.name) + (options.empty() ? "" : "-sized");
+            std::vector<std::string> args = common;
+            args.insert(args.end(), mode.args.begin(), mode.args.end());
+            args.insert(args.end(), options.begin(), options.end());
+            args.insert(args.end(), {"-j", "1"});
+            const RunImage one = run_in(temp / (name + "-1"), args);
+            EXPECT_EQ(one.status, 0) << name;
+            EXPECT_GT(one.files.size(), 3u) << name;
+            for (const std::string& n : threads) {
+                SCOPED_TRACE(name + " with -j " + n);
+                args.back() = n;
+                expect_same_run(one, run_in(temp / (name + "-" + n), args));
+            }
         }
     }
 }
