@@ -139,6 +139,17 @@ std::vector<HeapCounts> per_pass_counts(const fs::path& input, const fs::path& w
     return counts;
 }
 
+// After the first sample (or pass), nothing of the program's is allocated, and nothing that
+// the C library allocates outlives it.
+void expect_nothing_allocated_after_the_first(const std::vector<HeapCounts>& counts,
+                                              const char* step) {
+    for (std::size_t i = 1; i < counts.size(); ++i) {
+        EXPECT_EQ(counts[i].program_calls, 0) << step << " " << i;
+        EXPECT_EQ(counts[i].live_blocks, 0) << step << " " << i;
+        EXPECT_EQ(counts[i].live_bytes, 0) << step << " " << i;
+    }
+}
+
 TEST(AllocationCount, NothingIsAllocatedPerSampleAfterTheFirst) {
     if (!kCountingAllocator) {
         GTEST_SKIP() << "the sanitizer runtime owns the allocator";
@@ -151,11 +162,7 @@ TEST(AllocationCount, NothingIsAllocatedPerSampleAfterTheFirst) {
             per_sample_counts(work.path() / "input", work.path(), size);
         ASSERT_EQ(counts.size(), 12u);
         EXPECT_GT(counts[1].library_calls, 0) << "the counting sees the stream objects";
-        for (std::size_t i = 1; i < counts.size(); ++i) {
-            EXPECT_EQ(counts[i].program_calls, 0) << "sample " << i;
-            EXPECT_EQ(counts[i].live_blocks, 0) << "sample " << i;
-            EXPECT_EQ(counts[i].live_bytes, 0) << "sample " << i;
-        }
+        expect_nothing_allocated_after_the_first(counts, "sample");
     }
 }
 
@@ -174,10 +181,8 @@ TEST(AllocationCount, AParallelRunOfFourAllocatesNothingPerSampleAfterTheFirstPa
             per_pass_counts(work.path() / "input", work.path(), 4, 3, size);
         for (std::size_t pass = 1; pass < counts.size(); ++pass) {
             EXPECT_GT(counts[pass].library_calls, 0) << "the counting sees the stream objects";
-            EXPECT_EQ(counts[pass].program_calls, 0) << "pass " << pass;
-            EXPECT_EQ(counts[pass].live_blocks, 0) << "pass " << pass;
-            EXPECT_EQ(counts[pass].live_bytes, 0) << "pass " << pass;
         }
+        expect_nothing_allocated_after_the_first(counts, "pass");
     }
 }
 
