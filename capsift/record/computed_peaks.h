@@ -57,7 +57,7 @@ struct ComputedPeaks {
 };
 
 // 0 made, 1 an allocation failed.
-int16_t make_ComputedPeaks(ComputedPeaks& c);
+[[nodiscard]] int16_t make_ComputedPeaks(ComputedPeaks& c);
 // Empties it for the next sample.
 void inic_filled_ComputedPeaks(ComputedPeaks& c);
 void free_ComputedPeaks(ComputedPeaks& c);

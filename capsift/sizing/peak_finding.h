@@ -33,7 +33,7 @@ struct PeakWork {
 };
 
 // 0 made, 1 an allocation failed.
-int16_t make_peak_work(PeakWork& work, int32_t capacity);
+[[nodiscard]] int16_t make_peak_work(PeakWork& work, int32_t capacity);
 void free_peak_work(PeakWork& work);
 
 // The robust level and noise of a trace: its median, and the spread of its

@@ -41,7 +41,7 @@ struct SizingWork {
 };
 
 // 0 made, 1 an allocation failed.
-int16_t make_sizing_work(SizingWork& s);
+[[nodiscard]] int16_t make_sizing_work(SizingWork& s);
 void free_sizing_work(SizingWork& s);
 
 // Finds, matches and sizes the peaks of the sample in `fsa` into its computed peaks,

@@ -22,7 +22,7 @@ constexpr int32_t N = 4000;
 
 struct Work {
     PeakWork work{};
-    Work() { make_peak_work(work, N); }
+    Work() { EXPECT_EQ(make_peak_work(work, N), 0); }
     ~Work() { free_peak_work(work); }
 };
 

@@ -23,7 +23,7 @@ using SizingPtr = std::unique_ptr<capsift::SizingWork, SizingDeleter>;
 
 inline SizingPtr make_sizing() {
     SizingPtr s(new capsift::SizingWork{});
-    capsift::make_sizing_work(*s);
+    EXPECT_EQ(capsift::make_sizing_work(*s), 0);
     return s;
 }
 
@@ -31,7 +31,7 @@ inline SizingPtr make_sizing() {
 // log captured; null when it did not load.
 inline reader_test::FsaPtr read_sample(const std::filesystem::path& file) {
     reader_test::FsaPtr f = reader_test::make_record();
-    capsift::make_ComputedPeaks(f->computed_peaks);
+    EXPECT_EQ(capsift::make_ComputedPeaks(f->computed_peaks), 0);
     std::snprintf(f->filenames.input_filename, sizeof f->filenames.input_filename, "%s",
                   file.string().c_str());
     reader_test::LogCapture log;
