@@ -32,8 +32,6 @@ int32_t median(int32_t* v, int32_t n) {
     return v[n / 2];
 }
 
-// Smooths `trace` into `s`, scaled by 4 per pass; the end values are kept (scaled). The
-// passes alternate between the two arrays, so that the last lands in `s`.
 // Four values at once, in a vector of the compiler's own vector types that fits one
 // register of every 64-bit processor (SSE2, NEON); every operation works on each lane.
 using Lanes = int32_t __attribute__((vector_size(16)));
@@ -45,43 +43,67 @@ Lanes lanes_at(const int32_t* at) {
     return v;
 }
 
-// Values smoothed in one step of the loop: four vectors, which the compiler splits into
-// as many of the processor's own.
-using SmoothStep = int32_t __attribute__((vector_size(4 * sizeof(Lanes))));
-constexpr int32_t SMOOTH_STEP = sizeof(SmoothStep) / sizeof(int32_t);
-
-// Smooths the SMOOTH_STEP values from `from` on into `to`. (A vector this wide is never
-// passed or returned: that would depend on the processor's vector registers.)
-void smooth_step(const int32_t* from, int32_t* to) {
-    SmoothStep before;
-    SmoothStep here;
-    SmoothStep after;
-    std::memcpy(&before, from - 1, sizeof before);
-    std::memcpy(&here, from, sizeof here);
-    std::memcpy(&after, from + 1, sizeof after);
-    SmoothStep v = before + 2 * here + after;
-    std::memcpy(to, &v, sizeof v);
+bool every_lane(Lanes mask) {
+    uint64_t halves[2];
+    std::memcpy(halves, &mask, sizeof halves);
+    return (halves[0] & halves[1]) == ~uint64_t{0};
 }
 
-void smooth_pass(const int32_t* from, int32_t n, int32_t* to) {
+// Values looked at together while the trace stays below the threshold: the blocks
+// begin at s[1], and the value after a block lies in the trace.
+constexpr int32_t BLOCK = 16;
+
+int32_t blocks_of(int32_t n) {
+    return std::max(0, (n - 2) / BLOCK);
+}
+
+// Smooths the four values from `from` on into `to`; returns the lanes below `limit`.
+Lanes smooth_lanes(const int32_t* from, int32_t* to, int32_t limit) {
+    Lanes v = lanes_at(from - 1) + 2 * lanes_at(from) + lanes_at(from + 1);
+    std::memcpy(to, &v, sizeof v);
+    return v < limit;
+}
+
+// One pass of the smoothing, which also tells of each block whether a value of it
+// reaches `limit` (of the last pass, which the others' marks leave).
+void smooth_pass(const int32_t* from, int32_t n, int32_t* to, int32_t limit, uint8_t* reaches) {
     to[0] = 4 * from[0];
     to[n - 1] = 4 * from[n - 1];
     int32_t i = 1;
-    for (; i + SMOOTH_STEP < n; i += SMOOTH_STEP) {
-        smooth_step(from + i, to + i);
+    for (int32_t b = 0; b < blocks_of(n); ++b, i += BLOCK) {
+        static_assert(BLOCK == 4 * LANES);
+        Lanes below = smooth_lanes(from + i, to + i, limit) &
+                      smooth_lanes(from + i + LANES, to + i + LANES, limit) &
+                      smooth_lanes(from + i + 2 * LANES, to + i + 2 * LANES, limit) &
+                      smooth_lanes(from + i + 3 * LANES, to + i + 3 * LANES, limit);
+        reaches[b] = every_lane(below) ? 0 : 1;
     }
     for (; i + 1 < n; ++i) {
         to[i] = from[i - 1] + 2 * from[i] + from[i + 1];
     }
 }
 
-void smooth(std::span<const int32_t> trace, int16_t passes, int32_t* s, int32_t* scratch) {
+// Smooths `trace` into `s`, scaled by 4 per pass; the end values are kept (scaled). The
+// passes alternate between the two arrays, so that the last lands in `s`.
+void smooth(std::span<const int32_t> trace, int16_t passes, int32_t limit, PeakWork& work) {
     auto n = static_cast<int32_t>(trace.size());
     const int32_t* from = trace.data();
     for (int16_t p = 0; p < passes; ++p) {
-        int32_t* to = (passes - p) % 2 == 1 ? s : scratch;
-        smooth_pass(from, n, to);
+        int32_t* to = (passes - p) % 2 == 1 ? work.smoothed : work.scratch;
+        smooth_pass(from, n, to, limit, work.reaches);
         from = to;
+    }
+}
+
+// Tells of each block of an unsmoothed trace whether a value of it reaches `limit`.
+void mark_blocks(const int32_t* s, int32_t n, int32_t limit, uint8_t* reaches) {
+    for (int32_t b = 0; b < blocks_of(n); ++b) {
+        const int32_t* at = s + 1 + b * BLOCK;
+        Lanes below = lanes_at(at) < limit;
+        for (int32_t k = LANES; k < BLOCK; k += LANES) {
+            below &= lanes_at(at + k) < limit;
+        }
+        reaches[b] = every_lane(below) ? 0 : 1;
     }
 }
 
@@ -167,12 +189,6 @@ void take_maximum(const int32_t* s, int32_t top, Valley low, const Levels& level
     }
 }
 
-bool every_lane(Lanes mask) {
-    uint64_t halves[2];
-    std::memcpy(halves, &mask, sizeof halves);
-    return (halves[0] & halves[1]) == ~uint64_t{0};
-}
-
 // The first of s[from..to) below `limit`, or `to`.
 int32_t first_below(const int32_t* s, int32_t from, int32_t to, int32_t limit) {
     int32_t x = from;
@@ -226,17 +242,6 @@ void take_maxima(Search& f, int32_t from, int32_t to) {
     }
 }
 
-// Values looked at together while the trace stays below the threshold.
-constexpr int32_t BLOCK = 16;
-
-bool block_below(const int32_t* at, int32_t limit) {
-    Lanes below = lanes_at(at) < limit;
-    for (int32_t k = LANES; k < BLOCK; k += LANES) {
-        below &= lanes_at(at + k) < limit;
-    }
-    return every_lane(below);
-}
-
 // Whether a maximum may begin at one of the four values from `at` on: a value that
 // reaches `threshold`, above the one before and not below the one after.
 bool lanes_may_begin_maximum(const int32_t* at, int32_t threshold) {
@@ -245,25 +250,32 @@ bool lanes_may_begin_maximum(const int32_t* at, int32_t threshold) {
     return !every_lane(begins == 0);
 }
 
+// The first block from `b` on that reaches the threshold, or `past`.
+const uint8_t* next_reaching(const uint8_t* b, const uint8_t* past) {
+    const void* found = std::memchr(b, 1, static_cast<size_t>(past - b));
+    return found != nullptr ? static_cast<const uint8_t*>(found) : past;
+}
+
 // The maxima that reach the threshold, merged by prominence; returns how many are
 // kept in work.kept (position order), with the valley before each. A maximum can only
-// begin at s[1..n-2]; whole blocks below the threshold are passed over, and within the
-// others, four values at a time where none may begin a maximum.
+// begin at s[1..n-2]; the blocks that work.reaches marks as below the threshold are
+// passed over, and within the others, four values at a time where none may begin a
+// maximum.
 int32_t merged_maxima(const int32_t* s, int32_t n, const Levels& levels, PeakWork& work) {
     Search f{s, n, levels, clamped(deep_valley(levels) + 1), work, Merging{}};
     const int32_t threshold = clamped(levels.threshold);
-    int32_t x = 1;
-    for (; x + BLOCK < n; x += BLOCK) {
-        if (block_below(s + x, threshold)) {
-            continue;
-        }
+    const uint8_t* reaches = work.reaches;
+    const uint8_t* past = reaches + blocks_of(n);
+    for (const uint8_t* b = next_reaching(reaches, past); b != past;
+         b = next_reaching(b + 1, past)) {
+        const int32_t x = 1 + static_cast<int32_t>(b - reaches) * BLOCK;
         for (int32_t k = x; k < x + BLOCK; k += LANES) {
             if (lanes_may_begin_maximum(s + k, threshold)) {
                 take_maxima(f, k, k + LANES);
             }
         }
     }
-    take_maxima(f, x, n - 1);
+    take_maxima(f, 1 + blocks_of(n) * BLOCK, n - 1);
     return f.m.kept;
 }
 
@@ -295,9 +307,10 @@ int16_t make_peak_work(PeakWork& work, int32_t capacity) {
     work.kept = make_vector<int32_t>(capacity);
     work.valleys = make_vector<int32_t>(capacity);
     work.valley_at = make_vector<int32_t>(capacity);
+    work.reaches = make_vector<uint8_t>(blocks_of(capacity) + 1);
     work.capacity = capacity;
     bool made = work.smoothed != nullptr && work.scratch != nullptr && work.kept != nullptr &&
-                work.valleys != nullptr && work.valley_at != nullptr;
+                work.valleys != nullptr && work.valley_at != nullptr && work.reaches != nullptr;
     return made ? 0 : 1;
 }
 
@@ -307,6 +320,7 @@ void free_peak_work(PeakWork& work) {
     free_vector(work.kept);
     free_vector(work.valleys);
     free_vector(work.valley_at);
+    free_vector(work.reaches);
     work = PeakWork{};
 }
 
@@ -343,8 +357,10 @@ int32_t find_peaks(std::span<const int32_t> trace, const PeakSettings& settings,
     Levels levels = levels_for(trace, s, work);
     const int32_t* sm = trace.data();
     if (s.smoothing > 0) {
-        smooth(trace, s.smoothing, work.smoothed, work.scratch);
+        smooth(trace, s.smoothing, clamped(levels.threshold), work);
         sm = work.smoothed;
+    } else {
+        mark_blocks(sm, n, clamped(levels.threshold), work.reaches);
     }
     int32_t kept = merged_maxima(sm, n, levels, work);
     int32_t count = 0;
