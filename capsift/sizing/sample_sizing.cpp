@@ -38,16 +38,18 @@ PeakSettings peak_settings(const Fsa& fsa, int32_t d) {
 
 void find_all_peaks(const Fsa& fsa, ComputedPeaks& c, SizingWork& s) {
     bool analysed = has_analysed_trace(fsa);
-    const ClosedMatrix<int32_t>& traces = analysed ? fsa.analysed_data : fsa.raw_data;
+    const ClosedMatrix<int16_t>& traces = analysed ? fsa.analysed_data : fsa.raw_data;
     c.dyes = std::min({fsa.colorn, traces.rowsize, MAX_COLOR_NUMBER});
     auto length = static_cast<size_t>(std::min(traces.colsize, traces.maxcolsize));
     for (int32_t d = 0; d < c.dyes; ++d) {
-        std::span<const int32_t> trace(traces.data[d], length);
-        if (!analysed) {
-            subtract_baseline(trace, BASELINE_HALF_WINDOW, s.trace, s.work.smoothed, s.work.kept,
+        std::span<const int16_t> recorded(traces.data[d], length);
+        if (analysed) {
+            std::copy(recorded.begin(), recorded.end(), s.trace);
+        } else {
+            subtract_baseline(recorded, BASELINE_HALF_WINDOW, s.trace, s.work.smoothed, s.work.kept,
                               s.work.valleys);
-            trace = std::span<const int32_t>(s.trace, length);
         }
+        std::span<const int32_t> trace(s.trace, length);
         std::span<ComputedPeak> row(c.rows[d], static_cast<size_t>(PEAK_DATA_LENGTH));
         c.counts[d] = find_peaks(trace, peak_settings(fsa, d), s.work, row, c.truncated[d]);
     }
