@@ -289,14 +289,22 @@ int32_t walk_to(const int32_t* s, int32_t top, int32_t step, int32_t stop, int64
     return x;
 }
 
+// std::llround of a value that is never negative: its fraction, taken off exactly, is
+// compared with a half.
+int64_t rounded(double value) {
+    auto whole = static_cast<int64_t>(value);
+    return value - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
+}
+
 int64_t area_above_line(std::span<const int32_t> trace, int32_t begin, int32_t end) {
     double sum = 0;
     double first = trace[begin];
     double rise = end > begin ? (trace[end] - first) / (end - begin) : 0;
-    for (int32_t x = begin; x <= end; ++x) {
-        sum += std::max(0.0, trace[x] - (first + rise * (x - begin)));
+    double along = 0;  // x - begin
+    for (int32_t x = begin; x <= end; ++x, along += 1) {
+        sum += std::max(0.0, trace[x] - (first + rise * along));
     }
-    return std::llround(sum);
+    return rounded(sum);
 }
 
 }  // namespace
