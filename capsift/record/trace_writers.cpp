@@ -72,7 +72,7 @@ void put_indexed_columns(TextOutput& out, int16_t* const* rows, int32_t nline, i
     for (int32_t first = 0; first < nline;) {
         make_room(out, line_room);
         const auto fit = static_cast<int32_t>(
-            std::min<std::size_t>((TEXT_OUTPUT_BLOCK - out.used) / line_room, LINE_CHUNK));
+            std::min<std::size_t>((out.capacity - out.used) / line_room, LINE_CHUNK));
         const int32_t end = first + std::min(nline - first, fit);
         char* at = put_table_chunk(out.block + out.used, rows, first, end, columns);
         out.used = static_cast<std::size_t>(at - out.block);
@@ -95,7 +95,7 @@ int write_trace(const char* path, int16_t* const* rows, int32_t nscan, int32_t n
 // label and the line end.
 constexpr std::size_t PEAK_LINE_ROOM =
     11 * FIELD_ROOM + TEXT_OUTPUT_VALUE_ROOM + 1 + sizeof(ABIPeakUnit::label) + 1;
-static_assert(PEAK_LINE_ROOM <= TEXT_OUTPUT_BLOCK);
+static_assert(PEAK_LINE_ROOM <= TEXT_OUTPUT_FIRST_PART);
 
 // The room of the whole line is made once; the numbers go straight into the block.
 void put_peak_line(TextOutput& out, int32_t dye, int32_t index, const ABIPeakUnit& peak) {
