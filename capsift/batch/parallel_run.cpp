@@ -4,22 +4,22 @@
 // sample gets the next number, and the worker extracts it in two phases: it prepares the
 // sample (reads, decodes, checks and sizes it, writing no file), and writes it (its output
 // files, its summary line, the reset of its record) once the worker's previous sample is
-// committed. So a worker whose sample waits for its commit takes the next ticket and
-// prepares that sample meanwhile, its messages collected in a second slot, and at most N
-// samples that are not committed have files written: after a crash or a kill, the first
-// unfinished sample and at most N-1 after it; at most 2N samples are taken and not
-// committed. Committing is done by one thread at a time, the holder of the commit turn:
-// whichever thread finds that the oldest sample under way has finished (or needs room for
-// its messages) takes the turn and commits, in number order, as long as the oldest is
-// finished, with the lock let go while it writes. So no thread waits for another to be
-// woken before a finished sample is committed. A sample whose collected messages fill
-// their blocks asks for room and its worker waits until the sample is the oldest, when the
-// committing thread hands the messages collected so far to the streams. Before the run's
-// thread writes to the run-wide outputs itself (a directory's messages, the subdirectory
-// names of a tree walk), it waits until every ticket is committed, through the guard of
-// the message printing, so that its own lines fall where a one-thread run puts them. Each
-// worker makes its own context in its own thread, so that the contexts are made, and
-// their pages first touched, side by side, and releases it there at the end.
+// committed and it is one of the N samples after the last committed one. So a worker whose
+// sample waits for its commit takes the next ticket and prepares that sample meanwhile,
+// its messages collected in a second slot; only the N samples after the last committed one
+// may have files written: after a crash or a kill, the first unfinished sample and the N-1
+// after it. At most 2N samples are taken and not committed. Committing is done by one thread at a
+// time, the holder of the commit turn: whichever thread finds that the oldest sample under way has
+// finished (or needs room for its messages) takes the turn and commits, in number order, as long as
+// the oldest is finished, with the lock let go while it writes. So no thread waits for another to
+// be woken before a finished sample is committed. A sample whose collected messages fill their
+// blocks asks for room and its worker waits until the sample is the oldest, when the committing
+// thread hands the messages collected so far to the streams. Before the run's thread writes to the
+// run-wide outputs itself (a directory's messages, the subdirectory names of a tree walk), it waits
+// until every ticket is committed, through the guard of the message printing, so that its own lines
+// fall where a one-thread run puts them. Each worker makes its own context in its own thread, so
+// that the contexts are made, and their pages first touched, side by side, and releases it there at
+// the end.
 #include "batch/parallel_run.h"
 
 #include <cstdlib>
@@ -65,7 +65,8 @@ struct Slot {
     int64_t log_lines_before;
     MessageCapture messages;
     const CollectedSampleLine* line;  // the worker's, which holds the sample's summary line
-    Condition turn;  // the sample, or the messages collected so far, were committed
+    Condition* turn;  // the worker's: its sample, or the messages collected so far, were
+                      // committed, or the sample may be written
 };
 
 constexpr int SLOTS_PER_WORKER = 2;
@@ -77,6 +78,7 @@ struct Worker {
     char* writers_block;
     CollectedSampleLine line;  // of the sample it writes: made after its previous commit
     Slot slots[SLOTS_PER_WORKER];
+    Condition turn;  // what the worker waits for came
     Thread thread;
 };
 
@@ -186,7 +188,7 @@ bool commit_step(Slot& oldest) {
         commit_messages(oldest, drop);
         take_lock(run.lock);
         oldest.needs_room = false;
-        signal_one(oldest.turn);
+        signal_one(*oldest.turn);
     } else if (oldest.finished) {
         release_lock(run.lock);
         written = commit_sample(oldest, drop);
@@ -195,7 +197,12 @@ bool commit_step(Slot& oldest) {
             run.statuses[run.kept++ % run.status_count] = oldest.status;
         }
         ++run.committed;
-        signal_one(oldest.turn);
+        signal_one(*oldest.turn);
+        // The sample that may be written now, N after the last committed one.
+        const int64_t writable = run.committed + run.count - 1;
+        if (writable < run.taken) {
+            signal_one(*run.holders[writable % run.holder_count]->turn);
+        }
         wake_run_waiting_for(RunWaits::for_commits);
     } else {
         return false;
@@ -233,7 +240,7 @@ void make_room(void* owner) {
     slot.needs_room = true;
     commit_ready();
     while (slot.needs_room) {
-        wait_for(slot.turn, run.lock);
+        wait_for(*slot.turn, run.lock);
     }
     release_lock(run.lock);
 }
@@ -258,9 +265,17 @@ bool ticket_waiting() {
     return run.taken < run.issued && !run.ended;
 }
 
-// One sample of a worker, from its ticket, into `slot`: prepared at once, written once
-// the worker's sample before (in `previous`) is committed; after an early end it is not
-// written, only discarded. Called with the lock held, which it lets go meanwhile.
+// Whether the sample in `slot` may be written: the worker's sample before (in `previous`)
+// is committed, so that the record and the summary line are the sample's own, and it is
+// one of the N after the last committed sample, so that no sample beyond them has files.
+// Called with the lock held.
+bool may_write(const Slot& slot, const Slot& previous) {
+    return previous.sample < run.committed && slot.sample < run.committed + run.count;
+}
+
+// One sample of a worker, from its ticket, into `slot`: prepared at once, written once it
+// may be; after an early end it is not written, only discarded. Called with the lock held,
+// which it lets go meanwhile.
 void extract_in_turn(Worker& worker, Slot& slot, Slot& previous) {
     take_ticket(worker, slot);
     commit_ready();  // the trace line of a sample that is the oldest at once
@@ -268,8 +283,8 @@ void extract_in_turn(Worker& worker, Slot& slot, Slot& previous) {
     capture_messages(&slot.messages);
     const PreparedSample prepared = prepare_named_sample(worker.fsa, worker.sizing, slot.named);
     take_lock(run.lock);
-    while (previous.sample >= run.committed) {
-        wait_for(previous.turn, run.lock);
+    while (!may_write(slot, previous)) {
+        wait_for(worker.turn, run.lock);
     }
     const bool drop = run.ended;
     release_lock(run.lock);
@@ -303,7 +318,7 @@ void drop_building_messages(void* owner) {
 
 // Makes a slot's blocks, in which its sample's messages are collected; false when memory
 // is short.
-bool make_slot(Slot& slot, const CollectedSampleLine& line) {
+bool make_slot(Slot& slot, Worker& worker) {
     slot.messages = {static_cast<char*>(std::malloc(CAPTURED_LOG_ROOM)),
                      0,
                      0,
@@ -312,7 +327,8 @@ bool make_slot(Slot& slot, const CollectedSampleLine& line) {
                      make_room,
                      &slot};
     slot.sample = -1;
-    slot.line = &line;
+    slot.line = &worker.line;
+    slot.turn = &worker.turn;
     return slot.messages.log_text != nullptr && slot.messages.output_text != nullptr;
 }
 
@@ -322,7 +338,7 @@ bool make_slot(Slot& slot, const CollectedSampleLine& line) {
 int make_worker(Worker& worker, const CollectedS& context) {
     bool made = true;
     for (Slot& slot : worker.slots) {
-        made = make_slot(slot, worker.line) && made;
+        made = make_slot(slot, worker) && made;
     }
     if (!made) {
         return 1;
@@ -333,8 +349,13 @@ int make_worker(Worker& worker, const CollectedS& context) {
     int failed = make_Fsa(worker.fsa);
     capture_messages(nullptr);
     reports.messages.make_room = make_room;
-    inic_Fsa(worker.fsa);
+    // The run's names and settings, which the run's thread does not change while the
+    // workers make their contexts (inic_Fsa would make the settings' defaults in storage
+    // that every record shares); each ticket brings the names of its sample.
+    worker.fsa.filenames = context.fsa.filenames;
+    inic_Messages(worker.fsa.messages);
     worker.fsa.parameters = context.fsa.parameters;
+    inic_filled_Fsa(worker.fsa);
     // With "-size", the standard asked for, and a work space and computed peaks of its own.
     worker.sizing.on = context.sizing.on;
     worker.sizing.request = context.sizing.request;
@@ -380,7 +401,7 @@ void work(void* argument) {
         last = &worker.slots[next];
     }
     while (last != nullptr && last->sample >= run.committed) {
-        wait_for(last->turn, run.lock);
+        wait_for(worker.turn, run.lock);
     }
     release_lock(run.lock);
     release_worker(worker);
@@ -420,9 +441,7 @@ void stop_workers() {
     release_lock(run.lock);
     for (int w = 0; w < run.count; ++w) {
         join_thread(run.workers[w].thread);
-        for (Slot& slot : run.workers[w].slots) {
-            free_condition(slot.turn);
-        }
+        free_condition(run.workers[w].turn);
     }
     delete[] run.workers;
     delete[] run.tickets;
@@ -438,9 +457,7 @@ void stop_workers() {
 // worker. Returns 1 when a thread could not be started or memory was short.
 int start_workers(int threads) {
     for (int w = 0; w < threads; ++w) {
-        for (Slot& slot : run.workers[w].slots) {
-            make_condition(slot.turn);
-        }
+        make_condition(run.workers[w].turn);
     }
     int started = 0;
     while (started < threads &&

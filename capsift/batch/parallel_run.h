@@ -9,9 +9,9 @@
 // sample before it is committed, its "stopped." when it is. A sample is handed to a
 // worker once the worker's previous sample is written; it is read, decoded and sized while
 // that one waits for its commit, and its files are written only once that one is
-// committed. So at most N samples that are not committed have files written: after a
-// crash or a kill the trace file names the first unfinished sample, and at most N-1 later
-// ones may have their files.
+// committed and it is one of the N samples after the last committed one: after a crash or
+// a kill the trace file names the first unfinished sample, and at most the N-1 after it
+// may have their files.
 #pragma once
 
 #include "batch/run_context.h"
