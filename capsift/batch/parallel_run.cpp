@@ -4,22 +4,23 @@
 // sample gets the next number, and the worker extracts it in two phases: it prepares the
 // sample (reads, decodes, checks and sizes it, writing no file), and writes it (its output
 // files, its summary line, the reset of its record) once the worker's previous sample is
-// committed and it is one of the N samples after the last committed one. So a worker whose
-// sample waits for its commit takes the next ticket and prepares that sample meanwhile,
-// its messages collected in a second slot; only the N samples after the last committed one
-// may have files written: after a crash or a kill, the first unfinished sample and the N-1
-// after it. At most 2N samples are taken and not committed. Committing is done by one thread at a
-// time, the holder of the commit turn: whichever thread finds that the oldest sample under way has
-// finished (or needs room for its messages) takes the turn and commits, in number order, as long as
-// the oldest is finished, with the lock let go while it writes. So no thread waits for another to
-// be woken before a finished sample is committed. A sample whose collected messages fill their
-// blocks asks for room and its worker waits until the sample is the oldest, when the committing
-// thread hands the messages collected so far to the streams. Before the run's thread writes to the
-// run-wide outputs itself (a directory's messages, the subdirectory names of a tree walk), it waits
-// until every ticket is committed, through the guard of the message printing, so that its own lines
-// fall where a one-thread run puts them. Each worker makes its own context in its own thread, so
-// that the contexts are made, and their pages first touched, side by side, and releases it there at
-// the end.
+// committed and it is one of the N samples after the last committed one. So a worker
+// whose sample waits for its commit takes the next ticket and prepares that sample
+// meanwhile, its messages collected in a second slot; only the N samples after the last
+// committed one may have files written: after a crash or a kill, the first unfinished
+// sample and the N-1 after it. At most 2N samples are taken and not committed.
+// Committing is done by one thread at a time, the holder of the commit turn: whichever
+// thread finds that the oldest sample under way has finished (or needs room for its
+// messages) takes the turn and commits, in number order, as long as the oldest is
+// finished, with the lock let go while it writes. So no thread waits for another to be
+// woken before a finished sample is committed. A sample whose collected messages fill
+// their blocks asks for room and its worker waits until the sample is the oldest, when
+// the committing thread hands the messages collected so far to the streams. Before the
+// run's thread writes to the run-wide outputs itself (a directory's messages, the
+// subdirectory names of a tree walk), it waits until every ticket is committed, through
+// the guard of the message printing, so that its own lines fall where a one-thread run
+// puts them. The run's thread makes the workers' contexts while their threads start; a
+// worker releases its own once its last sample is committed.
 #include "batch/parallel_run.h"
 
 #include <cstdlib>
@@ -71,6 +72,9 @@ struct Slot {
 
 constexpr int SLOTS_PER_WORKER = 2;
 
+// A worker's context, which the run's thread makes while the worker's thread starts.
+enum class ContextState { not_yet_made, made, short_of_memory };
+
 struct Worker {
     Fsa fsa;           // its own record, with the run's settings and the names of its sample
     SizingRun sizing;  // its own sizing of fragments, with "-size"
@@ -78,13 +82,14 @@ struct Worker {
     char* writers_block;
     CollectedSampleLine line;  // of the sample it writes: made after its previous commit
     Slot slots[SLOTS_PER_WORKER];
-    Condition turn;  // what the worker waits for came
+    Condition turn;        // what the worker waits for came
+    ContextState context;  // under the lock
     Thread thread;
 };
 
 // What the run's thread waits for, so that the workers wake it only when it can go on: a
 // full row of tickets waits until half of them are taken.
-enum class RunWaits { not_at_all, for_room, for_commits, for_contexts };
+enum class RunWaits { not_at_all, for_room, for_commits };
 
 struct ParallelRun {
     CollectedS* context = nullptr;  // the run's: its settings, its names, the trace counter
@@ -115,9 +120,7 @@ struct ParallelRun {
     bool stop = false;
     bool last_ticket_left = false;              // the run's thread hands no more samples over
     RunWaits run_waits = RunWaits::not_at_all;  // what the run's thread waits for
-    int64_t told = 0;       // samples told to the run's progress, by the run's thread alone
-    int contexts_made = 0;  // under the lock: workers that have made their context, or failed
-    bool short_of_memory = false;  // under the lock: a worker could not make its context
+    int64_t told = 0;  // samples told to the run's progress, by the run's thread alone
 };
 
 ParallelRun run;
@@ -310,12 +313,6 @@ void release_worker(Worker& worker) {
     }
 }
 
-// The first slot's blocks take what making the record reports; after more than they
-// hold, the rest is dropped.
-void drop_building_messages(void* owner) {
-    static_cast<Slot*>(owner)->messages.output_used = 0;
-}
-
 // Makes a slot's blocks, in which its sample's messages are collected; false when memory
 // is short.
 bool make_slot(Slot& slot, Worker& worker) {
@@ -332,9 +329,7 @@ bool make_slot(Slot& slot, Worker& worker) {
     return slot.messages.log_text != nullptr && slot.messages.output_text != nullptr;
 }
 
-// Makes a worker's context, in its own thread; 1 when memory is short. What making the
-// record reports is collected in the first slot's blocks, which the run's thread hands
-// to standard output, worker after worker, once every worker has made its context.
+// Makes a worker's context; 1 when memory is short.
 int make_worker(Worker& worker, const CollectedS& context) {
     bool made = true;
     for (Slot& slot : worker.slots) {
@@ -343,15 +338,9 @@ int make_worker(Worker& worker, const CollectedS& context) {
     if (!made) {
         return 1;
     }
-    Slot& reports = worker.slots[0];
-    reports.messages.make_room = drop_building_messages;
-    capture_messages(&reports.messages);
     int failed = make_Fsa(worker.fsa);
-    capture_messages(nullptr);
-    reports.messages.make_room = make_room;
-    // The run's names and settings, which the run's thread does not change while the
-    // workers make their contexts (inic_Fsa would make the settings' defaults in storage
-    // that every record shares); each ticket brings the names of its sample.
+    // The run's names and settings (inic_Fsa would make the settings' defaults again in
+    // storage that every record shares); each ticket brings the names of its sample.
     worker.fsa.filenames = context.fsa.filenames;
     inic_Messages(worker.fsa.messages);
     worker.fsa.parameters = context.fsa.parameters;
@@ -374,21 +363,21 @@ int make_worker(Worker& worker, const CollectedS& context) {
 
 void work(void* argument) {
     Worker& worker = *static_cast<Worker*>(argument);
-    const int failed = make_worker(worker, *run.context);
-    if (failed == 0) {
+    take_lock(run.lock);
+    while (worker.context == ContextState::not_yet_made) {
+        wait_for(worker.turn, run.lock);
+    }
+    const bool ready = worker.context == ContextState::made;
+    release_lock(run.lock);
+    if (ready) {
         use_input_buffer(*worker.input);
         use_text_block(worker.writers_block);
         collect_sample_lines(&worker.line);
     }
     take_lock(run.lock);
-    ++run.contexts_made;
-    run.short_of_memory = run.short_of_memory || failed != 0;
-    wake_run_waiting_for(RunWaits::for_contexts);
     // A worker leaves once no ticket is left for it and none will come (or the run stops),
     // and releases its context once its last sample is committed, while the others may
-    // still work. One that could not make its context waits for the stop, so that the
-    // run's thread can hand over what making it reported.
-    const bool ready = failed == 0;
+    // still work. One whose context could not be made waits for the stop.
     Slot* last = nullptr;
     for (int next = 0;; next = 1 - next) {
         while (!(ready && ticket_waiting()) && !run.stop && !(ready && run.last_ticket_left)) {
@@ -452,9 +441,9 @@ void stop_workers() {
     free_lock(run.lock);
 }
 
-// Starts the workers, which make their contexts side by side, and waits until each has
-// made its own; then hands what making them reported to standard output, worker after
-// worker. Returns 1 when a thread could not be started or memory was short.
+// Starts the workers, and makes their contexts while their threads start, handing each
+// its own; the pages of a context are first touched by the worker's thread. Returns 1
+// when a thread could not be started or memory was short.
 int start_workers(int threads) {
     for (int w = 0; w < threads; ++w) {
         make_condition(run.workers[w].turn);
@@ -464,19 +453,15 @@ int start_workers(int threads) {
            start_thread(run.workers[started].thread, work, &run.workers[started]) == 0) {
         ++started;
     }
-    take_lock(run.lock);
-    run.run_waits = RunWaits::for_contexts;
-    while (run.contexts_made < started) {
-        wait_for(run.for_run, run.lock);
-    }
-    run.run_waits = RunWaits::not_at_all;
-    const bool short_of_memory = run.short_of_memory;
-    release_lock(run.lock);
+    bool short_of_memory = false;
     for (int w = 0; w < started; ++w) {
-        MessageCapture& reports = run.workers[w].slots[0].messages;
-        if (reports.output_text != nullptr) {
-            release_captured_messages(reports);
-        }
+        Worker& worker = run.workers[w];
+        const bool made = make_worker(worker, *run.context) == 0;
+        short_of_memory = short_of_memory || !made;
+        take_lock(run.lock);
+        worker.context = made ? ContextState::made : ContextState::short_of_memory;
+        signal_one(worker.turn);
+        release_lock(run.lock);
     }
     return started < threads || short_of_memory ? 1 : 0;
 }
