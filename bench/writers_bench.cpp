@@ -24,9 +24,9 @@ constexpr int32_t SCANS = 14999;
 constexpr int32_t DYES = 5;
 
 struct Trace {
-    int32_t** rows = nullptr;
+    int16_t** rows = nullptr;
     Trace() {
-        rows = capsift::make_matrix<int32_t>(DYES, capsift::MAX_DATA_LENGTH);
+        rows = capsift::make_matrix<int16_t>(DYES, capsift::MAX_DATA_LENGTH);
         support::Rng rng{20040317};
         for (int32_t d = 0; d < DYES; ++d) {
             support::DyeSignal signal = support::synthesize_dye(d, DYES, SCANS, rng);
@@ -48,15 +48,15 @@ std::string out_path(const char* name) {
     return std::string(dir != nullptr ? dir : "/tmp") + "/" + name;
 }
 
-void write_with_fprintf(const char* path, int32_t* const* rows, int32_t nscan, int32_t ndye) {
+void write_with_fprintf(const char* path, int16_t* const* rows, int32_t nscan, int32_t ndye) {
     std::FILE* f = std::fopen(path, "w");
     if (f == nullptr) {
         return;
     }
     for (int32_t s = 0; s < nscan; ++s) {
-        std::fprintf(f, "%" PRId32 "\t%" PRId32, s, rows[0][s]);
+        std::fprintf(f, "%" PRId32 "\t%" PRId16, s, rows[0][s]);
         for (int32_t d = 1; d < ndye; ++d) {
-            std::fprintf(f, "\t%" PRId32, rows[d][s]);
+            std::fprintf(f, "\t%" PRId16, rows[d][s]);
         }
         std::fputc('\n', f);
     }

@@ -14,12 +14,12 @@ namespace capsift {
 // Stops at the first dye that is missing or refused and returns 1; `colsize` is set,
 // from the last dye's element count, only when every dye was read.
 template <std::endian order>
-[[nodiscard]] int16_t get_raw_data(int32_t count, int32_t colorn, ClosedMatrix<int32_t>& raw);
+[[nodiscard]] int16_t get_raw_data(int32_t count, int32_t colorn, ClosedMatrix<int16_t>& raw);
 
 // DATA 9-12 and 205, as the raw data.
 template <std::endian order>
 [[nodiscard]] int16_t get_analysed_data(int32_t count, int32_t colorn,
-                                        ClosedMatrix<int32_t>& analysed);
+                                        ClosedMatrix<int16_t>& analysed);
 
 // DATA 5-8 into rows 0 to 3, and 4 as `rowsize`; a missing or refused channel is
 // skipped. `colsize` comes from the last channel that was read.

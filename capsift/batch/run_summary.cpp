@@ -305,6 +305,7 @@ int open_run_summary(const char* path, bool sizing) {
     summary.table.file = file;
     summary.table.path = path;
     summary.table.block = summary.block;
+    summary.table.capacity = TEXT_OUTPUT_BLOCK;
     // The header without its line end, so that the sizing's names can follow.
     put_text(summary.table, header, sizeof header - 2);
     if (sizing) {
@@ -317,7 +318,7 @@ int open_run_summary(const char* path, bool sizing) {
 
 void summarise_sample(const Fsa& fsa, const char* sample_name, const SampleOutcome& outcome) {
     if (collecting != nullptr) {
-        TextOutput line{nullptr, "", 0, collecting->text};
+        TextOutput line{nullptr, "", 0, collecting->text, TEXT_OUTPUT_BLOCK};
         put_sample_fields(line, fsa, sample_name, outcome);
         collecting->sizing_at = line.used;
         put_sample_sizing(line, fsa, outcome);

@@ -3,6 +3,7 @@
 #include "record/computed_peak_writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "record/text_output.h"
 
@@ -13,9 +14,25 @@ namespace {
 constexpr char header[] =
     "dye\tdye_name\tposition\theight\tbegin\tend\tarea\tsize\tstandard_size\n";
 
-void put_tab_signed(TextOutput& out, int64_t value) {
+// The dye and its name lead every line of the dye. They are escaped and formatted once
+// for the dye, into the block, and kept: each byte of the name takes at most four
+// ("\xHH").
+constexpr std::size_t LEADING_ROOM = DECIMAL_DIGITS_ROOM + 1 + 4 * DYE_TEXT_SIZE;
+
+struct Leading {
+    char text[LEADING_ROOM];
+    std::size_t size;
+};
+
+void make_leading(TextOutput& out, int32_t dye, std::string_view dye_name, Leading& leading) {
+    make_room(out, LEADING_ROOM);  // the block is not handed to the file while it is made
+    const std::size_t start = out.used;
+    put_signed(out, dye);
     put_char(out, '\t');
-    put_signed(out, value);
+    put_escaped(out, dye_name);
+    leading.size = out.used - start;
+    std::memcpy(leading.text, out.block + start, leading.size);
+    out.used = start;
 }
 
 void put_tab_size(TextOutput& out, double size) {
@@ -25,15 +42,24 @@ void put_tab_size(TextOutput& out, double size) {
     }
 }
 
-void put_peak(TextOutput& out, int32_t dye, std::string_view dye_name, const ComputedPeak& p) {
-    put_signed(out, dye);
-    put_char(out, '\t');
-    put_escaped(out, dye_name);
-    put_tab_signed(out, p.position);
-    put_tab_signed(out, p.height);
-    put_tab_signed(out, p.begin);
-    put_tab_signed(out, p.end);
-    put_tab_signed(out, p.area);
+// Room of the part of a line up to its sizes: the dye and its name, five integers and
+// their tabs.
+constexpr std::size_t LINE_ROOM = LEADING_ROOM + 5 * (1 + DECIMAL_DIGITS_ROOM);
+static_assert(LINE_ROOM <= TEXT_OUTPUT_BLOCK);
+
+// The room of the line up to its sizes is made once; that part goes straight into the
+// block.
+void put_peak(TextOutput& out, const Leading& leading, const ComputedPeak& p) {
+    const int64_t integers[] = {p.position, p.height, p.begin, p.end, p.area};
+    make_room(out, LINE_ROOM);
+    char* at = out.block + out.used;
+    std::memcpy(at, leading.text, leading.size);
+    at += leading.size;
+    for (int64_t value : integers) {
+        *at++ = '\t';
+        at = put_decimal(at, value);
+    }
+    out.used = static_cast<std::size_t>(at - out.block);
     put_tab_size(out, p.size);
     put_tab_size(out, p.standard_size);
     put_char(out, '\n');
@@ -49,11 +75,13 @@ int write_out_computed_peaks(const char* path, const Fsa& fsa) {
     put_literal(out, header);
     const ComputedPeaks& c = fsa.computed_peaks;
     const int32_t dyes = std::clamp(c.dyes, 0, MAX_COLOR_NUMBER);
+    Leading leading;
     for (int32_t d = 0; d < dyes; ++d) {
         bool named = d < fsa.dye_dyen.rowsize && d < fsa.dye_dyen.maxrowsize;
         std::string_view name = named ? field_text(fsa.dye_dyen.data[d], DYE_TEXT_SIZE) : "";
+        make_leading(out, d, name, leading);
         for (int32_t k = 0; k < std::clamp(c.counts[d], 0, PEAK_DATA_LENGTH); ++k) {
-            put_peak(out, d, name, c.rows[d][k]);
+            put_peak(out, leading, c.rows[d][k]);
         }
     }
     return close_text_output(out);

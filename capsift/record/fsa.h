@@ -20,8 +20,8 @@ struct Fsa {
     FilenamesInfo filenames;
     Messages messages;
     Parameters parameters;
-    ClosedMatrix<int32_t> analysed_data;   // DATA 9-12, 205: 5 x 30000
-    ClosedMatrix<int32_t> raw_data;        // DATA 1-4, 105: 5 x 30000
+    ClosedMatrix<int16_t> analysed_data;   // DATA 9-12, 205: 5 x 30000
+    ClosedMatrix<int16_t> raw_data;        // DATA 1-4, 105: 5 x 30000
     ClosedMatrix<int16_t> capillary_data;  // DATA 5-8: 4 x 1000
     ClosedVector<int32_t> dye_aoff;        // AOFF 1-5
     ClosedMatrix<int16_t> dye_ccdf;        // CCDF 1-5: 5 x 2

@@ -27,10 +27,6 @@ struct SixteenBitFields {
 
 extern const SixteenBitFields SIXTEEN_BIT_FIELDS;
 
-inline bool fits_sixteen_bits(int64_t value) {
-    return value >= INT16_MIN && value <= INT16_MAX;
-}
-
 // Writes the digits of `value` and a tab at `at`; returns the end of them. The entry
 // is read as one 64-bit word, whose last byte in memory is the length.
 inline char* put_sixteen_bit_field(char* at, int16_t value) {

@@ -4,6 +4,7 @@
 // file is one large write.
 #include "record/text_output.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -18,6 +19,17 @@ namespace {
 
 char first_thread_block[TEXT_OUTPUT_BLOCK];
 thread_local char* writers_block = first_thread_block;
+// The part of the block that the thread's writers fill, and the bytes they have handed
+// to files so far, up to TEXT_OUTPUT_WHOLE_AFTER.
+thread_local std::size_t writers_capacity = TEXT_OUTPUT_FIRST_PART;
+thread_local std::size_t writers_handed = 0;
+
+void note_handed(std::size_t n) {
+    writers_handed += std::min(n, TEXT_OUTPUT_WHOLE_AFTER - writers_handed);
+    if (writers_handed == TEXT_OUTPUT_WHOLE_AFTER) {
+        writers_capacity = TEXT_OUTPUT_BLOCK;
+    }
+}
 
 }  // namespace
 
@@ -29,6 +41,7 @@ int open_text_output(TextOutput& out, const char* path) {
     out.used = 0;
     out.path = path;
     out.block = writers_block;
+    out.capacity = writers_capacity;
     out.file = open_for_writing(path, WriteMode::truncate, NameOrigin::capsift);
     if (out.file == nullptr) {
         log_message(ioerror::cannot_open_output, path);
@@ -40,6 +53,7 @@ int open_text_output(TextOutput& out, const char* path) {
 
 void flush_text_output(TextOutput& out) {
     std::fwrite(out.block, 1, out.used, out.file);
+    note_handed(out.used);
     out.used = 0;
 }
 
@@ -57,8 +71,9 @@ int close_text_output(TextOutput& out) {
 
 void put_text(TextOutput& out, const char* text, std::size_t n) {
     make_room(out, n);
-    if (n > TEXT_OUTPUT_BLOCK) {
+    if (n > out.capacity) {
         std::fwrite(text, 1, n, out.file);
+        note_handed(n);
         return;
     }
     std::memcpy(out.block + out.used, text, n);

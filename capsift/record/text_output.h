@@ -17,8 +17,17 @@
 namespace capsift {
 
 // A quarter of a megabyte: most files of a sample go to the file in one or two
-// writes, and a single-file call touches only the part its files fill.
+// writes.
 inline constexpr std::size_t TEXT_OUTPUT_BLOCK = 262144;
+
+// The writers of a thread fill only the first TEXT_OUTPUT_FIRST_PART bytes of their block
+// until they have handed TEXT_OUTPUT_WHOLE_AFTER bytes to files, and the whole block
+// after that: a short run (a single-file call) maps 16 pages of the block instead of 64,
+// each page it maps costing more than the few more writes, and a long run writes its
+// files in the fewest writes.
+inline constexpr std::size_t TEXT_OUTPUT_FIRST_PART = 65536;
+inline constexpr std::size_t TEXT_OUTPUT_WHOLE_AFTER = 1048576;
+static_assert(TEXT_OUTPUT_FIRST_PART <= TEXT_OUTPUT_BLOCK);
 
 // Room kept free for one value: "%f" of the largest float is 47 characters.
 inline constexpr std::size_t TEXT_OUTPUT_VALUE_ROOM = 64;
@@ -32,9 +41,10 @@ static_assert(TEXT_OUTPUT_VALUE_ROOM >= DECIMAL_DIGITS_ROOM &&
 // that stays open while the writers run brings a block of its own.
 struct TextOutput {
     std::FILE* file;
-    const char* path;  // named in the messages; the caller keeps it
-    std::size_t used;  // bytes of block filled
-    char* block;       // TEXT_OUTPUT_BLOCK bytes; only the filled part is read
+    const char* path;      // named in the messages; the caller keeps it
+    std::size_t used;      // bytes of block filled
+    char* block;           // TEXT_OUTPUT_BLOCK bytes; only the filled part is read
+    std::size_t capacity;  // bytes of block filled before it goes to the file
 };
 
 // From now on the writers of the calling thread fill `block`, of TEXT_OUTPUT_BLOCK
@@ -57,7 +67,7 @@ void use_text_block(char* block);
 void flush_text_output(TextOutput& out);
 
 inline void make_room(TextOutput& out, std::size_t n) {
-    if (TEXT_OUTPUT_BLOCK - out.used < n) {
+    if (out.capacity - out.used < n) {
         flush_text_output(out);
     }
 }

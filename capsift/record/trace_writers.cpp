@@ -19,132 +19,69 @@ namespace capsift {
 
 namespace {
 
-// Room for one value and its tab: a 16-bit value's table entry, or "%d" of a wider
-// value with the tab after it.
+// Room for one value and its blank: "%d" of a value of up to 64 bits.
 constexpr std::size_t FIELD_ROOM = DECIMAL_DIGITS_ROOM + 1;
-static_assert(FIELD_ROOM >= SIXTEEN_BIT_FIELD_SIZE);
 
 // The most columns the table's lines are made for: the dyes of a trace, the channels
 // of the run conditions.
 constexpr int32_t MAX_TABLE_COLUMNS = 5;
 static_assert(MAX_TABLE_COLUMNS >= MAX_COLOR_NUMBER && MAX_TABLE_COLUMNS >= CAPILLARY_CHANNELS);
 
-// "%d" of a value and a tab; a value of 16 bits, as nearly all of these are, from the
-// table.
-inline char* put_field(char* at, int64_t value) {
-    if (fits_sixteen_bits(value)) {
-        return put_sixteen_bit_field(at, static_cast<int16_t>(value));
-    }
-    at = put_decimal(at, value);
-    *at = '\t';
-    return at + 1;
-}
-
-// One line per index from `first` to `end`: the index, then the value of each row at
-// that index, each after a tab. The room of a whole line is checked once, and the
-// line's last tab becomes its line end.
-template <class T>
-void put_indexed_lines(TextOutput& out, T* const* rows, int32_t first, int32_t end,
-                       int32_t columns) {
-    const std::size_t line_room = (static_cast<std::size_t>(columns) + 1) * FIELD_ROOM;
-    for (int32_t i = first; i < end; ++i) {
-        make_room(out, line_room);
-        char* at = put_field(out.block + out.used, i);
-        for (int32_t r = 0; r < columns; ++r) {
-            at = put_field(at, rows[r][i]);
-        }
-        at[-1] = '\n';
-        out.used = static_cast<std::size_t>(at - out.block);
-    }
-}
-
-// The bits of a value beyond the 16 bits of a signed short: zero when it fits.
-template <class T>
-uint32_t bits_outside_sixteen(T value) {
-    if constexpr (sizeof(T) <= 2) {
-        return 0;
-    }
-    return (static_cast<uint32_t>(value) + 0x8000u) >> 16;
-}
+// The index of every line is a 16-bit value too, whose text the table holds.
+static_assert(MAX_DATA_LENGTH <= INT16_MAX + 1 && CAPILLARY_DATA_LENGTH <= INT16_MAX + 1);
 
 // Lines `first` to `end`, each field one copy from the table of 16-bit texts, with the
 // rows held apart (not read again through the row-pointer array, which a store of
-// text could alias). The bits of the values beyond 16 bits are gathered in `outside`
-// on the way: when it is not zero, the lines are wrong and must be written again.
+// text could alias).
 template <class... Row>
-char* put_sixteen_bit_lines(char* at, int32_t first, int32_t end, uint32_t& outside,
-                            const Row*... rows) {
-    uint32_t wide = 0;
+char* put_sixteen_bit_lines(char* at, int32_t first, int32_t end, const Row*... rows) {
     for (int32_t i = first; i < end; ++i) {
         at = put_sixteen_bit_field(at, static_cast<int16_t>(i));
-        ((wide |= bits_outside_sixteen(rows[i]),
-          at = put_sixteen_bit_field(at, static_cast<int16_t>(rows[i]))),
-         ...);
+        ((at = put_sixteen_bit_field(at, rows[i])), ...);
         at[-1] = '\n';
     }
-    outside = wide;
     return at;
 }
 
-template <class T>
-char* put_sixteen_bit_lines(char* at, int32_t first, int32_t end, uint32_t& outside, T* const* r,
-                            int32_t columns) {
+// Lines `first` to `end` of up to MAX_TABLE_COLUMNS rows.
+char* put_table_chunk(char* at, int16_t* const* r, int32_t first, int32_t end, int32_t columns) {
     switch (columns) {
         case 0:
-            return put_sixteen_bit_lines(at, first, end, outside);
+            return put_sixteen_bit_lines(at, first, end);
         case 1:
-            return put_sixteen_bit_lines(at, first, end, outside, r[0]);
+            return put_sixteen_bit_lines(at, first, end, r[0]);
         case 2:
-            return put_sixteen_bit_lines(at, first, end, outside, r[0], r[1]);
+            return put_sixteen_bit_lines(at, first, end, r[0], r[1]);
         case 3:
-            return put_sixteen_bit_lines(at, first, end, outside, r[0], r[1], r[2]);
+            return put_sixteen_bit_lines(at, first, end, r[0], r[1], r[2]);
         case 4:
-            return put_sixteen_bit_lines(at, first, end, outside, r[0], r[1], r[2], r[3]);
+            return put_sixteen_bit_lines(at, first, end, r[0], r[1], r[2], r[3]);
         default:
-            return put_sixteen_bit_lines(at, first, end, outside, r[0], r[1], r[2], r[3], r[4]);
+            return put_sixteen_bit_lines(at, first, end, r[0], r[1], r[2], r[3], r[4]);
     }
 }
 
-// Lines `first` to `end` from the table, when the index and the columns allow it;
-// false when they do not or a value turns out not to fit 16 bits, and then the
-// block's filled part is as it was.
-template <class T>
-bool put_table_chunk(TextOutput& out, T* const* rows, int32_t first, int32_t end, int32_t columns) {
-    if (columns > MAX_TABLE_COLUMNS || end > INT16_MAX + 1) {
-        return false;
-    }
-    uint32_t outside = 0;
-    char* at = put_sixteen_bit_lines(out.block + out.used, first, end, outside, rows, columns);
-    if (outside != 0) {
-        return false;
-    }
-    out.used = static_cast<std::size_t>(at - out.block);
-    return true;
-}
-
-// The file's lines, a chunk at a time: from the table, or value by value over the
-// same place when the table cannot make the chunk. A chunk is as long as the room
-// left in the block allows, so that the block is full when it goes out.
+// The file's lines, a chunk at a time: a chunk is as long as the room left in the block
+// allows, so that the block is full when it goes out. `nline` is at most
+// MAX_DATA_LENGTH and `ncolumn` at most MAX_TABLE_COLUMNS.
 constexpr int32_t LINE_CHUNK = 1024;
 
-template <class T>
-void put_indexed_columns(TextOutput& out, T* const* rows, int32_t nline, int32_t ncolumn) {
+void put_indexed_columns(TextOutput& out, int16_t* const* rows, int32_t nline, int32_t ncolumn) {
     const int32_t columns = std::max(ncolumn, 0);
     const std::size_t line_room = (static_cast<std::size_t>(columns) + 1) * SIXTEEN_BIT_FIELD_SIZE;
     for (int32_t first = 0; first < nline;) {
         make_room(out, line_room);
         const auto fit = static_cast<int32_t>(
-            std::min<std::size_t>((TEXT_OUTPUT_BLOCK - out.used) / line_room, LINE_CHUNK));
+            std::min<std::size_t>((out.capacity - out.used) / line_room, LINE_CHUNK));
         const int32_t end = first + std::min(nline - first, fit);
-        if (!put_table_chunk(out, rows, first, end, columns)) {
-            put_indexed_lines(out, rows, first, end, columns);
-        }
+        char* at = put_table_chunk(out.block + out.used, rows, first, end, columns);
+        out.used = static_cast<std::size_t>(at - out.block);
         first = end;
     }
 }
 
 // The dye 0 column is written even for a dye count below 1.
-int write_trace(const char* path, int32_t* const* rows, int32_t nscan, int32_t ndye) {
+int write_trace(const char* path, int16_t* const* rows, int32_t nscan, int32_t ndye) {
     TextOutput out;
     if (open_text_output(out, path) != 0) {
         return 1;
@@ -158,7 +95,7 @@ int write_trace(const char* path, int32_t* const* rows, int32_t nscan, int32_t n
 // label and the line end.
 constexpr std::size_t PEAK_LINE_ROOM =
     11 * FIELD_ROOM + TEXT_OUTPUT_VALUE_ROOM + 1 + sizeof(ABIPeakUnit::label) + 1;
-static_assert(PEAK_LINE_ROOM <= TEXT_OUTPUT_BLOCK);
+static_assert(PEAK_LINE_ROOM <= TEXT_OUTPUT_FIRST_PART);
 
 // The room of the whole line is made once; the numbers go straight into the block.
 void put_peak_line(TextOutput& out, int32_t dye, int32_t index, const ABIPeakUnit& peak) {
@@ -185,11 +122,11 @@ void put_peak_line(TextOutput& out, int32_t dye, int32_t index, const ABIPeakUni
 
 }  // namespace
 
-int write_out_raw_data(const char* path, int32_t* const* rows, int32_t nscan, int32_t ndye) {
+int write_out_raw_data(const char* path, int16_t* const* rows, int32_t nscan, int32_t ndye) {
     return write_trace(path, rows, nscan, ndye);
 }
 
-int write_out_analyzed_data(const char* path, int32_t* const* rows, int32_t nscan, int32_t ndye) {
+int write_out_analyzed_data(const char* path, int16_t* const* rows, int32_t nscan, int32_t ndye) {
     return write_trace(path, rows, nscan, ndye);
 }
 

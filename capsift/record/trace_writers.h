@@ -11,9 +11,9 @@
 
 namespace capsift {
 
-[[nodiscard]] int write_out_raw_data(const char* path, int32_t* const* rows, int32_t nscan,
+[[nodiscard]] int write_out_raw_data(const char* path, int16_t* const* rows, int32_t nscan,
                                      int32_t ndye);
-[[nodiscard]] int write_out_analyzed_data(const char* path, int32_t* const* rows, int32_t nscan,
+[[nodiscard]] int write_out_analyzed_data(const char* path, int16_t* const* rows, int32_t nscan,
                                           int32_t ndye);
 [[nodiscard]] int write_out_ABI_capillary_data(const char* path, int16_t* const* rows,
                                                int32_t npoint, int32_t nchannel);

@@ -32,8 +32,6 @@ int32_t median(int32_t* v, int32_t n) {
     return v[n / 2];
 }
 
-// Smooths `trace` into `s`, scaled by 4 per pass; the end values are kept (scaled). The
-// passes alternate between the two arrays, so that the last lands in `s`.
 // Four values at once, in a vector of the compiler's own vector types that fits one
 // register of every 64-bit processor (SSE2, NEON); every operation works on each lane.
 using Lanes = int32_t __attribute__((vector_size(16)));
@@ -45,26 +43,67 @@ Lanes lanes_at(const int32_t* at) {
     return v;
 }
 
-void smooth_pass(const int32_t* from, int32_t n, int32_t* to) {
+bool every_lane(Lanes mask) {
+    uint64_t halves[2];
+    std::memcpy(halves, &mask, sizeof halves);
+    return (halves[0] & halves[1]) == ~uint64_t{0};
+}
+
+// Values looked at together while the trace stays below the threshold: the blocks
+// begin at s[1], and the value after a block lies in the trace.
+constexpr int32_t BLOCK = 16;
+
+int32_t blocks_of(int32_t n) {
+    return std::max(0, (n - 2) / BLOCK);
+}
+
+// Smooths the four values from `from` on into `to`; returns the lanes below `limit`.
+Lanes smooth_lanes(const int32_t* from, int32_t* to, int32_t limit) {
+    Lanes v = lanes_at(from - 1) + 2 * lanes_at(from) + lanes_at(from + 1);
+    std::memcpy(to, &v, sizeof v);
+    return v < limit;
+}
+
+// One pass of the smoothing, which also tells of each block whether a value of it
+// reaches `limit` (of the last pass, which the others' marks leave).
+void smooth_pass(const int32_t* from, int32_t n, int32_t* to, int32_t limit, uint8_t* reaches) {
     to[0] = 4 * from[0];
     to[n - 1] = 4 * from[n - 1];
     int32_t i = 1;
-    for (; i + LANES < n; i += LANES) {
-        Lanes v = lanes_at(from + i - 1) + 2 * lanes_at(from + i) + lanes_at(from + i + 1);
-        std::memcpy(to + i, &v, sizeof v);
+    for (int32_t b = 0; b < blocks_of(n); ++b, i += BLOCK) {
+        static_assert(BLOCK == 4 * LANES);
+        Lanes below = smooth_lanes(from + i, to + i, limit) &
+                      smooth_lanes(from + i + LANES, to + i + LANES, limit) &
+                      smooth_lanes(from + i + 2 * LANES, to + i + 2 * LANES, limit) &
+                      smooth_lanes(from + i + 3 * LANES, to + i + 3 * LANES, limit);
+        reaches[b] = every_lane(below) ? 0 : 1;
     }
     for (; i + 1 < n; ++i) {
         to[i] = from[i - 1] + 2 * from[i] + from[i + 1];
     }
 }
 
-void smooth(std::span<const int32_t> trace, int16_t passes, int32_t* s, int32_t* scratch) {
+// Smooths `trace` into `s`, scaled by 4 per pass; the end values are kept (scaled). The
+// passes alternate between the two arrays, so that the last lands in `s`.
+void smooth(std::span<const int32_t> trace, int16_t passes, int32_t limit, PeakWork& work) {
     auto n = static_cast<int32_t>(trace.size());
     const int32_t* from = trace.data();
     for (int16_t p = 0; p < passes; ++p) {
-        int32_t* to = (passes - p) % 2 == 1 ? s : scratch;
-        smooth_pass(from, n, to);
+        int32_t* to = (passes - p) % 2 == 1 ? work.smoothed : work.scratch;
+        smooth_pass(from, n, to, limit, work.reaches);
         from = to;
+    }
+}
+
+// Tells of each block of an unsmoothed trace whether a value of it reaches `limit`.
+void mark_blocks(const int32_t* s, int32_t n, int32_t limit, uint8_t* reaches) {
+    for (int32_t b = 0; b < blocks_of(n); ++b) {
+        const int32_t* at = s + 1 + b * BLOCK;
+        Lanes below = lanes_at(at) < limit;
+        for (int32_t k = LANES; k < BLOCK; k += LANES) {
+            below &= lanes_at(at + k) < limit;
+        }
+        reaches[b] = every_lane(below) ? 0 : 1;
     }
 }
 
@@ -90,108 +129,154 @@ Levels levels_for(std::span<const int32_t> trace, const PeakSettings& settings, 
     return {(t.baseline + height) * scale, prominence * scale, int64_t{t.baseline} * scale};
 }
 
-// The maxima that reach the threshold, merged by prominence; returns how many are
-// kept in work.kept (position order), with the valley before each.
+int32_t clamped(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// The lowest value between two maxima, and the first place where it is.
+struct Valley {
+    int32_t value;
+    int32_t at;
+};
+
+// A valley at or below this level parts any two maxima (both reach the threshold, so
+// both rise above it by the prominence), and every walk from a peak towards it ends at
+// a value on the way (a peak ends at a twentieth of its height above the baseline, at
+// the least a twentieth of the threshold). So any value at or below it stands for the
+// lowest one between two maxima: the peaks come out the same.
+int64_t deep_valley(const Levels& levels) {
+    int64_t end_level = levels.baseline + (levels.threshold - levels.baseline) / END_PART;
+    return std::min(end_level, levels.threshold - levels.prominence);
+}
+
 // The state of the merging pass: the kept peaks are in work.kept, each with the valley
 // before it.
 struct Merging {
     int32_t kept = 0;
-    int32_t carry = INT32_MAX;  // valley since the last kept peak, of an absorbed maximum
-    int32_t carry_at = 0;
-    int32_t low = INT32_MAX;  // valley since the last maximum
-    int32_t low_at = 0;
+    Valley carry{INT32_MAX, 0};  // valley since the last kept peak, of an absorbed maximum
+    int32_t since = 1;           // where the values since the last maximum begin
 };
 
-// The maximum at `top`: kept, merged with kept ones that do not rise above the valley
-// between, or absorbed into a higher one.
-void take_maximum(const int32_t* s, int32_t top, const Levels& levels, PeakWork& work, Merging& m) {
-    int32_t valley = std::min(m.carry, m.low);
-    int32_t valley_at = m.carry < m.low ? m.carry_at : m.low_at;
+// The maximum at `top`, with the valley `low` since the maximum before: kept, merged
+// with kept ones that do not rise above the valley between, or absorbed into a higher
+// one.
+void take_maximum(const int32_t* s, int32_t top, Valley low, const Levels& levels, PeakWork& work,
+                  Merging& m) {
+    Valley valley = m.carry.value < low.value ? m.carry : low;
     bool absorbed = false;
     while (m.kept > 0) {
         int32_t previous = work.kept[m.kept - 1];
-        if (std::min(s[previous], s[top]) - int64_t{valley} >= levels.prominence) {
+        if (std::min(s[previous], s[top]) - int64_t{valley.value} >= levels.prominence) {
             break;
         }
         if (s[top] <= s[previous]) {
             absorbed = true;
             break;
         }
-        if (work.valleys[m.kept - 1] < valley) {
-            valley = work.valleys[m.kept - 1];
-            valley_at = work.valley_at[m.kept - 1];
+        if (work.valleys[m.kept - 1] < valley.value) {
+            valley = {work.valleys[m.kept - 1], work.valley_at[m.kept - 1]};
         }
         --m.kept;
     }
     if (absorbed) {
         m.carry = valley;
-        m.carry_at = valley_at;
     } else {
         work.kept[m.kept] = top;
-        work.valleys[m.kept] = valley;
-        work.valley_at[m.kept] = valley_at;
+        work.valleys[m.kept] = valley.value;
+        work.valley_at[m.kept] = valley.at;
         ++m.kept;
-        m.carry = INT32_MAX;
+        m.carry = {INT32_MAX, 0};
     }
-    m.low = INT32_MAX;
 }
 
-// Values looked at together while the trace stays below the threshold.
-constexpr int32_t BLOCK = 16;
-
-// Skips whole blocks below the threshold from `i` on, keeping their lowest value as the
-// valley; returns where the scan by value goes on.
-int32_t skip_low_blocks(const int32_t* s, int32_t n, int32_t i, const Levels& levels, Merging& m) {
-    const auto threshold = static_cast<int32_t>(std::min<int64_t>(levels.threshold, INT32_MAX));
-    while (i + BLOCK + 1 < n) {
-        Lanes high = lanes_at(s + i);
-        Lanes least = high;
-        for (int32_t k = LANES; k < BLOCK; k += LANES) {
-            Lanes v = lanes_at(s + i + k);
-            high = v > high ? v : high;
-            least = v < least ? v : least;
-        }
-        Lanes reached = high >= threshold;
-        if ((reached[0] | reached[1] | reached[2] | reached[3]) != 0) {
-            break;
-        }
-        int32_t lowest = std::min({least[0], least[1], least[2], least[3]});
-        if (lowest < m.low) {
-            m.low = lowest;
-            m.low_at = static_cast<int32_t>(std::find(s + i, s + i + BLOCK, lowest) - s);
-        }
-        i += BLOCK;
+// The first of s[from..to) below `limit`, or `to`.
+int32_t first_below(const int32_t* s, int32_t from, int32_t to, int32_t limit) {
+    int32_t x = from;
+    while (x + LANES <= to && every_lane(lanes_at(s + x) >= limit)) {
+        x += LANES;
     }
-    return i;
+    while (x < to && s[x] >= limit) {
+        ++x;
+    }
+    return x;
+}
+
+// The valley of s[from..to]: a deep value when there is one (see deep_valley), else
+// the lowest value and the first place where it is.
+Valley valley_of(const int32_t* s, int32_t from, int32_t to, int32_t deep_limit) {
+    int32_t x = first_below(s, from, to + 1, deep_limit);
+    if (x <= to) {
+        return {s[x], x};
+    }
+    const int32_t* lowest = std::min_element(s + from, s + to + 1);
+    return {*lowest, static_cast<int32_t>(lowest - s)};
+}
+
+// The search for maxima: a maximum begins where the trace rises to a value that reaches
+// the threshold and is not followed by a higher one; it lies in the middle of its flat
+// top, when the trace falls after that top.
+struct Search {
+    const int32_t* s;
+    int32_t n;
+    const Levels& levels;
+    int32_t deep_limit;  // values below it are deep valleys
+    PeakWork& work;
+    Merging m;
+};
+
+void take_maxima(Search& f, int32_t from, int32_t to) {
+    const int32_t* s = f.s;
+    for (int32_t x = from; x < to; ++x) {
+        if (s[x] < f.levels.threshold || s[x] <= s[x - 1] || s[x + 1] > s[x]) {
+            continue;
+        }
+        int32_t j = x;
+        while (j + 1 < f.n && s[j + 1] == s[x]) {
+            ++j;
+        }
+        if (j + 1 < f.n && s[j + 1] < s[x]) {
+            Valley low = valley_of(s, f.m.since, x, f.deep_limit);
+            take_maximum(s, (x + j) / 2, low, f.levels, f.work, f.m);
+            f.m.since = x + 1;
+        }
+    }
+}
+
+// Whether a maximum may begin at one of the four values from `at` on: a value that
+// reaches `threshold`, above the one before and not below the one after.
+bool lanes_may_begin_maximum(const int32_t* at, int32_t threshold) {
+    Lanes v = lanes_at(at);
+    Lanes begins = (v >= threshold) & (v > lanes_at(at - 1)) & (lanes_at(at + 1) <= v);
+    return !every_lane(begins == 0);
+}
+
+// The first block from `b` on that reaches the threshold, or `past`.
+const uint8_t* next_reaching(const uint8_t* b, const uint8_t* past) {
+    const void* found = std::memchr(b, 1, static_cast<size_t>(past - b));
+    return found != nullptr ? static_cast<const uint8_t*>(found) : past;
 }
 
 // The maxima that reach the threshold, merged by prominence; returns how many are
-// kept in work.kept (position order), with the valley before each.
+// kept in work.kept (position order), with the valley before each. A maximum can only
+// begin at s[1..n-2]; the blocks that work.reaches marks as below the threshold are
+// passed over, and within the others, four values at a time where none may begin a
+// maximum.
 int32_t merged_maxima(const int32_t* s, int32_t n, const Levels& levels, PeakWork& work) {
-    Merging m;
-    int32_t i = 1;
-    while (i + 1 < n) {
-        i = skip_low_blocks(s, n, i, levels, m);
-        for (int32_t block_end = std::min(n - 1, i + BLOCK); i < block_end;) {
-            if (s[i] < m.low) {
-                m.low = s[i];
-                m.low_at = i;
+    Search f{s, n, levels, clamped(deep_valley(levels) + 1), work, Merging{}};
+    const int32_t threshold = clamped(levels.threshold);
+    const uint8_t* reaches = work.reaches;
+    const uint8_t* past = reaches + blocks_of(n);
+    for (const uint8_t* b = next_reaching(reaches, past); b != past;
+         b = next_reaching(b + 1, past)) {
+        const int32_t x = 1 + static_cast<int32_t>(b - reaches) * BLOCK;
+        for (int32_t k = x; k < x + BLOCK; k += LANES) {
+            if (lanes_may_begin_maximum(s + k, threshold)) {
+                take_maxima(f, k, k + LANES);
             }
-            if (s[i] < levels.threshold || s[i] <= s[i - 1]) {
-                ++i;
-                continue;
-            }
-            int32_t j = i;
-            while (j + 1 < n && s[j + 1] == s[i]) {
-                ++j;
-            }
-            if (j + 1 < n && s[j + 1] < s[i]) {
-                take_maximum(s, (i + j) / 2, levels, work, m);
-            }
-            i = j + 1;
         }
     }
-    return m.kept;
+    take_maxima(f, 1 + blocks_of(n) * BLOCK, n - 1);
+    return f.m.kept;
 }
 
 // Where the smoothed trace falls to `level` from `top`, walking by `step`, but not past
@@ -204,14 +289,22 @@ int32_t walk_to(const int32_t* s, int32_t top, int32_t step, int32_t stop, int64
     return x;
 }
 
+// std::llround of a value that is never negative: its fraction, taken off exactly, is
+// compared with a half.
+int64_t rounded(double value) {
+    auto whole = static_cast<int64_t>(value);
+    return value - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
+}
+
 int64_t area_above_line(std::span<const int32_t> trace, int32_t begin, int32_t end) {
     double sum = 0;
     double first = trace[begin];
     double rise = end > begin ? (trace[end] - first) / (end - begin) : 0;
-    for (int32_t x = begin; x <= end; ++x) {
-        sum += std::max(0.0, trace[x] - (first + rise * (x - begin)));
+    double along = 0;  // x - begin
+    for (int32_t x = begin; x <= end; ++x, along += 1) {
+        sum += std::max(0.0, trace[x] - (first + rise * along));
     }
-    return std::llround(sum);
+    return rounded(sum);
 }
 
 }  // namespace
@@ -222,9 +315,10 @@ int16_t make_peak_work(PeakWork& work, int32_t capacity) {
     work.kept = make_vector<int32_t>(capacity);
     work.valleys = make_vector<int32_t>(capacity);
     work.valley_at = make_vector<int32_t>(capacity);
+    work.reaches = make_vector<uint8_t>(blocks_of(capacity) + 1);
     work.capacity = capacity;
     bool made = work.smoothed != nullptr && work.scratch != nullptr && work.kept != nullptr &&
-                work.valleys != nullptr && work.valley_at != nullptr;
+                work.valleys != nullptr && work.valley_at != nullptr && work.reaches != nullptr;
     return made ? 0 : 1;
 }
 
@@ -234,6 +328,7 @@ void free_peak_work(PeakWork& work) {
     free_vector(work.kept);
     free_vector(work.valleys);
     free_vector(work.valley_at);
+    free_vector(work.reaches);
     work = PeakWork{};
 }
 
@@ -270,8 +365,10 @@ int32_t find_peaks(std::span<const int32_t> trace, const PeakSettings& settings,
     Levels levels = levels_for(trace, s, work);
     const int32_t* sm = trace.data();
     if (s.smoothing > 0) {
-        smooth(trace, s.smoothing, work.smoothed, work.scratch);
+        smooth(trace, s.smoothing, clamped(levels.threshold), work);
         sm = work.smoothed;
+    } else {
+        mark_blocks(sm, n, clamped(levels.threshold), work.reaches);
     }
     int32_t kept = merged_maxima(sm, n, levels, work);
     int32_t count = 0;
@@ -292,8 +389,9 @@ int32_t find_peaks(std::span<const int32_t> trace, const PeakSettings& settings,
         ComputedPeak& p = out[count++];
         p.position = top;
         p.height = trace[top];
-        p.begin = walk_to(sm, top, -1, left_stop, levels.baseline + above / END_PART);
-        p.end = walk_to(sm, top, 1, right_stop, levels.baseline + above / END_PART);
+        // The trace stays above a twentieth of the height wherever it is above half of it.
+        p.begin = walk_to(sm, half_left, -1, left_stop, levels.baseline + above / END_PART);
+        p.end = walk_to(sm, half_right, 1, right_stop, levels.baseline + above / END_PART);
         p.area = area_above_line(trace, p.begin, p.end);
         p.size = NO_SIZE;
         p.standard_size = NO_SIZE;

@@ -29,7 +29,9 @@ struct PeakWork {
     int32_t* kept;     // positions of the peaks while they are merged
     int32_t* valleys;  // the lowest smoothed value between a kept peak and the one before
     int32_t* valley_at;
-    int32_t capacity;  // values of each array
+    uint8_t* reaches;  // of each block of values looked at together: 1 when one reaches the
+                       // threshold, else 0
+    int32_t capacity;  // values of each of the other arrays
 };
 
 // 0 made, 1 an allocation failed.

@@ -12,8 +12,8 @@ namespace capsift {
 
 namespace {
 
-template <class Pick>
-void running_extreme(const int32_t* from, int32_t n, int32_t h, int32_t* to, int32_t* forward,
+template <class Value, class Pick>
+void running_extreme(const Value* from, int32_t n, int32_t h, int32_t* to, int32_t* forward,
                      int32_t* backward, Pick pick) {
     int32_t w = 2 * h + 1;
     for (int32_t start = 0; start < n; start += w) {
@@ -42,7 +42,7 @@ void running_extreme(const int32_t* from, int32_t n, int32_t h, int32_t* to, int
 
 }  // namespace
 
-void subtract_baseline(std::span<const int32_t> raw, int32_t half_window, int32_t* out,
+void subtract_baseline(std::span<const int16_t> raw, int32_t half_window, int32_t* out,
                        int32_t* opened, int32_t* forward, int32_t* backward) {
     auto n = static_cast<int32_t>(raw.size());
     auto least = [](int32_t a, int32_t b) { return std::min(a, b); };

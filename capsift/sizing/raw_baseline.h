@@ -15,7 +15,7 @@ inline constexpr int32_t BASELINE_HALF_WINDOW = 100;
 
 // `out` = `raw` less its baseline; `opened`, `forward` and `backward` are work arrays.
 // All four hold at least raw.size() values.
-void subtract_baseline(std::span<const int32_t> raw, int32_t half_window, int32_t* out,
+void subtract_baseline(std::span<const int16_t> raw, int32_t half_window, int32_t* out,
                        int32_t* opened, int32_t* forward, int32_t* backward);
 
 }  // namespace capsift

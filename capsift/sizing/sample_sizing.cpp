@@ -5,6 +5,7 @@
 #include "sizing/sample_sizing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 
 #include "record/closed_containers.h"
@@ -36,18 +37,36 @@ PeakSettings peak_settings(const Fsa& fsa, int32_t d) {
     return {0, DEFAULT_SMOOTHING, DEFAULT_MIN_WIDTH};
 }
 
+// Widens a trace of the record into `to`, eight values at a time (vectors of the
+// compiler's own types, which it maps to the processor's registers).
+void widen(std::span<const int16_t> from, int32_t* to) {
+    using Narrow = int16_t __attribute__((vector_size(16)));
+    using Wide = int32_t __attribute__((vector_size(32)));
+    constexpr size_t step = sizeof(Narrow) / sizeof(int16_t);
+    size_t i = 0;
+    for (; i + step <= from.size(); i += step) {
+        Narrow narrow;
+        std::memcpy(&narrow, from.data() + i, sizeof narrow);
+        Wide wide = __builtin_convertvector(narrow, Wide);
+        std::memcpy(to + i, &wide, sizeof wide);
+    }
+    std::copy(from.begin() + static_cast<std::ptrdiff_t>(i), from.end(), to + i);
+}
+
 void find_all_peaks(const Fsa& fsa, ComputedPeaks& c, SizingWork& s) {
     bool analysed = has_analysed_trace(fsa);
-    const ClosedMatrix<int32_t>& traces = analysed ? fsa.analysed_data : fsa.raw_data;
+    const ClosedMatrix<int16_t>& traces = analysed ? fsa.analysed_data : fsa.raw_data;
     c.dyes = std::min({fsa.colorn, traces.rowsize, MAX_COLOR_NUMBER});
     auto length = static_cast<size_t>(std::min(traces.colsize, traces.maxcolsize));
     for (int32_t d = 0; d < c.dyes; ++d) {
-        std::span<const int32_t> trace(traces.data[d], length);
-        if (!analysed) {
-            subtract_baseline(trace, BASELINE_HALF_WINDOW, s.trace, s.work.smoothed, s.work.kept,
+        std::span<const int16_t> recorded(traces.data[d], length);
+        if (analysed) {
+            widen(recorded, s.trace);
+        } else {
+            subtract_baseline(recorded, BASELINE_HALF_WINDOW, s.trace, s.work.smoothed, s.work.kept,
                               s.work.valleys);
-            trace = std::span<const int32_t>(s.trace, length);
         }
+        std::span<const int32_t> trace(s.trace, length);
         std::span<ComputedPeak> row(c.rows[d], static_cast<size_t>(PEAK_DATA_LENGTH));
         c.counts[d] = find_peaks(trace, peak_settings(fsa, d), s.work, row, c.truncated[d]);
     }

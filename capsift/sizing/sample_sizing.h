@@ -37,7 +37,7 @@ struct SizingWork {
     StandardMatch match;
     SizingCurve curve;
     PeakWork work;
-    int32_t* trace;  // a raw trace less its baseline
+    int32_t* trace;  // the trace of a dye, widened; a raw one less its baseline
 };
 
 // 0 made, 1 an allocation failed.

@@ -61,7 +61,7 @@ TEST(ReadInformationFromAbiFile, DecodesACompleteSampleAndClearsTheBuffer) {
     EXPECT_EQ(log.text(), "");
     EXPECT_TRUE(input_buffer_cleared(*f));
     EXPECT_EQ(f->colorn, 5);
-    for (const ClosedMatrix<int32_t>* trace : {&f->raw_data, &f->analysed_data}) {
+    for (const ClosedMatrix<int16_t>* trace : {&f->raw_data, &f->analysed_data}) {
         EXPECT_EQ(trace->rowsize, 5);
         EXPECT_EQ(trace->colsize, 1200);
     }

@@ -82,7 +82,7 @@ std::vector<Bytes> directory_traces(const Bytes& bytes, const int (&numbers)[5],
     return traces;
 }
 
-void expect_traces(const ClosedMatrix<int32_t>& m, const Bytes& bytes, const int (&numbers)[5],
+void expect_traces(const ClosedMatrix<int16_t>& m, const Bytes& bytes, const int (&numbers)[5],
                    int32_t dyes) {
     std::vector<Bytes> traces = directory_traces(bytes, numbers, dyes);
     EXPECT_EQ(m.rowsize, dyes);

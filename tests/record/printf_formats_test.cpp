@@ -113,8 +113,8 @@ void fill_numbers(Fsa& f, FieldValues v, float frag) {
     f.colorn = DYES;
     for (int32_t d = 0; d < DYES; ++d) {
         for (int32_t i = 0; i < SCANS; ++i) {
-            f.raw_data.data[d][i] = v();
-            f.analysed_data.data[d][i] = v();
+            f.raw_data.data[d][i] = v.i16();
+            f.analysed_data.data[d][i] = v.i16();
         }
         for (int32_t k = 0; k < PEAKS; ++k) {
             f.abi_peaks.data[d][k] = {v(), v.i16(), v(),  v(),     v.i16(), v.i16(),
@@ -145,7 +145,7 @@ void fill_numbers(Fsa& f, FieldValues v, float frag) {
     f.dye_sdcs.colsize = SDCS_BYTES;
 }
 
-std::string printf_trace(const ClosedMatrix<int32_t>& m) {
+std::string printf_trace(const ClosedMatrix<int16_t>& m) {
     std::string text;
     for (int32_t s = 0; s < m.colsize; ++s) {
         appendf(text, "%ld\t%ld", long{s}, long{m.data[0][s]});
@@ -340,43 +340,37 @@ TEST_F(PrintfFormatsTest, WritersPrintWhatTheirPrintfFormatsPrint) {
 }
 
 // Traces of every dye count, long enough to fill the writers' block several times,
-// with values over the whole 16-bit range; in some cases one value lies just beyond
-// it, at the start, in the middle or at the very end.
+// with values over the whole 16-bit range; in some cases one value is an end of that
+// range, at the start, in the middle or at the very end.
 struct LongTraceCase {
     int32_t dyes;
-    int32_t outside_dye;  // -1: every value fits 16 bits
-    int32_t outside_scan;
-    int32_t outside_value;
+    int32_t edge_dye;  // -1: no value set apart
+    int32_t edge_scan;
+    int16_t edge_value;
 };
 
 const LongTraceCase LONG_TRACE_CASES[] = {
-    {1, -1, 0, 0},
-    {2, -1, 0, 0},
-    {3, -1, 0, 0},
-    {4, -1, 0, 0},
-    {5, -1, 0, 0},
-    {5, 0, 0, INT16_MAX + 1},
-    {4, 2, 1500, INT16_MIN - 1},
-    {5, 4, 2999, 70000},
-    {1, 0, 2999, -70000},
+    {1, -1, 0, 0},           {2, -1, 0, 0},           {3, -1, 0, 0},
+    {4, -1, 0, 0},           {5, -1, 0, 0},           {5, 0, 0, INT16_MAX},
+    {4, 2, 1500, INT16_MIN}, {5, 4, 2999, INT16_MIN}, {1, 0, 2999, INT16_MAX},
 };
 
 TEST_F(PrintfFormatsTest, LongTracesPrintWhatPrintfPrints) {
     constexpr int32_t LONG_SCANS = 3000;
     for (const LongTraceCase& c : LONG_TRACE_CASES) {
-        ClosedMatrix<int32_t>& m = f.raw_data;
+        ClosedMatrix<int16_t>& m = f.raw_data;
         for (int32_t d = 0; d < DYES; ++d) {
             for (int32_t s = 0; s < LONG_SCANS; ++s) {
-                m.data[d][s] = (s * 7919 + d * 104729) % 65536 + INT16_MIN;
+                m.data[d][s] = static_cast<int16_t>((s * 7919 + d * 104729) % 65536 + INT16_MIN);
             }
         }
-        if (c.outside_dye >= 0) {
-            m.data[c.outside_dye][c.outside_scan] = c.outside_value;
+        if (c.edge_dye >= 0) {
+            m.data[c.edge_dye][c.edge_scan] = c.edge_value;
         }
         m.rowsize = c.dyes;
         m.colsize = LONG_SCANS;
         EXPECT_EQ(written_by(write_raw), printf_trace(m))
-            << c.dyes << " dyes, " << c.outside_value << " at " << c.outside_scan;
+            << c.dyes << " dyes, " << c.edge_value << " at " << c.edge_scan;
     }
 }
 

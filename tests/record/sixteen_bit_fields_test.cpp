@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The table of 16-bit value texts against printf's "%d" and a tab, for every value,
-// and the boundary between the values it serves and the wider ones.
+// The table of 16-bit value texts against printf's "%d" and a tab, for every value.
 #include "record/sixteen_bit_fields.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +18,6 @@ TEST(SixteenBitFieldsTest, EveryValueIsItsPrintfTextAndATab) {
         char* end = put_sixteen_bit_field(text, static_cast<int16_t>(value));
         ASSERT_EQ(std::string(text, end), expected) << value;
     }
-}
-
-TEST(SixteenBitFieldsTest, OnlySixteenBitValuesFit) {
-    EXPECT_TRUE(fits_sixteen_bits(INT16_MIN));
-    EXPECT_TRUE(fits_sixteen_bits(INT16_MAX));
-    EXPECT_FALSE(fits_sixteen_bits(INT16_MIN - 1));
-    EXPECT_FALSE(fits_sixteen_bits(INT16_MAX + 1));
-    EXPECT_FALSE(fits_sixteen_bits(UINT16_MAX));
 }
 
 }  // namespace

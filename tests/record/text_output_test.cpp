@@ -16,6 +16,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/program_run.h"
@@ -159,21 +160,34 @@ TEST_F(TextOutputTest, ThreeDecimalsMatchPrintf) {
     EXPECT_EQ(mine, expected);
 }
 
-// Texts of every length, longer than a block among them, arrive whole and in order.
+// Texts of every length, longer than a block among them, arrive whole and in order, in
+// the files of a thread whose writers fill the first part of their block and, once
+// they have handed that many bytes to files, in those that fill the whole block.
 TEST_F(TextOutputTest, TextsSurviveBlockHandOver) {
     std::string expected;
     std::vector<std::string> texts;
-    for (std::size_t n : {std::size_t{1}, std::size_t{63}, TEXT_OUTPUT_BLOCK - 1, TEXT_OUTPUT_BLOCK,
-                          TEXT_OUTPUT_BLOCK + 1, std::size_t{7}, 3 * TEXT_OUTPUT_BLOCK}) {
+    for (std::size_t n :
+         {std::size_t{1}, std::size_t{63}, TEXT_OUTPUT_FIRST_PART - 1, TEXT_OUTPUT_FIRST_PART,
+          TEXT_OUTPUT_FIRST_PART + 1, TEXT_OUTPUT_BLOCK - 1, TEXT_OUTPUT_BLOCK,
+          TEXT_OUTPUT_BLOCK + 1, std::size_t{7}, TEXT_OUTPUT_WHOLE_AFTER}) {
         texts.push_back(std::string(n, static_cast<char>('a' + texts.size())));
         expected += texts.back();
     }
-    std::string mine = written([&texts](TextOutput& out) {
+    std::size_t capacity = 0;
+    auto write_texts = [&](TextOutput& out) {
+        capacity = out.capacity;
         for (const std::string& t : texts) {
             put_text(out, t.data(), t.size());
         }
+    };
+    // A thread of its own starts with the first part.
+    std::thread writer([&] {
+        EXPECT_EQ(written(write_texts), expected);
+        EXPECT_EQ(capacity, TEXT_OUTPUT_FIRST_PART);
+        EXPECT_EQ(written(write_texts), expected);
+        EXPECT_EQ(capacity, TEXT_OUTPUT_BLOCK);
     });
-    EXPECT_EQ(mine, expected);
+    writer.join();
 }
 
 TEST_F(TextOutputTest, FieldTextEndsAtTerminatorOrWidth) {

@@ -19,18 +19,18 @@ constexpr int32_t I32_MIN = std::numeric_limits<int32_t>::min();
 constexpr int32_t I32_MAX = std::numeric_limits<int32_t>::max();
 
 // Scans of five dyes; the fifth column is there for the 4-dye case to leave out.
-constexpr int32_t RAW_SCANS[3][5] = {
-    {0, -1, I32_MIN, I32_MAX, 105},
+constexpr int16_t RAW_SCANS[3][5] = {
+    {0, -1, INT16_MIN, INT16_MAX, 105},
     {12, 345, 6789, -42, 7},
     {1, 2, 3, 4, 5},
 };
-constexpr int32_t ANALYSED_SCANS[2][5] = {
+constexpr int16_t ANALYSED_SCANS[2][5] = {
     {-7, 0, 70, 700, 7000},
-    {8, 80, 800, 8000, -80000},
+    {8, 80, 800, 8000, -8000},
 };
 
 template <std::size_t S>
-void fill_trace(ClosedMatrix<int32_t>& m, const int32_t (&scans)[S][5], int32_t ndye) {
+void fill_trace(ClosedMatrix<int16_t>& m, const int16_t (&scans)[S][5], int32_t ndye) {
     for (std::size_t s = 0; s < S; ++s) {
         for (int d = 0; d < 5; ++d) {
             m.data[d][s] = scans[s][d];

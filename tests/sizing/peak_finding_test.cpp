@@ -2,7 +2,8 @@
 // Peak finding on traces built as spans: Gaussian peaks are found at their maxima, a
 // flat trace and flat or saturated noise give none, a saturated (flat-topped) peak is
 // found at the middle of its top, lesser maxima within a peak merge into it, a narrow
-// spike is no peak, and more peaks than the capacity keep the first ones and say so.
+// spike is no peak, and more peaks than the capacity keep the first ones and say so;
+// and the peaks are those of the plain search that looks at every value.
 #include "sizing/peak_finding.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,151 @@ TEST(PeakFinding, MorePeaksThanTheCapacityKeepTheFirst) {
     ASSERT_EQ(find_peaks(t, {50, 0, 2}, w.work, out, truncated), 5);
     EXPECT_TRUE(truncated);
     EXPECT_NEAR(out[4].position, 700, 1);
+}
+
+// The peaks of the plain search, which looks at every value in turn and keeps the lowest
+// value since the last maximum as it goes: find_peaks gives the same, position, begin
+// and end, on traces of close and lone, narrow and wide, flat-topped and tiny peaks.
+// With the instrument's threshold, whose levels the test knows.
+struct PlainSearch {
+    std::vector<int64_t> s;
+    int64_t threshold;
+    int64_t prominence;
+    std::vector<int32_t> kept, valleys, valley_at;
+    int64_t carry = INT64_MAX, low = INT64_MAX;
+    int32_t carry_at = 0, low_at = 0;
+
+    void take(int32_t top) {
+        int64_t valley = std::min(carry, low);
+        int32_t at = carry < low ? carry_at : low_at;
+        bool absorbed = false;
+        while (!kept.empty() && std::min(s[kept.back()], s[top]) - valley < prominence) {
+            if (s[top] <= s[kept.back()]) {
+                absorbed = true;
+                break;
+            }
+            if (valleys.back() < valley) {
+                valley = valleys.back();
+                at = valley_at.back();
+            }
+            kept.pop_back();
+            valleys.pop_back();
+            valley_at.pop_back();
+        }
+        if (absorbed) {
+            carry = valley;
+            carry_at = at;
+        } else {
+            kept.push_back(top);
+            valleys.push_back(static_cast<int32_t>(valley));
+            valley_at.push_back(at);
+            carry = INT64_MAX;
+        }
+        low = INT64_MAX;
+    }
+
+    int32_t walk(int32_t x, int32_t step, int32_t stop, int64_t level) const {
+        while (x != stop && s[x + step] > level) {
+            x += step;
+        }
+        return x;
+    }
+};
+
+std::vector<ComputedPeak> plain_peaks(const std::vector<int32_t>& t, const PeakSettings& settings) {
+    auto n = static_cast<int32_t>(t.size());
+    PlainSearch p{std::vector<int64_t>(t.begin(), t.end()), 0, 0, {}, {}, {}};
+    for (int16_t pass = 0; pass < settings.smoothing; ++pass) {
+        std::vector<int64_t> next(p.s.size());
+        for (int32_t i = 0; i < n; ++i) {
+            next[i] = i == 0 || i == n - 1 ? 4 * p.s[i] : p.s[i - 1] + 2 * p.s[i] + p.s[i + 1];
+        }
+        p.s = next;
+    }
+    int64_t scale = int64_t{1} << (2 * settings.smoothing);
+    p.threshold = settings.threshold * scale;
+    p.prominence = std::max(settings.threshold / 4, 1) * scale;
+    for (int32_t i = 1; i + 1 < n;) {
+        if (p.s[i] < p.low) {
+            p.low = p.s[i];
+            p.low_at = i;
+        }
+        if (p.s[i] < p.threshold || p.s[i] <= p.s[i - 1]) {
+            ++i;
+            continue;
+        }
+        int32_t j = i;
+        while (j + 1 < n && p.s[j + 1] == p.s[i]) {
+            ++j;
+        }
+        if (j + 1 < n && p.s[j + 1] < p.s[i]) {
+            p.take((i + j) / 2);
+        }
+        i = j + 1;
+    }
+    std::vector<ComputedPeak> peaks;
+    auto kept = static_cast<int32_t>(p.kept.size());
+    for (int32_t k = 0; k < kept; ++k) {
+        int32_t top = p.kept[k];
+        int32_t left = k > 0 ? std::min(p.valley_at[k], top) : 0;
+        int32_t right = k + 1 < kept ? std::max(p.valley_at[k + 1], top) : n - 1;
+        int64_t above = p.s[top];
+        int32_t half_width = std::max(top - p.walk(top, -1, left, above / 2),
+                                      p.walk(top, 1, right, above / 2) - top);
+        if (half_width + 1 >= settings.min_width) {
+            peaks.push_back({top, t[top], p.walk(top, -1, left, above / 20),
+                             p.walk(top, 1, right, above / 20), 0, NO_SIZE, NO_SIZE});
+        }
+    }
+    return peaks;
+}
+
+// Peaks of every kind on a noisy baseline; some pairs close enough that the trace does
+// not fall far between them, some cut flat at a saturation level.
+std::vector<int32_t> busy_trace(int32_t length, uint64_t seed) {
+    support::Rng rng{seed};
+    std::vector<int32_t> t = noise(0, 6, seed);
+    for (int32_t k = 0; k < 60; ++k) {
+        double centre = support::random_between(rng, 0, N - 1);
+        double height = support::random_between(rng, 5, 4000);
+        double sigma = support::random_between(rng, 5, 60) / 10.0;
+        add_gaussian(t, centre, height, sigma);
+        if (k % 3 == 0) {
+            add_gaussian(t, centre + support::random_between(rng, 3, 12), height * 0.7, sigma);
+        }
+    }
+    int32_t saturation = support::random_between(rng, 1500, 6000);
+    for (int32_t& v : t) {
+        v = std::min(v, saturation);
+    }
+    t.resize(static_cast<size_t>(length));
+    return t;
+}
+
+TEST(PeakFinding, TheSameAsThePlainSearchThatLooksAtEveryValue) {
+    Work w;
+    std::vector<ComputedPeak> out(PEAK_DATA_LENGTH);
+    const int32_t lengths[] = {N, N - 5, 37, 18, 17, 3};
+    const PeakSettings settings[] = {{150, 1, 2}, {50, 0, 2}, {20, 2, 1}, {1, 3, 0}, {400, 1, 3}};
+    uint64_t seed = 10;
+    for (int32_t length : lengths) {
+        for (const PeakSettings& s : settings) {
+            std::vector<int32_t> t = busy_trace(length, ++seed);
+            SCOPED_TRACE(testing::Message() << "length " << length << ", threshold " << s.threshold
+                                            << ", smoothing " << s.smoothing);
+            bool truncated = true;
+            int32_t n = find_peaks(t, s, w.work, out, truncated);
+            std::vector<ComputedPeak> expected = plain_peaks(t, s);
+            EXPECT_FALSE(truncated);
+            ASSERT_EQ(n, static_cast<int32_t>(expected.size()));
+            for (int32_t k = 0; k < n; ++k) {
+                EXPECT_EQ(out[k].position, expected[k].position) << k;
+                EXPECT_EQ(out[k].height, expected[k].height) << k;
+                EXPECT_EQ(out[k].begin, expected[k].begin) << k;
+                EXPECT_EQ(out[k].end, expected[k].end) << k;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ TEST(RawBaseline, IsTheOpeningOfTheTrace) {
             SCOPED_TRACE(testing::Message() << "n " << n << " h " << h);
             std::vector<int32_t> opened = plain_extreme(plain_extreme(raw, h, false), h, true);
             std::vector<int32_t> out(n), work1(n), work2(n), work3(n);
-            subtract_baseline(raw, h, out.data(), work1.data(), work2.data(), work3.data());
+            const std::vector<int16_t> recorded(raw.begin(), raw.end());
+            subtract_baseline(recorded, h, out.data(), work1.data(), work2.data(), work3.data());
             for (int32_t x = 0; x < n; ++x) {
                 ASSERT_EQ(out[x], raw[x] - opened[x]) << x;
             }
