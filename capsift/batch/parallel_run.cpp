@@ -1,18 +1,26 @@
 // SPDX-License-Identifier: MIT
 // The scheduler of a parallel run. The run's thread builds each sample's names in the
 // run's order and leaves them as a ticket; a free worker takes the oldest ticket, its
-// sample gets the next number, and the worker extracts it. A worker is free again once
-// its sample is committed, so at most N samples are under way. Committing is done by one
-// thread at a time, the holder of the commit turn: whichever thread finds that the oldest
-// sample under way has finished (or needs room for its messages) takes the turn and
-// commits, in number order, as long as the oldest is finished, with the lock let go while
-// it writes. So no thread waits for another to be woken before a finished sample is
-// committed. A worker whose collected messages fill their blocks asks for room and waits
-// until its sample is the oldest, when the committing thread hands the messages collected
-// so far to the streams. Before the run's thread writes to the run-wide outputs itself (a
-// directory's messages, the subdirectory names of a tree walk), it waits until every
-// ticket is committed, through the guard of the message printing, so that its own lines
-// fall where a one-thread run puts them.
+// sample gets the next number, and the worker extracts it in two phases: it prepares the
+// sample (reads, decodes, checks and sizes it, writing no file), and writes it (its output
+// files, its summary line, the reset of its record) once the worker's previous sample is
+// committed and it is one of the N samples after the last committed one. So a worker
+// whose sample waits for its commit takes the next ticket and prepares that sample
+// meanwhile, its messages collected in a second slot; only the N samples after the last
+// committed one may have files written: after a crash or a kill, the first unfinished
+// sample and the N-1 after it. At most 2N samples are taken and not committed.
+// Committing is done by one thread at a time, the holder of the commit turn: whichever
+// thread finds that the oldest sample under way has finished (or needs room for its
+// messages) takes the turn and commits, in number order, as long as the oldest is
+// finished, with the lock let go while it writes. So no thread waits for another to be
+// woken before a finished sample is committed. A sample whose collected messages fill
+// their blocks asks for room and its worker waits until the sample is the oldest, when
+// the committing thread hands the messages collected so far to the streams. Before the
+// run's thread writes to the run-wide outputs itself (a directory's messages, the
+// subdirectory names of a tree walk), it waits until every ticket is committed, through
+// the guard of the message printing, so that its own lines fall where a one-thread run
+// puts them. The run's thread makes the workers' contexts while their threads start; a
+// worker releases its own once its last sample is committed.
 #include "batch/parallel_run.h"
 
 #include <cstdlib>
@@ -45,22 +53,37 @@ struct Ticket {
     bool named;  // the names fitted
 };
 
+// A sample that a worker has taken, from its ticket until it is committed: a worker has
+// two, for the sample that waits for its commit and the one it prepares meanwhile.
+struct Slot {
+    char sample_name[TEXT_BUFFER_SIZE];
+    bool named;
+    SampleStatus status;    // what became of the sample
+    int64_t sample;         // the number of the sample in the run; -1 before the first
+    bool finished;          // under the lock
+    bool needs_room;        // under the lock
+    bool partly_committed;  // some of the sample's messages are committed already
+    int64_t log_lines_before;
+    MessageCapture messages;
+    const CollectedSampleLine* line;  // the worker's, which holds the sample's summary line
+    Condition* turn;  // the worker's: its sample, or the messages collected so far, were
+                      // committed, or the sample may be written
+};
+
+constexpr int SLOTS_PER_WORKER = 2;
+
+// A worker's context, which the run's thread makes while the worker's thread starts.
+enum class ContextState { not_yet_made, made, short_of_memory };
+
 struct Worker {
     Fsa fsa;           // its own record, with the run's settings and the names of its sample
     SizingRun sizing;  // its own sizing of fragments, with "-size"
     InputBuffer* input;
     char* writers_block;
-    MessageCapture messages;
-    CollectedSampleLine line;
-    char sample_name[TEXT_BUFFER_SIZE];
-    bool named;
-    SampleStatus status;    // what became of its sample
-    int64_t sample;         // the number of its sample in the run; -1 before the first
-    bool finished;          // under the lock
-    bool needs_room;        // under the lock
-    bool partly_committed;  // some of the sample's messages are committed already
-    int64_t log_lines_before;
-    Condition turn;  // its sample, or the messages collected so far, were committed
+    CollectedSampleLine line;  // of the sample it writes: made after its previous commit
+    Slot slots[SLOTS_PER_WORKER];
+    Condition turn;        // what the worker waits for came
+    ContextState context;  // under the lock
     Thread thread;
 };
 
@@ -75,10 +98,12 @@ struct ParallelRun {
     Worker* workers = nullptr;
     Ticket* tickets = nullptr;  // by ticket number modulo `ticket_count`
     int ticket_count = 0;
-    Worker** holders = nullptr;  // the worker of each sample under way, by number modulo count
+    // The slot of each sample taken and not committed, by number modulo `holder_count`.
+    Slot** holders = nullptr;
+    int holder_count = 0;
     // What became of the samples committed, by number modulo `status_count`, until the
     // run's thread has told the run's progress: it tells before it leaves a ticket, and
-    // every ticket lets at most ticket_count + count + 1 more samples be committed.
+    // every ticket lets at most ticket_count + holder_count + 1 more samples be committed.
     SampleStatus* statuses = nullptr;
     int status_count = 0;
     Lock lock;
@@ -93,6 +118,7 @@ struct ParallelRun {
     bool committing = false;    // a thread holds the commit turn
     bool ended = false;         // the trace file could not be written: nothing more is committed
     bool stop = false;
+    bool last_ticket_left = false;              // the run's thread hands no more samples over
     RunWaits run_waits = RunWaits::not_at_all;  // what the run's thread waits for
     int64_t told = 0;  // samples told to the run's progress, by the run's thread alone
 };
@@ -121,29 +147,29 @@ bool start_trace_line(const char* sample_name) {
 
 // Hands the sample's messages collected so far to the streams, or with `drop` (after an
 // early end) lets them go.
-void commit_messages(Worker& worker, bool drop) {
+void commit_messages(Slot& slot, bool drop) {
     if (drop) {
-        worker.messages.output_used = 0;
-        worker.messages.log_used = 0;
-        worker.messages.log_lines = 0;
+        slot.messages.output_used = 0;
+        slot.messages.log_used = 0;
+        slot.messages.log_lines = 0;
         return;
     }
-    if (!worker.partly_committed) {
-        worker.log_lines_before = run_log_lines();
-        worker.partly_committed = true;
+    if (!slot.partly_committed) {
+        slot.log_lines_before = run_log_lines();
+        slot.partly_committed = true;
     }
-    release_captured_messages(worker.messages);
+    release_captured_messages(slot.messages);
 }
 
 // The rest of a finished sample: its messages, its summary line, the run log handed to
 // the file, the end of its trace line. False when the trace file could not be written.
-bool commit_sample(Worker& worker, bool drop) {
-    commit_messages(worker, drop);
-    worker.partly_committed = false;
+bool commit_sample(Slot& slot, bool drop) {
+    commit_messages(slot, drop);
+    slot.partly_committed = false;
     if (drop) {
         return true;
     }
-    commit_sample_line(worker.line, worker.log_lines_before);
+    commit_sample_line(*slot.line, slot.log_lines_before);
     flush_run_log();
     const FilenamesInfo& names = run.context->fsa.filenames;
     return !traced() || end_trace_file(names.trace_filename, "stopped.",
@@ -152,7 +178,7 @@ bool commit_sample(Worker& worker, bool drop) {
 
 // One step of the commit turn for the oldest sample under way, with the lock let go
 // while it writes; false when there is nothing to do until that sample moves on.
-bool commit_step(Worker& oldest) {
+bool commit_step(Slot& oldest) {
     const bool drop = run.ended;
     bool written = true;
     if (run.lines_started == run.committed) {
@@ -165,7 +191,7 @@ bool commit_step(Worker& oldest) {
         commit_messages(oldest, drop);
         take_lock(run.lock);
         oldest.needs_room = false;
-        signal_one(oldest.turn);
+        signal_one(*oldest.turn);
     } else if (oldest.finished) {
         release_lock(run.lock);
         written = commit_sample(oldest, drop);
@@ -174,7 +200,12 @@ bool commit_step(Worker& oldest) {
             run.statuses[run.kept++ % run.status_count] = oldest.status;
         }
         ++run.committed;
-        signal_one(oldest.turn);
+        signal_one(*oldest.turn);
+        // The sample that may be written now, N after the last committed one.
+        const int64_t writable = run.committed + run.count - 1;
+        if (writable < run.taken) {
+            signal_one(*run.holders[writable % run.holder_count]->turn);
+        }
         wake_run_waiting_for(RunWaits::for_commits);
     } else {
         return false;
@@ -196,7 +227,8 @@ void commit_ready() {
     }
     run.committing = true;
     MessageCapture* own = capture_messages(nullptr);
-    while (run.committed < run.taken && commit_step(*run.holders[run.committed % run.count])) {
+    while (run.committed < run.taken &&
+           commit_step(*run.holders[run.committed % run.holder_count])) {
     }
     capture_messages(own);
     run.committing = false;
@@ -206,57 +238,162 @@ void commit_ready() {
 // What a worker does with its sample's messages when their blocks are full: it waits
 // until they are committed.
 void make_room(void* owner) {
-    Worker& worker = *static_cast<Worker*>(owner);
+    Slot& slot = *static_cast<Slot*>(owner);
     take_lock(run.lock);
-    worker.needs_room = true;
+    slot.needs_room = true;
     commit_ready();
-    while (worker.needs_room) {
-        wait_for(worker.turn, run.lock);
+    while (slot.needs_room) {
+        wait_for(*slot.turn, run.lock);
     }
     release_lock(run.lock);
 }
 
-// Takes the oldest ticket: its sample gets the next number. Called with the lock held.
-void take_ticket(Worker& worker) {
+// Takes the oldest ticket into the slot: its sample gets the next number. Called with the
+// lock held.
+void take_ticket(Worker& worker, Slot& slot) {
     const Ticket& ticket = run.tickets[run.taken % run.ticket_count];
     worker.fsa.filenames = ticket.names;
-    static_cast<void>(join_texts(worker.sample_name, TEXT_BUFFER_SIZE, {ticket.sample_name}));
-    worker.named = ticket.named;
-    worker.sample = run.taken++;
-    worker.finished = false;
-    run.holders[worker.sample % run.count] = &worker;
+    static_cast<void>(join_texts(slot.sample_name, TEXT_BUFFER_SIZE, {ticket.sample_name}));
+    slot.named = ticket.named;
+    slot.sample = run.taken++;
+    slot.finished = false;
+    run.holders[slot.sample % run.holder_count] = &slot;
     if (run.issued - run.taken <= run.ticket_count / 2) {
         wake_run_waiting_for(RunWaits::for_room);
     }
 }
 
+// Whether a ticket is there for a worker to take. Called with the lock held.
+bool ticket_waiting() {
+    return run.taken < run.issued && !run.ended;
+}
+
+// Whether the sample in `slot` may be written: the worker's sample before (in `previous`)
+// is committed, so that the record and the summary line are the sample's own, and it is
+// one of the N after the last committed sample, so that no sample beyond them has files.
+// Called with the lock held.
+bool may_write(const Slot& slot, const Slot& previous) {
+    return previous.sample < run.committed && slot.sample < run.committed + run.count;
+}
+
+// One sample of a worker, from its ticket, into `slot`: prepared at once, written once it
+// may be; after an early end it is not written, only discarded. Called with the lock held,
+// which it lets go meanwhile.
+void extract_in_turn(Worker& worker, Slot& slot, Slot& previous) {
+    take_ticket(worker, slot);
+    commit_ready();  // the trace line of a sample that is the oldest at once
+    release_lock(run.lock);
+    capture_messages(&slot.messages);
+    const PreparedSample prepared = prepare_named_sample(worker.fsa, worker.sizing, slot.named);
+    take_lock(run.lock);
+    while (!may_write(slot, previous)) {
+        wait_for(worker.turn, run.lock);
+    }
+    const bool drop = run.ended;
+    release_lock(run.lock);
+    if (drop) {
+        discard_prepared_sample(worker.fsa);
+    } else {
+        slot.status = write_prepared_sample(worker.fsa, slot.sample_name, prepared);
+    }
+    take_lock(run.lock);
+    slot.finished = true;
+    commit_ready();
+}
+
+void release_worker(Worker& worker) {
+    free_Fsa(worker.fsa);
+    free_sizing_work(worker.sizing.work);
+    free_input_buffer(worker.input);
+    std::free(worker.writers_block);
+    std::free(worker.line.text);
+    for (Slot& slot : worker.slots) {
+        std::free(slot.messages.log_text);
+        std::free(slot.messages.output_text);
+    }
+}
+
+// Makes a slot's blocks, in which its sample's messages are collected; false when memory
+// is short.
+bool make_slot(Slot& slot, Worker& worker) {
+    slot.messages = {static_cast<char*>(std::malloc(CAPTURED_LOG_ROOM)),
+                     0,
+                     0,
+                     static_cast<char*>(std::malloc(CAPTURED_OUTPUT_ROOM)),
+                     0,
+                     make_room,
+                     &slot};
+    slot.sample = -1;
+    slot.line = &worker.line;
+    slot.turn = &worker.turn;
+    return slot.messages.log_text != nullptr && slot.messages.output_text != nullptr;
+}
+
+// Makes a worker's context; 1 when memory is short.
+int make_worker(Worker& worker, const CollectedS& context) {
+    bool made = true;
+    for (Slot& slot : worker.slots) {
+        made = make_slot(slot, worker) && made;
+    }
+    if (!made) {
+        return 1;
+    }
+    int failed = make_Fsa(worker.fsa);
+    // The run's names and settings (inic_Fsa would make the settings' defaults again in
+    // storage that every record shares); each ticket brings the names of its sample.
+    worker.fsa.filenames = context.fsa.filenames;
+    inic_Messages(worker.fsa.messages);
+    worker.fsa.parameters = context.fsa.parameters;
+    inic_filled_Fsa(worker.fsa);
+    // With "-size", the standard asked for, and a work space and computed peaks of its own.
+    worker.sizing.on = context.sizing.on;
+    worker.sizing.request = context.sizing.request;
+    if (context.sizing.on) {
+        failed |= make_ComputedPeaks(worker.fsa.computed_peaks);
+        failed |= make_sizing_work(worker.sizing.work);
+    }
+    worker.input = make_input_buffer();
+    worker.writers_block = static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK));
+    worker.line = {
+        static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK)), 0, 0, SampleStatus::skipped, false, 0};
+    made =
+        worker.input != nullptr && worker.writers_block != nullptr && worker.line.text != nullptr;
+    return failed != 0 || !made ? 1 : 0;
+}
+
 void work(void* argument) {
     Worker& worker = *static_cast<Worker*>(argument);
-    use_input_buffer(*worker.input);
-    use_text_block(worker.writers_block);
-    capture_messages(&worker.messages);
-    collect_sample_lines(&worker.line);
     take_lock(run.lock);
-    for (;;) {
-        while (!run.stop && (run.taken == run.issued || run.ended)) {
+    while (worker.context == ContextState::not_yet_made) {
+        wait_for(worker.turn, run.lock);
+    }
+    const bool ready = worker.context == ContextState::made;
+    release_lock(run.lock);
+    if (ready) {
+        use_input_buffer(*worker.input);
+        use_text_block(worker.writers_block);
+        collect_sample_lines(&worker.line);
+    }
+    take_lock(run.lock);
+    // A worker leaves once no ticket is left for it and none will come (or the run stops),
+    // and releases its context once its last sample is committed, while the others may
+    // still work. One whose context could not be made waits for the stop.
+    Slot* last = nullptr;
+    for (int next = 0;; next = 1 - next) {
+        while (!(ready && ticket_waiting()) && !run.stop && !(ready && run.last_ticket_left)) {
             wait_for(run.for_workers, run.lock);
         }
-        if (run.taken == run.issued || run.ended) {
+        if (!(ready && ticket_waiting())) {
             break;
         }
-        take_ticket(worker);
-        commit_ready();  // the trace line of a sample that is the oldest at once
-        release_lock(run.lock);
-        worker.status =
-            extract_named_sample(worker.fsa, worker.sizing, worker.sample_name, worker.named);
-        take_lock(run.lock);
-        worker.finished = true;
-        commit_ready();
-        while (worker.sample >= run.committed) {
-            wait_for(worker.turn, run.lock);
-        }
+        extract_in_turn(worker, worker.slots[next], worker.slots[1 - next]);
+        last = &worker.slots[next];
+    }
+    while (last != nullptr && last->sample >= run.committed) {
+        wait_for(worker.turn, run.lock);
     }
     release_lock(run.lock);
+    release_worker(worker);
 }
 
 // Tells the run's progress what became of the samples committed since it last told (the
@@ -285,52 +422,7 @@ bool wait_for_commits() {
     return !ended;
 }
 
-void release_worker(Worker& worker) {
-    free_Fsa(worker.fsa);
-    free_sizing_work(worker.sizing.work);
-    free_input_buffer(worker.input);
-    std::free(worker.writers_block);
-    std::free(worker.messages.log_text);
-    std::free(worker.messages.output_text);
-    std::free(worker.line.text);
-    free_condition(worker.turn);
-}
-
-// Makes a worker's context; 1 when memory is short.
-int make_worker(Worker& worker, const CollectedS& context) {
-    int failed = make_Fsa(worker.fsa);
-    inic_Fsa(worker.fsa);
-    worker.fsa.parameters = context.fsa.parameters;
-    // With "-size", the standard asked for, and a work space and computed peaks of its own.
-    worker.sizing.on = context.sizing.on;
-    worker.sizing.request = context.sizing.request;
-    if (context.sizing.on) {
-        failed |= make_ComputedPeaks(worker.fsa.computed_peaks);
-        failed |= make_sizing_work(worker.sizing.work);
-    }
-    worker.input = make_input_buffer();
-    worker.writers_block = static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK));
-    worker.messages = {static_cast<char*>(std::malloc(CAPTURED_LOG_ROOM)),
-                       0,
-                       0,
-                       static_cast<char*>(std::malloc(CAPTURED_OUTPUT_ROOM)),
-                       0,
-                       make_room,
-                       &worker};
-    worker.line = {
-        static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK)), 0, 0, SampleStatus::skipped, false, 0};
-    worker.sample = -1;
-    worker.finished = false;
-    worker.needs_room = false;
-    worker.partly_committed = false;
-    make_condition(worker.turn);
-    const bool made = worker.input != nullptr && worker.writers_block != nullptr &&
-                      worker.messages.log_text != nullptr &&
-                      worker.messages.output_text != nullptr && worker.line.text != nullptr;
-    return failed != 0 || !made ? 1 : 0;
-}
-
-// Stops and joins the workers that were started, and releases every context.
+// Stops and joins the workers that were started (each has released its context).
 void stop_workers() {
     take_lock(run.lock);
     run.stop = true;
@@ -338,7 +430,7 @@ void stop_workers() {
     release_lock(run.lock);
     for (int w = 0; w < run.count; ++w) {
         join_thread(run.workers[w].thread);
-        release_worker(run.workers[w]);
+        free_condition(run.workers[w].turn);
     }
     delete[] run.workers;
     delete[] run.tickets;
@@ -347,6 +439,31 @@ void stop_workers() {
     free_condition(run.for_workers);
     free_condition(run.for_run);
     free_lock(run.lock);
+}
+
+// Starts the workers, and makes their contexts while their threads start, handing each
+// its own; the pages of a context are first touched by the worker's thread. Returns 1
+// when a thread could not be started or memory was short.
+int start_workers(int threads) {
+    for (int w = 0; w < threads; ++w) {
+        make_condition(run.workers[w].turn);
+    }
+    int started = 0;
+    while (started < threads &&
+           start_thread(run.workers[started].thread, work, &run.workers[started]) == 0) {
+        ++started;
+    }
+    bool short_of_memory = false;
+    for (int w = 0; w < started; ++w) {
+        Worker& worker = run.workers[w];
+        const bool made = make_worker(worker, *run.context) == 0;
+        short_of_memory = short_of_memory || !made;
+        take_lock(run.lock);
+        worker.context = made ? ContextState::made : ContextState::short_of_memory;
+        signal_one(worker.turn);
+        release_lock(run.lock);
+    }
+    return started < threads || short_of_memory ? 1 : 0;
 }
 
 // The guard of the run's thread's own output.
@@ -373,27 +490,21 @@ int start_parallel_run(CollectedS& context, int threads, bool tranche) {
     run = ParallelRun{};
     run.context = &context;
     run.tranche = tranche;
-    run.count = threads;
     run.workers = new (std::nothrow) Worker[threads]();
     run.ticket_count = TICKETS_PER_WORKER * threads;
     run.tickets = new (std::nothrow) Ticket[run.ticket_count];
-    run.holders = new (std::nothrow) Worker*[threads];
-    run.status_count = 2 * (run.ticket_count + threads + 1);
+    run.holder_count = SLOTS_PER_WORKER * threads;
+    run.holders = new (std::nothrow) Slot*[run.holder_count];
+    run.status_count = 2 * (run.ticket_count + run.holder_count + 1);
     run.statuses = new (std::nothrow) SampleStatus[run.status_count];
     make_lock(run.lock);
     make_condition(run.for_workers);
     make_condition(run.for_run);
-    int failed = run.workers == nullptr || run.tickets == nullptr || run.holders == nullptr ||
-                 run.statuses == nullptr;
-    for (int w = 0; w < threads && run.workers != nullptr; ++w) {
-        failed |= make_worker(run.workers[w], context);
-    }
-    for (int w = 0; w < threads && failed == 0; ++w) {
-        failed |= start_thread(run.workers[w].thread, work, &run.workers[w]);
-    }
-    if (failed != 0) {
+    const bool made = run.workers != nullptr && run.tickets != nullptr && run.holders != nullptr &&
+                      run.statuses != nullptr;
+    run.count = made ? threads : 0;
+    if (!made || start_workers(threads) != 0) {
         print_message(stdout, limiterror::no_workers, threads);
-        run.count = run.workers == nullptr ? 0 : threads;
         stop_workers();
         return 1;
     }
@@ -449,6 +560,10 @@ int commit_handed_over_samples() {
 }
 
 int finish_parallel_run() {
+    take_lock(run.lock);
+    run.last_ticket_left = true;
+    signal_all(run.for_workers);
+    release_lock(run.lock);
     const bool ended = !wait_for_commits();
     guard_run_wide_output(nullptr);
     stop_workers();

@@ -7,9 +7,11 @@
 // that commits those to the run-wide outputs, sample after sample in the order of the
 // one-thread run, with the sample's trace line: its "started file:" part once every
 // sample before it is committed, its "stopped." when it is. A sample is handed to a
-// worker only once the worker's previous sample is committed, so at most N samples are
-// under way: after a crash or a kill the trace file names the first unfinished sample,
-// and at most N-1 later ones may have run.
+// worker once the worker's previous sample is written; it is read, decoded and sized while
+// that one waits for its commit, and its files are written only once that one is
+// committed and it is one of the N samples after the last committed one: after a crash or
+// a kill the trace file names the first unfinished sample, and at most the N-1 after it
+// may have their files.
 #pragma once
 
 #include "batch/run_context.h"

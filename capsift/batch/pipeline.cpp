@@ -86,24 +86,36 @@ int32_t selected_output_files(const Parameters& flags) {
                       [&](const OutputFile& file) { return flags.*file.flag == 1; }));
 }
 
-// Everything after the names: a sample whose names were not built is skipped (the
-// name builder has reported the name that does not fit). Returns what became of it.
-SampleStatus extract_sample(Fsa& fsa, SizingRun& sizing, const char* sample_name, bool named,
-                            int64_t log_lines_before) {
-    SampleOutcome outcome{SampleStatus::skipped, 0, log_lines_before};
+bool was_read(int16_t read) {
+    return read == 0 || read == LOADED_DAMAGED;
+}
+
+// Everything after the names that writes no file: a sample whose names were not built is
+// skipped (the name builder has reported the name that does not fit).
+PreparedSample prepare_sample(Fsa& fsa, SizingRun& sizing, bool named, int64_t log_lines_before) {
+    PreparedSample prepared{named, -1, log_lines_before};
     if (named) {
+        prepared.read = read_sample(fsa);
+        if (was_read(prepared.read) && sizing.on) {
+            size_sample(fsa, sizing.request, sizing.work);
+            report_sizing(fsa);
+        }
+    }
+    return prepared;
+}
+
+// The rest: the output files of a sample that was read, its summary line and the reset
+// of the record. Returns what became of the sample.
+SampleStatus write_sample(Fsa& fsa, const char* sample_name, const PreparedSample& prepared) {
+    SampleOutcome outcome{SampleStatus::skipped, 0, prepared.log_lines_before};
+    if (prepared.named) {
         outcome.status = SampleStatus::not_loaded;
-        int16_t read = read_sample(fsa);
-        if (read == 0 || read == LOADED_DAMAGED) {
-            if (sizing.on) {
-                size_sample(fsa, sizing.request, sizing.work);
-                report_sizing(fsa);
-            }
+        if (was_read(prepared.read)) {
             outcome.files_written = write_out_ABI_information(fsa);
             bool complete = outcome.files_written == selected_output_files(fsa.parameters);
-            outcome.status = read == LOADED_DAMAGED ? SampleStatus::damaged
-                             : complete             ? SampleStatus::extracted
-                                                    : SampleStatus::incomplete;
+            outcome.status = prepared.read == LOADED_DAMAGED ? SampleStatus::damaged
+                             : complete                      ? SampleStatus::extracted
+                                                             : SampleStatus::incomplete;
         }
     }
     summarise_sample(fsa, sample_name, outcome);
@@ -116,8 +128,8 @@ void run_pipeline(CollectedS& context, const char* sample_name, NameBuilder buil
     Fsa& fsa = context.fsa;
     const int64_t log_lines_before = run_log_lines();
     const bool named = build_names(fsa.filenames, sample_name, fsa.parameters) == 0;
-    progress_sample_finished(
-        extract_sample(fsa, context.sizing, sample_name, named, log_lines_before));
+    progress_sample_finished(write_sample(
+        fsa, sample_name, prepare_sample(fsa, context.sizing, named, log_lines_before)));
 }
 
 }  // namespace
@@ -128,9 +140,17 @@ int build_sample_names(FilenamesInfo& names, const char* sample_name, bool tranc
                    : create_names(names, sample_name, selected);
 }
 
-SampleStatus extract_named_sample(Fsa& fsa, SizingRun& sizing, const char* sample_name,
-                                  bool named) {
-    return extract_sample(fsa, sizing, sample_name, named, run_log_lines());
+PreparedSample prepare_named_sample(Fsa& fsa, SizingRun& sizing, bool named) {
+    return prepare_sample(fsa, sizing, named, run_log_lines());
+}
+
+SampleStatus write_prepared_sample(Fsa& fsa, const char* sample_name,
+                                   const PreparedSample& prepared) {
+    return write_sample(fsa, sample_name, prepared);
+}
+
+void discard_prepared_sample(Fsa& fsa) {
+    inic_filled_Fsa(fsa);
 }
 
 void process_a_sample_file(CollectedS& context, const char* sample_name) {

@@ -22,16 +22,26 @@ void process_a_sample_file(CollectedS& context, const char* sample_name);
 // current tranche directory, and the tranche counter advances.
 void process_a_sample_file_tranche(CollectedS& context, const char* sample_name);
 
-// The pipeline in its two parts, for a parallel run: the names, built into the run's
-// file-name set in the order of the run (the tranche counter and its directories follow
-// it; `selected` tells the files that an option adds), which return 1 when a name does not
+// The pipeline in parts, for a parallel run: the names, built into the run's file-name
+// set in the order of the run (the tranche counter and its directories follow it;
+// `selected` tells the files that an option adds), which return 1 when a name does not
 // fit; and the rest, on a worker's record that holds the names built (`named` false: they
-// did not fit, and the sample is skipped) with the worker's own sizing, which returns what
-// became of the sample for the run's progress, told in the run's order.
+// did not fit, and the sample is skipped) with the worker's own sizing, in two phases.
+// The preparation reads, decodes, checks and sizes the sample and writes no file; the
+// writing then writes its output files, makes its summary line and resets the record, and
+// returns what became of the sample for the run's progress, told in the run's order. A
+// prepared sample that is not to be written is discarded: the record is reset.
+struct PreparedSample {
+    bool named;
+    int16_t read;  // what reading the sample gave; unread when not named
+    int64_t log_lines_before;
+};
 [[nodiscard]] int build_sample_names(FilenamesInfo& names, const char* sample_name, bool tranche,
                                      const Parameters& selected);
-[[nodiscard]] SampleStatus extract_named_sample(Fsa& fsa, SizingRun& sizing,
-                                                const char* sample_name, bool named);
+[[nodiscard]] PreparedSample prepare_named_sample(Fsa& fsa, SizingRun& sizing, bool named);
+[[nodiscard]] SampleStatus write_prepared_sample(Fsa& fsa, const char* sample_name,
+                                                 const PreparedSample& prepared);
+void discard_prepared_sample(Fsa& fsa);
 
 // Writes the output files whose flags are 1, in the writing order of the output-file
 // table: statistics, peaks, analysed data, raw data, capillary data, machine data, dye
