@@ -33,6 +33,14 @@ bool has_signature(int32_t count, const char* signature) {
     return std::string_view(text, length).find(signature) != std::string_view::npos;
 }
 
+// Sets the bytes from `loaded` up to what the files before put in back to zero.
+void clear_beyond(InputBuffer& buffer, int64_t loaded) {
+    if (buffer.filled > loaded) {
+        std::memset(buffer.bytes + loaded, 0, static_cast<size_t>(buffer.filled - loaded));
+    }
+    buffer.filled = loaded;
+}
+
 // The ABIF header: the signature, a 2-byte version and the directory entry of the
 // directory, whose entry count lies at byte 18 and whose data offset at byte 26.
 constexpr int32_t kHeaderSize = 34;
@@ -78,6 +86,7 @@ int16_t read_ABI_file(const char* path, const char* signature, int32_t& count) {
         log_message(ioerror::cannot_open_input, path);
         return 1;
     }
+    clear_beyond(*loading, got);
     count = static_cast<int32_t>(got);
     if (count >= MAX_INPUT_BYTE_NUMBER) {
         log_message(ioerror::change_constant, name_of(tagconstant::MAX_INPUT_BYTE_NUMBER));
@@ -100,6 +109,7 @@ int32_t load_input_bytes(const uint8_t* bytes, int64_t size) {
     if (kept > 0) {
         std::memcpy(loading->bytes, bytes, static_cast<size_t>(kept));
     }
+    loading->filled = kept > 0 ? kept : 0;
     return static_cast<int32_t>(kept > 0 ? kept : 0);
 }
 

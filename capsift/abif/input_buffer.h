@@ -18,12 +18,13 @@
 
 namespace capsift {
 
-// One input buffer: the whole current sample file, from offset 0, all zero between
-// samples. A run's first thread reads into one of static storage; each worker of a
-// parallel run has one of its own, made once at the start of the run.
+// One input buffer: the whole current sample file, from offset 0, and zero beyond it. A
+// run's first thread reads into one of static storage; each worker of a parallel run has
+// one of its own, made once at the start of the run.
 struct InputBuffer {
     uint8_t bytes[MAX_INPUT_BYTE_NUMBER];
     int64_t high_water;  // the most bytes that a file has put in: the pages below are mapped
+    int64_t filled;      // the bytes that the last file loaded put in, or more
 };
 
 // The bytes of the calling thread's input buffer. Read-only: only the loaders below and
@@ -45,9 +46,11 @@ void use_input_buffer(InputBuffer& buffer);
 inline constexpr int16_t LOADED_DAMAGED = 4;
 
 // Loads the file at `path` into the input buffer and stores the number of bytes read
-// in `count`. 0 loaded, 1 cannot open or read (or no regular file), 2 too large, 3 no
-// `signature` in the text up to the first zero byte, LOADED_DAMAGED loaded but cut short.
-// Every refusal, and a file cut short, is reported in the run log.
+// in `count`; what an earlier file left beyond them is set back to zero, so that zeros
+// follow a file that was read, whatever was loaded before it. 0 loaded, 1 cannot open or
+// read (or no regular file), 2 too large, 3 no `signature` in the text up to the first
+// zero byte, LOADED_DAMAGED loaded but cut short. Every refusal, and a file cut short, is
+// reported in the run log.
 [[nodiscard]] int16_t read_ABI_file(const char* path, const char* signature, int32_t& count);
 
 // Whether the loaded bytes are a file cut short, as LOADED_DAMAGED says.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The read sequence of one sample: load, dye count, every decoder once in a fixed
-// order (each sets the counts of its member), then the input buffer cleared.
+// order (each sets the counts of its member). The file's bytes stay in the input buffer
+// until the next load, which clears only what it does not cover.
 // One implementation for both host byte orders; the two exported names are its
 // instantiations. What a decoder finds missing or refuses is reported by the decoder
 // and never stops the sequence.
@@ -105,7 +106,6 @@ int16_t read_information_from_ABI_file(Fsa& fsa) {
     get_ABI_MachSpec<order>(count, fsa.machspec);
     get_ABI_MachOpCond<order>(count, fsa.capillary_data);
     get_standard_file_name<order>(count, DYE_TEXT_SIZE, fsa.standard_file_name);
-    inic_static_input_buf(count);
     return loaded;
 }
 

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The read sequence of one sample: load the file into the input buffer, read the dye
-// count, run every decoder once in a fixed order (each sets the counts of its member),
-// and clear the input buffer. One variant per host byte order; both decode the file as
-// big-endian.
+// count, and run every decoder once in a fixed order (each sets the counts of its
+// member). One variant per host byte order; both decode the file as big-endian.
 #pragma once
 
 #include <cstdint>

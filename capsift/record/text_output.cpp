@@ -17,7 +17,8 @@ namespace capsift {
 
 namespace {
 
-char first_thread_block[TEXT_OUTPUT_BLOCK];
+// On a page of its own, so that the first part of the block spans 16 pages, not 17.
+alignas(4096) char first_thread_block[TEXT_OUTPUT_BLOCK];
 thread_local char* writers_block = first_thread_block;
 // The part of the block that the thread's writers fill, and the bytes they have handed
 // to files so far, up to TEXT_OUTPUT_WHOLE_AFTER.

@@ -155,12 +155,15 @@ TEST(ReadAbiFile, AcceptsOrRefusesByContentAndSize) {
     }
 }
 
-// Files that grow, shrink and grow again, across page edges: each comes in whole, its
-// bytes exactly, whatever the files before it mapped of the buffer.
+// Files that grow, shrink and grow again, across page edges, one after the other: each
+// comes in whole, its bytes exactly, and zeros follow it up to the end of the largest
+// file before it, whatever the files before it mapped of the buffer and left in it.
 TEST(ReadAbiFile, FilesOfRisingAndFallingSizesComeInWhole) {
     capsift_test::TempDir dir;
     const std::string path = (dir.path() / "sample.fsa").string();
-    for (size_t size : {size_t{5000}, size_t{300001}, size_t{4096}, size_t{700000}, size_t{40}}) {
+    size_t largest = 0;
+    for (size_t size : {size_t{5000}, size_t{300001}, size_t{4096}, size_t{700000}, size_t{40},
+                        size_t{4097}}) {
         SCOPED_TRACE(size);
         std::vector<uint8_t> bytes = sized_abif(size);
         for (size_t i = 34; i < size; ++i) {
@@ -171,8 +174,10 @@ TEST(ReadAbiFile, FilesOfRisingAndFallingSizesComeInWhole) {
         ASSERT_EQ(read_ABI_file(path.c_str(), "ABIF", count), 0);
         ASSERT_EQ(count, static_cast<int32_t>(size));
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), buf));
-        inic_static_input_buf(count);
+        largest = std::max(largest, size);
+        EXPECT_TRUE(std::all_of(buf + size, buf + largest, [](uint8_t b) { return b == 0; }));
     }
+    inic_static_input_buf(static_cast<int32_t>(largest));
 }
 
 // What is no regular file is not read, directly or through a link, and nothing waits on

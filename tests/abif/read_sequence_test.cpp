@@ -33,9 +33,9 @@ int16_t read_sample(Fsa& f, const capsift_test::TempDir& dir, const support::Ima
     return read_information_from_ABI_file_LITTLE_ENDIAN(f);
 }
 
-bool input_buffer_cleared(const Fsa& f) {
-    const uint8_t* begin = buf;
-    return std::all_of(begin, begin + f.filenames.inputbytenumber,
+// Whether every byte of the input buffer beyond the loaded file is zero.
+bool zero_beyond_the_file(const Fsa& f) {
+    return std::all_of(buf + f.filenames.inputbytenumber, buf + MAX_INPUT_BYTE_NUMBER,
                        [](uint8_t b) { return b == 0; });
 }
 
@@ -53,13 +53,13 @@ support::Image generated(int dye_count, int scans) {
     return support::sample_image(options);
 }
 
-TEST(ReadInformationFromAbiFile, DecodesACompleteSampleAndClearsTheBuffer) {
+TEST(ReadInformationFromAbiFile, DecodesACompleteSampleWithZerosBeyondIt) {
     capsift_test::TempDir dir;
     auto f = reader_test::make_record();
     LogCapture log;
     ASSERT_EQ(read_sample(*f, dir, generated(5, 1200)), 0);
     EXPECT_EQ(log.text(), "");
-    EXPECT_TRUE(input_buffer_cleared(*f));
+    EXPECT_TRUE(zero_beyond_the_file(*f));
     EXPECT_EQ(f->colorn, 5);
     for (const ClosedMatrix<int16_t>* trace : {&f->raw_data, &f->analysed_data}) {
         EXPECT_EQ(trace->rowsize, 5);
@@ -125,7 +125,7 @@ TEST(ReadInformationFromAbiFile, LogsMissingAndRefusedEntriesInReadingOrder) {
     EXPECT_GT(f->abi_peaks.sizes[3], 0);
     EXPECT_EQ(f->tracking.events[1].date.year, f->tracking.events[0].date.year);
     EXPECT_STREQ(f->machspec.MODL, "");
-    EXPECT_TRUE(input_buffer_cleared(*f));
+    EXPECT_TRUE(zero_beyond_the_file(*f));
 }
 
 int32_t occurrences(const std::string& text, const std::string& line) {
@@ -239,7 +239,7 @@ TEST(ReadInformationFromAbiFile, TheOtherHostOrderCopiesBytesInFileOrder) {
     EXPECT_EQ(log.text().find(kColorTooLarge), 0u);
     EXPECT_EQ(f->colorn, 5);
     EXPECT_EQ(f->machspec.InSc, 0x01000000);
-    EXPECT_TRUE(input_buffer_cleared(*f));
+    EXPECT_TRUE(zero_beyond_the_file(*f));
 }
 
 // A one-dye sample whose traces hold more values than their element counts, with
