@@ -45,7 +45,7 @@ void put_tab_size(TextOutput& out, double size) {
 // Room of the part of a line up to its sizes: the dye and its name, five integers and
 // their tabs.
 constexpr std::size_t LINE_ROOM = LEADING_ROOM + 5 * (1 + DECIMAL_DIGITS_ROOM);
-static_assert(LINE_ROOM <= TEXT_OUTPUT_BLOCK);
+static_assert(LINE_ROOM <= TEXT_OUTPUT_FIRST_PART);
 
 // The room of the line up to its sizes is made once; that part goes straight into the
 // block.
