@@ -7,6 +7,7 @@
 // that ends before its directory is cut short.
 #include "abif/input_buffer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -83,6 +84,9 @@ int16_t read_ABI_file(const char* path, const char* signature, int32_t& count) {
     forget_key_index();
     int64_t got = read_file_into(path, loading->bytes, MAX_INPUT_BYTE_NUMBER, loading->high_water);
     if (got < 0) {
+        // A read that failed part of the way may have put bytes anywhere below the high
+        // water mark: the next load clears them.
+        loading->filled = std::max(loading->filled, loading->high_water);
         log_message(ioerror::cannot_open_input, path);
         return 1;
     }

@@ -45,8 +45,9 @@ enum class EntryKind {
 // opened or read, or is no regular file (a FIFO, a socket, a device, a directory), which
 // is not opened at all where the platform can tell beforehand.
 // `high_water` is the most bytes that reads have put into buffer so far, and is raised to
-// this read's: where the platform can, the pages that the file fills beyond it are mapped
-// in one call before the read, instead of one by one as the read reaches them.
+// this read's, also one that fails part of the way: where the platform can, the pages
+// that the file fills beyond it are mapped in one call before the read, instead of one by
+// one as the read reaches them.
 int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity, int64_t& high_water);
 
 enum class WriteMode {

@@ -32,18 +32,17 @@ DIR* directory_of(const DirectoryListing& listing) {
     return static_cast<DIR*>(listing.handle);
 }
 
-// Reads until capacity bytes are in or the file ends; a short read is not the end.
-int64_t read_until_end(int fd, uint8_t* buffer, int64_t capacity) {
+// Reads until capacity bytes are in or the file ends; a short read is not the end. The
+// bytes put into buffer, also when a read fails (then `failed` is set).
+int64_t read_until_end(int fd, uint8_t* buffer, int64_t capacity, bool& failed) {
     int64_t total = 0;
     while (total < capacity) {
         ssize_t got = ::read(fd, buffer + total, static_cast<size_t>(capacity - total));
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        if (got < 0) {
-            return -1;
-        }
-        if (got == 0) {
+        if (got <= 0) {
+            failed = got < 0;
             break;
         }
         total += got;
@@ -307,10 +306,11 @@ int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity, int6
         return -1;
     }
     map_for_writing(buffer, high_water, std::min<int64_t>(status.st_size, capacity));
-    int64_t got = read_until_end(fd, buffer, capacity);
+    bool failed = false;
+    int64_t got = read_until_end(fd, buffer, capacity, failed);
     ::close(fd);
     high_water = std::max(high_water, got);
-    return got;
+    return failed ? -1 : got;
 }
 
 std::FILE* open_for_writing(const char* path, WriteMode mode, NameOrigin origin) {
