@@ -9,8 +9,8 @@
 
 namespace capsift {
 
-bool peak_off_scale(const ComputedPeak& /*peak*/) {
-    return false;
+bool peak_off_scale(const ComputedPeak& peak) {
+    return peak.off_scale;
 }
 
 const ComputedPeak* peak_at_scan(const ComputedPeaks& peaks, int32_t dye, int32_t position) {
