@@ -10,6 +10,7 @@
 
 #include "record/closed_containers.h"
 #include "record/text_output.h"
+#include "sizing/off_scale.h"
 #include "sizing/raw_baseline.h"
 
 namespace capsift {
@@ -73,11 +74,15 @@ const ClosedMatrix<int16_t>& traces_of(const Fsa& fsa) {
     return has_analysed_trace(fsa) ? fsa.analysed_data : fsa.raw_data;
 }
 
+size_t trace_length(const Fsa& fsa) {
+    const ClosedMatrix<int16_t>& traces = traces_of(fsa);
+    return static_cast<size_t>(std::min(traces.colsize, traces.maxcolsize));
+}
+
 // The trace of dye `d`, widened into s.trace; a raw one less its baseline.
 std::span<const int32_t> dye_trace(const Fsa& fsa, int32_t d, SizingWork& s) {
-    const ClosedMatrix<int16_t>& traces = traces_of(fsa);
-    auto length = static_cast<size_t>(std::min(traces.colsize, traces.maxcolsize));
-    std::span<const int16_t> recorded(traces.data[d], length);
+    size_t length = trace_length(fsa);
+    std::span<const int16_t> recorded(traces_of(fsa).data[d], length);
     if (has_analysed_trace(fsa)) {
         widen(recorded, s.trace);
     } else {
@@ -114,6 +119,8 @@ void find_all_peaks(const Fsa& fsa, ComputedPeaks& c, SizingWork& s) {
     for (int32_t d = 0; d < c.dyes; ++d) {
         find_dye_peaks(fsa, d, dye_trace(fsa, d, s), separation, c, s);
     }
+    mark_off_scale(fsa, sized_trace_starts(fsa, has_analysed_trace(fsa)),
+                   {s.trace, trace_length(fsa)}, c);
 }
 
 // The standard that the sample names: the STAT record's, which names what the
