@@ -151,7 +151,8 @@ TEST(ManualPage, TellsEveryWordTheOptionReaderAccepts) {
 std::set<const char*> never_printed() {
     std::set<const char*> texts = {
         catalogue_text(tagerror::pointer_out_of_range), catalogue_text(tagerror::change_constant),
-        catalogue_text(ioerror::cannot_read_file), catalogue_text(inicerror::failed)};
+        catalogue_text(ioerror::cannot_read_file), catalogue_text(inicerror::failed),
+        catalogue_text(vetrule::lane_number)};
     for (int i = 1; i < static_cast<int>(proginfo::count); ++i) {
         texts.insert(catalogue_text(static_cast<proginfo>(i)));
     }
