@@ -56,7 +56,7 @@ daemons+=($!)
 export SLURM_CONF=$work/slurm.conf
 cat >"$SLURM_CONF" <<CONF
 ClusterName=capsift
-SlurmctldHost=$(hostname -s)(127.0.0.1)
+SlurmctldHost=${HOSTNAME%%.*}(127.0.0.1)
 SlurmUser=root
 SlurmctldPort=${ports[0]}
 SlurmdPort=${ports[1]}
