@@ -32,6 +32,7 @@ stop_daemons() {
     [ "$socket" = "$work/munge/socket" ] || rm -rf -- "$(dirname -- "$socket")"
 }
 trap stop_daemons EXIT
+trap 'exit 1' INT TERM HUP
 cannot_start() {
     echo "$1; the logs are in $work"
     if [ "${CI:-}" = true ]; then exit 1; fi
@@ -81,7 +82,7 @@ MpiDefault=none
 MailProg=/bin/true
 SwitchType=switch/none
 NodeName=capsift1 NodeAddr=127.0.0.1 NodeHostname=localhost CPUs=32 State=UNKNOWN
-PartitionName=capsift Nodes=ALL Default=YES MaxTime=10 State=UP
+PartitionName=capsift Nodes=ALL Default=YES MaxTime=2 State=UP
 CONF
 for _ in $(seq 50); do [ -S "$socket" ] && break; sleep 0.1; done
 [ -S "$socket" ] || cannot_start "munged did not start"
@@ -108,3 +109,14 @@ tables=$(find "$work/extracted/runs" -mindepth 2 -maxdepth 2 -name summary.tsv |
 [ "$folders" = "$tables" ] || { echo "$tables summary tables of $folders run folders"; exit 1; }
 same_as_reference "$work/reference" "$work/extracted"
 echo "the Slurm array job extracts $folders run folders as one capsift -r"
+
+# The Snakemake workflow, its jobs submitted to the same Slurm.
+if command -v snakemake >/dev/null; then
+    mv -- "$work/extracted" "$work/extracted-by-array"
+    run_snakemake "$workflow" "$capsift" "$work/tree" "$work/extracted" "$work/snakemake" --jobs 8 \
+        --cluster "sbatch --parsable --cpus-per-task={threads} --output=/dev/null" --latency-wait 10
+    same_as_reference "$work/reference" "$work/extracted"
+    echo "the Snakemake workflow on Slurm extracts $folders run folders as one capsift -r"
+else
+    echo "note: snakemake is not installed: the workflow on Slurm is left out"
+fi

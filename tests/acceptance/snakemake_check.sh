@@ -15,15 +15,9 @@ mkdir -p -- "$work"
 work=$(cd -- "$work" && pwd)
 make_tree "$work/tree" "$make_example_run" "$real_samples"
 reference_run "$capsift" "$work/tree" "$work/extracted" "$work/reference" -size auto
-# The settings as a configuration file (JSON is YAML), which takes any path as it is.
-python3 -c 'import json, sys; print(json.dumps(dict(tree=sys.argv[1], output=sys.argv[2],
-    options="-size auto", threads=2, capsift=sys.argv[3])))' "$work/tree" "$work/extracted" "$capsift" >"$work/config.json"
-run_workflow() {
-    snakemake --snakefile "$workflow/Snakefile" --directory "$work" --configfile "$work/config.json" \
-        --cores 4 "$@" >"$work/snakemake.out" 2>&1 || { cat "$work/snakemake.out"; return 1; }
-}
-run_workflow
+run_snakemake "$workflow" "$capsift" "$work/tree" "$work/extracted" "$work/snakemake" --cores 4
 same_as_reference "$work/reference" "$work/extracted"
-run_workflow --dry-run
-grep -q 'Nothing to be done' "$work/snakemake.out" || { cat "$work/snakemake.out"; echo "a second run would extract again"; exit 1; }
+run_snakemake "$workflow" "$capsift" "$work/tree" "$work/extracted" "$work/snakemake" --cores 4 --dry-run
+grep -q 'Nothing to be done' "$work/snakemake/snakemake.out" || {
+    cat "$work/snakemake/snakemake.out"; echo "a second run would extract again"; exit 1; }
 echo "the Snakemake workflow extracts $(find "$work/tree" -mindepth 1 -maxdepth 1 -type d | wc -l) run folders as one capsift -r"

@@ -40,6 +40,19 @@ without_run_positions() {
         { line = $keep[1]; for (k = 2; k <= n; ++k) line = line OFS $keep[k]; print line }' <"$1" | LC_ALL=C sort
 }
 
+# run_snakemake WORKFLOW-DIR CAPSIFT TREE OUTPUT WORK SNAKEMAKE-OPTION...: the Snakemake
+# workflow over TREE into OUTPUT, with WORK as Snakemake's working directory; its settings
+# go in a configuration file (JSON is YAML), which takes any path as it is.
+run_snakemake() {
+    local workflow=$1 capsift=$2 tree=$3 output=$4 work=$5
+    shift 5
+    mkdir -p -- "$work"
+    python3 -c 'import json, sys; print(json.dumps(dict(tree=sys.argv[1], output=sys.argv[2],
+        options="-size auto", threads=2, capsift=sys.argv[3])))' "$tree" "$output" "$capsift" >"$work/config.json"
+    snakemake --snakefile "$workflow/Snakefile" --directory "$work" --configfile "$work/config.json" \
+        "$@" >"$work/snakemake.out" 2>&1 || { cat "$work/snakemake.out"; return 1; }
+}
+
 # same_as_reference WORK OUTPUT: the merged summary OUTPUT/summary.tsv holds the lines of the
 # reference run's summary WORK/summary.tsv, and OUTPUT/txt the same files, byte for byte.
 same_as_reference() {
