@@ -206,9 +206,9 @@ int run_capsift(int argc, char** argv) {
         free_CollectedS(context);
         return answer;
     }
-    if (prepare_sizing(context) != 0) {
+    if (int answer = prepare_sizing(context); answer >= 0) {
         free_CollectedS(context);
-        return 1;
+        return answer;
     }
     RunLock lock;
     if (refuse_same_files(names, context.fsa.parameters) != 0 ||

@@ -99,7 +99,8 @@ inline constexpr OptionRow option_table[] = {
      "1"},
     {"-size", OptionKind::takes_value, SIZE, "STANDARD",
      "find and size the peaks of every sample against a size standard: auto (the one each "
-     "sample names), a built-in standard's name, or a file of sizes; writes _CPeakData",
+     "sample names), a built-in standard's name (list: print them and stop), or a file of "
+     "sizes (an existing file, or a path with a separator); writes _CPeakData",
      "none"},
 };
 
