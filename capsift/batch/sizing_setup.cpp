@@ -187,6 +187,8 @@ int prepare_sizing(CollectedS& context) {
         print_message(stdout, limiterror::no_run_context);
         return 1;
     }
+    sizing.request.min_height = fsa.parameters.min_peak_height;
+    sizing.request.first_position = fsa.parameters.first_scan;
     sizing.on = true;
     fsa.parameters.abicpeakout = 1;
     return -1;

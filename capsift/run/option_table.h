@@ -34,6 +34,8 @@ enum OptionNumber : int32_t {
     HELP_LONG,
     THREADS,
     SIZE,
+    MIN_HEIGHT,
+    FIRST_SCAN,
     OPTION_COUNT,  // not an option: the number of options
 };
 
@@ -102,6 +104,14 @@ inline constexpr OptionRow option_table[] = {
      "sample names), a built-in standard's name (list: print them and stop), or a file of "
      "sizes (an existing file, or a path with a separator); writes _CPeakData",
      "none"},
+    {"-minheight", OptionKind::takes_value, MIN_HEIGHT, "RFU",
+     "with -size: the least height of a peak in every dye, 1 to 32767, instead of the "
+     "sample's thresholds",
+     "the sample's threshold of each dye, else 7 times its noise"},
+    {"-firstscan", OptionKind::takes_value, FIRST_SCAN, "N",
+     "with -size: the first position of the trace to find peaks in, 0 to 30000; peaks before "
+     "it (a primer front) are ignored",
+     "0"},
 };
 
 static_assert(std::size(option_table) == OPTION_COUNT);

@@ -423,6 +423,67 @@ TEST(SizingRun, ListPrintsTheBuiltInStandards) {
     EXPECT_TRUE(fs::is_empty(temp.path())) << "no file touched";
 }
 
+// The computed peaks of every sample of a run: their fields, a line each.
+std::vector<std::vector<std::string>> computed_peaks(const fs::path& output) {
+    std::vector<std::vector<std::string>> peaks;
+    for (const auto& [path, content] : tree(output)) {
+        if (path.find("_CPeakData") != std::string::npos) {
+            std::vector<std::string> lines = lines_of(content);
+            for (size_t k = 1; k < lines.size(); ++k) {
+                peaks.push_back(fields(lines[k]));
+            }
+        }
+    }
+    return peaks;
+}
+
+// "-minheight" and "-firstscan" hold in every dye: no peak below the height or before the
+// position; a standard that begins after the first position is still sized.
+TEST(SizingRun, TheUsersPeakHeightAndFirstScan) {
+    auto run = [](const std::vector<std::string>& options, TempDir& temp) {
+        write_folder(temp.path() / "input", 2, 8);
+        std::vector<std::string> args = {"-batch", "-idpath",  "input",      "-odpath",
+                                         "output", "-summary", "summary.tsv"};
+        args.insert(args.end(), options.begin(), options.end());
+        EXPECT_EQ(run_capsift(args, temp.path()).status, 0);
+        return computed_peaks(temp.path() / "output");
+    };
+    TempDir plain_dir;
+    auto plain = run({"-size", "auto"}, plain_dir);
+    int32_t first_fragment = INT32_MAX;
+    for (const std::vector<std::string>& p : plain) {
+        if (!p[8].empty()) {
+            first_fragment = std::min(first_fragment, std::stoi(p[2]));
+        }
+    }
+    ASSERT_LT(first_fragment, INT32_MAX);
+    const int32_t first = first_fragment - 20;
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"-minheight", "32767"}, {"-firstscan", "30000"}}) {
+        TempDir temp;
+        std::vector<std::string> args = {"-size", "auto"};
+        args.insert(args.end(), options.begin(), options.end());
+        EXPECT_TRUE(run(args, temp).empty()) << options[0];
+        EXPECT_NE(read_file(temp.path() / "summary.tsv").find("\t0/16\tnot_matched\t"),
+                  std::string::npos)
+            << options[0];
+    }
+    TempDir temp;
+    auto limited =
+        run({"-size", "auto", "-minheight", "200", "-firstscan", std::to_string(first)}, temp);
+    ASSERT_FALSE(limited.empty());
+    EXPECT_LT(limited.size(), plain.size());
+    for (const std::vector<std::string>& p : limited) {
+        EXPECT_GE(std::stoi(p[2]), first);
+        EXPECT_GE(std::stoi(p[3]), 150) << "a peak's height is near its smoothed top";
+    }
+    for (const std::string& line : lines_of(read_file(temp.path() / "summary.tsv"))) {
+        EXPECT_TRUE(line.find("\t16/16\tsized\t") != std::string::npos ||
+                    line.find("size_standard") != std::string::npos)
+            << line;
+    }
+}
+
 TEST(SizingRun, AComputedPeakFileThatCannotBeWrittenMakesTheSampleIncomplete) {
     TempDir temp;
     ASSERT_EQ(support::write_file(temp.path() / "one.fsa", support::generate_sample({})), 0);
