@@ -26,10 +26,10 @@ namespace capsift {
 namespace {
 
 struct RunSummary {
-    TableFile table;   // the open table, if any
-    int32_t samples;   // samples numbered so far
-    bool problems;     // a sample not extracted, a directory not opened or visited
-    bool sizing;       // the columns of the sizing are written
+    TableFile table;  // the open table, if any
+    int32_t samples;  // samples numbered so far
+    bool problems;    // a sample not extracted, a directory not opened or visited
+    bool sizing;      // the columns of the sizing are written
     // The table's own text block: the table stays open while the writers use theirs.
     char block[TEXT_OUTPUT_BLOCK];
 };
@@ -112,14 +112,9 @@ void write_unnumbered_line(std::string_view parent, std::string_view name, std::
     write_line(line);
 }
 
-bool was_loaded(const SampleOutcome& outcome) {
-    return outcome.status == SampleStatus::extracted ||
-           outcome.status == SampleStatus::incomplete || outcome.status == SampleStatus::damaged;
-}
-
 // A sample of a run that sizes fragments that was loaded but not sized.
 bool was_not_sized(const Fsa& fsa, const SampleOutcome& outcome) {
-    return fsa.parameters.abicpeakout == 1 && was_loaded(outcome) &&
+    return fsa.parameters.abicpeakout == 1 && was_read(outcome.status) &&
            fsa.computed_peaks.outcome != SizingOutcome::sized;
 }
 
@@ -163,7 +158,7 @@ void summarise_sample(const Fsa& fsa, const char* sample_name, const SampleOutco
     line.sample_name = sample_name;
     line.status = status_name(outcome.status);
     line.numbered = true;
-    line.loaded = was_loaded(outcome);
+    line.loaded = was_read(outcome.status);
     line.files_written = outcome.files_written;
     line.log_lines_before = outcome.log_lines_before;
     if (collecting != nullptr) {
@@ -219,6 +214,11 @@ void summarise_directory(DirectoryStatus status, std::string_view parent, std::s
     }
     const char* status_text = status == DirectoryStatus::not_opened ? "not_opened" : "not_visited";
     write_unnumbered_line(parent, name, name.empty() ? "" : "/", status_text, true);
+}
+
+bool was_read(SampleStatus status) {
+    return status == SampleStatus::extracted || status == SampleStatus::incomplete ||
+           status == SampleStatus::damaged;
 }
 
 bool run_summary_saw_problems() {
