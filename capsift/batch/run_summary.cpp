@@ -112,12 +112,6 @@ void write_unnumbered_line(std::string_view parent, std::string_view name, std::
     write_line(line);
 }
 
-// A sample of a run that sizes fragments that was loaded but not sized.
-bool was_not_sized(const Fsa& fsa, const SampleOutcome& outcome) {
-    return fsa.parameters.abicpeakout == 1 && was_read(outcome.status) &&
-           fsa.computed_peaks.outcome != SizingOutcome::sized;
-}
-
 // Numbers the next sample of the run; a sample not extracted, or not sized, is a problem
 // of the run. False when no table is written.
 bool number_sample(SampleStatus status, bool not_sized) {
@@ -139,6 +133,11 @@ void collect_line(CollectedSampleLine& collected, const LineFacts& line) {
 }
 
 }  // namespace
+
+bool was_not_sized(const Fsa& fsa, const SampleOutcome& outcome) {
+    return fsa.parameters.abicpeakout == 1 && was_read(outcome.status) &&
+           fsa.computed_peaks.outcome != SizingOutcome::sized;
+}
 
 int open_run_summary(const char* path, bool sizing) {
     summary.samples = 0;
