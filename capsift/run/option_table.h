@@ -34,6 +34,7 @@ enum OptionNumber : int32_t {
     HELP_LONG,
     THREADS,
     SIZE,
+    PEAKS,
     MIN_HEIGHT,
     FIRST_SCAN,
     OPTION_COUNT,  // not an option: the number of options
@@ -103,6 +104,10 @@ inline constexpr OptionRow option_table[] = {
      "find and size the peaks of every sample against a size standard: auto (the one each "
      "sample names), a built-in standard's name (list: print them and stop), or a file of "
      "sizes (an existing file, or a path with a separator); writes _CPeakData",
+     "none"},
+    {"-peaks", OptionKind::takes_value, PEAKS, "FILE",
+     "write the peak table of the run, one line per peak of every sample: those found with "
+     "-size, else the instrument's",
      "none"},
     {"-minheight", OptionKind::takes_value, MIN_HEIGHT, "RFU",
      "with -size: the least height of a peak in every dye, 1 to 32767, instead of the "
