@@ -162,8 +162,12 @@ void progress_samples_found(int64_t count) {
     progress.tally.found += count;
 }
 
-void progress_sample_finished(SampleStatus status) {
+void progress_sample_finished_undrawn(SampleStatus status) {
     ++progress.tally.finished[part_of(status)];
+}
+
+void progress_sample_finished(SampleStatus status) {
+    progress_sample_finished_undrawn(status);
     if (!progress.drawing) {
         return;
     }
