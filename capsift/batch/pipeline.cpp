@@ -106,7 +106,7 @@ PreparedSample prepare_sample(Fsa& fsa, SizingRun& sizing, bool named, int64_t l
 
 // The rest: the output files of a sample that was read, its summary line and the reset
 // of the record. Returns what became of the sample.
-SampleStatus write_sample(Fsa& fsa, const char* sample_name, const PreparedSample& prepared) {
+FinishedSample write_sample(Fsa& fsa, const char* sample_name, const PreparedSample& prepared) {
     SampleOutcome outcome{SampleStatus::skipped, 0, prepared.log_lines_before};
     if (prepared.named) {
         outcome.status = SampleStatus::not_loaded;
@@ -119,9 +119,10 @@ SampleStatus write_sample(Fsa& fsa, const char* sample_name, const PreparedSampl
         }
     }
     summarise_sample(fsa, sample_name, outcome);
+    const FinishedSample finished{outcome.status, was_not_sized(fsa, outcome)};
     inic_filled_Fsa(fsa);
     flush_run_log();
-    return outcome.status;
+    return finished;
 }
 
 void run_pipeline(CollectedS& context, const char* sample_name, NameBuilder build_names) {
@@ -144,8 +145,8 @@ PreparedSample prepare_named_sample(Fsa& fsa, SizingRun& sizing, bool named) {
     return prepare_sample(fsa, sizing, named, run_log_lines());
 }
 
-SampleStatus write_prepared_sample(Fsa& fsa, const char* sample_name,
-                                   const PreparedSample& prepared) {
+FinishedSample write_prepared_sample(Fsa& fsa, const char* sample_name,
+                                     const PreparedSample& prepared) {
     return write_sample(fsa, sample_name, prepared);
 }
 
