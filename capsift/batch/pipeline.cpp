@@ -16,6 +16,7 @@
 #include "batch/run_progress.h"
 #include "batch/run_summary.h"
 #include "batch/sample_names.h"
+#include "batch/sample_texts.h"
 #include "record/output_files.h"
 #include "run/message_print.h"
 
@@ -94,6 +95,7 @@ bool was_read(int16_t read) {
 // skipped (the name builder has reported the name that does not fit).
 PreparedSample prepare_sample(Fsa& fsa, SizingRun& sizing, bool named, int64_t log_lines_before) {
     PreparedSample prepared{named, -1, log_lines_before};
+    begin_sample_texts();
     if (named) {
         prepared.read = read_sample(fsa);
         if (was_read(prepared.read) && sizing.on) {
@@ -119,6 +121,7 @@ FinishedSample write_sample(Fsa& fsa, const char* sample_name, const PreparedSam
         }
     }
     summarise_sample(fsa, sample_name, outcome);
+    write_sample_texts(fsa, sample_name, outcome);
     const FinishedSample finished{outcome.status, was_not_sized(fsa, outcome)};
     inic_filled_Fsa(fsa);
     flush_run_log();

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Writing of the summary table. A line is formatted into one block of memory and handed
-// to the unbuffered file in one write, then the stream's state is checked; a line that
-// did not reach the file whole (a full disk) is taken back, the file cut to its last
-// whole line, and no line follows it, so that the file only ever holds whole lines.
+// to the table file in one write (batch/table_file.h, which takes back a line that did
+// not reach the file whole).
 // Texts go in as they are, except the bytes that would break the table's shape, its
 // quoting in the usual readers or its encoding: a tab, a line end, a backslash and a
 // double quote are written as escapes, and so is every other byte below 0x20 and every
@@ -15,24 +14,22 @@
 #include <cstring>
 
 #include "batch/summary_columns.h"
+#include "batch/table_file.h"
 #include "record/limits.h"
 #include "record/text_output.h"
 #include "run/bounded_text.h"
 #include "run/message_print.h"
 #include "run/messages.h"
-#include "system/file_services.h"
 
 namespace capsift {
 
 namespace {
 
 struct RunSummary {
-    TextOutput table;   // the open table; `table.file` is null when none is written
-    int32_t samples;    // samples numbered so far
-    bool problems;      // a sample not extracted, a directory not opened or visited
-    bool write_failed;  // a line or the header did not reach the file in full
-    int64_t whole;      // bytes of the whole lines in the file
-    bool sizing;        // the columns of the sizing are written
+    TableFile table;  // the open table, if any
+    int32_t samples;  // samples numbered so far
+    bool problems;    // a sample not extracted, a directory not opened or visited
+    bool sizing;      // the columns of the sizing are written
     // The table's own text block: the table stays open while the writers use theirs.
     char block[TEXT_OUTPUT_BLOCK];
 };
@@ -69,34 +66,16 @@ void put_column(TextOutput& out, std::size_t i, const LineFacts& line) {
     summary_columns[i].write(out, line);
 }
 
-// Hands the line in the block to the file, whole; a line that did not reach it whole is
-// taken back, and the table is written no further.
-void end_line(RunSummary& s) {
-    const auto length = static_cast<int64_t>(s.table.used);
-    flush_text_output(s.table);
-    if (std::fflush(s.table.file) != 0 || std::ferror(s.table.file) != 0) {
-        s.write_failed = true;
-        truncate_written_file(s.table.file, s.whole);
-        return;
-    }
-    s.whole += length;
-}
-
-// Whether lines go to a table: one is open, and no line of it has been lost.
-bool writing(const RunSummary& s) {
-    return s.table.file != nullptr && !s.write_failed;
-}
-
 // A whole line of every column written, from the facts alone.
 void write_line(const LineFacts& line) {
-    TextOutput& out = summary.table;
+    TextOutput& out = summary.table.out;
     for (std::size_t i = 0; i < std::size(summary_columns); ++i) {
         if (column_written(summary_columns[i])) {
             put_column(out, i, line);
         }
     }
     put_char(out, '\n');
-    end_line(summary);
+    end_table_lines(summary.table);
 }
 
 constexpr const char* status_name(SampleStatus status) {
@@ -120,7 +99,7 @@ constexpr const char* status_name(SampleStatus status) {
 void write_unnumbered_line(std::string_view parent, std::string_view name, std::string_view tail,
                            const char* status, bool directory) {
     summary.problems = true;
-    if (!writing(summary)) {
+    if (!table_written(summary.table)) {
         return;
     }
     LineFacts line{};
@@ -133,23 +112,18 @@ void write_unnumbered_line(std::string_view parent, std::string_view name, std::
     write_line(line);
 }
 
-bool was_loaded(const SampleOutcome& outcome) {
-    return outcome.status == SampleStatus::extracted ||
-           outcome.status == SampleStatus::incomplete || outcome.status == SampleStatus::damaged;
-}
-
 // Numbers the next sample of the run; a sample not extracted, or not sized, is a problem
 // of the run. False when no table is written.
 bool number_sample(SampleStatus status, bool not_sized) {
     raise_counter(summary.samples);
     summary.problems = summary.problems || status != SampleStatus::extracted || not_sized;
-    return writing(summary);
+    return table_written(summary.table);
 }
 
 // The fields known with the sample into the collected line, each after its tab; those
 // known at the commit take no room.
 void collect_line(CollectedSampleLine& collected, const LineFacts& line) {
-    TextOutput out{nullptr, "", 0, collected.text, TEXT_OUTPUT_BLOCK};
+    TextOutput out{nullptr, "", 0, collected.text, TEXT_OUTPUT_BLOCK, nullptr};
     for (std::size_t i = 0; i < std::size(summary_columns); ++i) {
         if (column_written(summary_columns[i]) && summary_columns[i].known == Known::with_sample) {
             put_column(out, i, line);
@@ -161,28 +135,19 @@ void collect_line(CollectedSampleLine& collected, const LineFacts& line) {
 }  // namespace
 
 bool was_not_sized(const Fsa& fsa, const SampleOutcome& outcome) {
-    return fsa.parameters.abicpeakout == 1 && was_loaded(outcome) &&
+    return fsa.parameters.abicpeakout == 1 && was_read(outcome.status) &&
            fsa.computed_peaks.outcome != SizingOutcome::sized;
 }
 
 int open_run_summary(const char* path, bool sizing) {
     summary.samples = 0;
     summary.problems = false;
-    summary.write_failed = false;
-    summary.whole = 0;
     summary.sizing = sizing;
-    std::FILE* file = open_for_writing(path, WriteMode::truncate, NameOrigin::user);
-    if (file == nullptr) {
-        print_message(stdout, ioerror::cannot_open_output, path);
+    if (open_table_file(summary.table, path, summary.block) != 0) {
         return 1;
     }
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    summary.table.file = file;
-    summary.table.path = path;
-    summary.table.block = summary.block;
-    summary.table.capacity = TEXT_OUTPUT_BLOCK;
-    put_header(summary.table);
-    end_line(summary);
+    put_header(summary.table.out);
+    end_table_lines(summary.table);
     return 0;
 }
 
@@ -192,7 +157,7 @@ void summarise_sample(const Fsa& fsa, const char* sample_name, const SampleOutco
     line.sample_name = sample_name;
     line.status = status_name(outcome.status);
     line.numbered = true;
-    line.loaded = was_loaded(outcome);
+    line.loaded = was_read(outcome.status);
     line.files_written = outcome.files_written;
     line.log_lines_before = outcome.log_lines_before;
     if (collecting != nullptr) {
@@ -219,7 +184,7 @@ void commit_sample_line(const CollectedSampleLine& collected, int64_t log_lines_
     line.number = summary.samples;
     line.numbered = true;
     line.log_lines_before = log_lines_before;
-    TextOutput& out = summary.table;
+    TextOutput& out = summary.table.out;
     std::size_t begin = 0;
     for (std::size_t i = 0; i < std::size(summary_columns); ++i) {
         if (!column_written(summary_columns[i])) {
@@ -233,7 +198,7 @@ void commit_sample_line(const CollectedSampleLine& collected, int64_t log_lines_
         begin = collected.ends[i];
     }
     put_char(out, '\n');
-    end_line(summary);
+    end_table_lines(summary.table);
 }
 
 void summarise_skipped_entry(std::string_view directory, std::string_view name) {
@@ -250,22 +215,17 @@ void summarise_directory(DirectoryStatus status, std::string_view parent, std::s
     write_unnumbered_line(parent, name, name.empty() ? "" : "/", status_text, true);
 }
 
+bool was_read(SampleStatus status) {
+    return status == SampleStatus::extracted || status == SampleStatus::incomplete ||
+           status == SampleStatus::damaged;
+}
+
 bool run_summary_saw_problems() {
     return summary.problems;
 }
 
 int close_run_summary() {
-    std::FILE* file = summary.table.file;
-    if (file == nullptr) {
-        return 0;
-    }
-    summary.table.file = nullptr;
-    bool failed = std::fclose(file) != 0 || summary.write_failed;
-    if (failed) {
-        print_message(stdout, writeerror::incomplete_file, summary.table.path);
-        return 1;
-    }
-    return 0;
+    return close_table_file(summary.table);
 }
 
 }  // namespace capsift

@@ -10,6 +10,7 @@ void bind_worker_state(const WorkerState& state) {
     use_input_buffer(*state.input);
     use_text_block(state.writers_block);
     collect_sample_lines(state.line);
+    collect_sample_texts(state.texts);
 }
 
 }  // namespace capsift

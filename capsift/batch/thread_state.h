@@ -10,7 +10,9 @@
 //   into, and its bytes (`use_input_buffer`, which also forgets the key index);
 // - `record/text_output.cpp` `writers_block`: the writers' text block (`use_text_block`);
 // - `batch/run_summary.cpp` `collecting`: where the thread's summary lines are collected
-//   (`collect_sample_lines`).
+//   (`collect_sample_lines`);
+// - `batch/sample_texts.cpp` `collecting`: where the thread's parts of the run-wide texts
+//   (the peak table, the report) are collected (`collect_sample_texts`).
 // Bound where they change:
 // - `run/message_print.cpp` `capture`: where the thread's messages are collected; the
 //   scheduler binds a worker's to the slot of each sample it takes, and lets it go while
@@ -28,6 +30,7 @@
 
 #include "abif/input_buffer.h"
 #include "batch/run_summary.h"
+#include "batch/sample_texts.h"
 
 namespace capsift {
 
@@ -36,6 +39,7 @@ struct WorkerState {
     InputBuffer* input;
     char* writers_block;
     CollectedSampleLine* line;
+    CollectedSampleTexts* texts;
 };
 
 // Binds the calling thread's state to the worker's storage.
