@@ -12,7 +12,9 @@
 // - `batch/run_summary.cpp` `collecting`: where the thread's summary lines are collected
 //   (`collect_sample_lines`);
 // - `batch/sample_texts.cpp` `collecting`: where the thread's parts of the run-wide texts
-//   (the peak table, the report) are collected (`collect_sample_texts`).
+//   (the peak table, the report) are collected (`collect_sample_texts`), which also binds
+// - `run/message_print.cpp` `log_copy`: the copy of the sample's run-log lines that those
+//   parts take (`copy_run_log`).
 // Bound where they change:
 // - `run/message_print.cpp` `capture`: where the thread's messages are collected; the
 //   scheduler binds a worker's to the slot of each sample it takes, and lets it go while
