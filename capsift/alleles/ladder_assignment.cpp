@@ -23,7 +23,7 @@ namespace {
 constexpr double MAX_SHIFT_BP = 14;  // a ladder allele from its approximate size, at most
 // The tolerance of the next allele's place: a base, and a share of the spacing to it. Across
 // a gap of more than WIDE_GAP_BP, where the ladder leaves alleles out, the panel's spacing
-// is less sure (a real ladder spans 42.6 bp where the approximate sizes say 36), and the
+// is less sure (a real ladder spans 38.5 bp where the approximate sizes say 36), and the
 // share is larger.
 constexpr double STEP_TOLERANCE_BP = 0.6;
 constexpr double STEP_TOLERANCE_SHARE = 0.04;
@@ -37,7 +37,8 @@ constexpr double SCALE_LOW = 0.8;
 constexpr double SCALE_HIGH = 1.2;
 // A peak between two assigned alleles that is this high against the lower of them, and is
 // no split part of an allele (within SPLIT_BP of it), is unexplained: on real ladders the
-// other peaks of a locus, its stutters among them, stay well below their alleles.
+// other peaks of a locus, its stutters among them, reach 0.44 of the lower allele beside
+// them at the most.
 constexpr double UNEXPLAINED_RATIO = 0.6;
 constexpr double SPLIT_BP = 0.25;
 
