@@ -27,6 +27,8 @@
 #include <new>
 
 #include "abif/input_buffer.h"
+#include "batch/calling_setup.h"
+#include "batch/genotype_table.h"
 #include "batch/pipeline.h"
 #include "batch/run_progress.h"
 #include "batch/run_summary.h"
@@ -50,7 +52,8 @@ constexpr int TICKETS_PER_WORKER = 4;
 struct Ticket {
     FilenamesInfo names;
     char sample_name[TEXT_BUFFER_SIZE];
-    bool named;  // the names fitted
+    bool named;         // the names fitted
+    SampleGroup group;  // the sample's group, for the calling of alleles
 };
 
 // A sample that a worker has taken, from its ticket until it is committed: a worker has
@@ -65,7 +68,8 @@ struct Slot {
     bool partly_committed;  // some of the sample's messages are committed already
     int64_t log_lines_before;
     MessageCapture messages;
-    const CollectedSampleLine* line;  // the worker's, which holds the sample's summary line
+    const CollectedSampleLine* line;      // the worker's, which holds the sample's summary line
+    const CollectedGenotypes* genotypes;  // the worker's, which holds its genotype lines
     Condition* turn;  // the worker's: its sample, or the messages collected so far, were
                       // committed, or the sample may be written
 };
@@ -76,11 +80,13 @@ constexpr int SLOTS_PER_WORKER = 2;
 enum class ContextState { not_yet_made, made, short_of_memory };
 
 struct Worker {
-    Fsa fsa;           // its own record, with the run's settings and the names of its sample
-    SizingRun sizing;  // its own sizing of fragments, with "-size"
+    Fsa fsa;             // its own record, with the run's settings and the names of its sample
+    SizingRun sizing;    // its own sizing of fragments, with "-size"
+    CallingRun calling;  // its own calls, with "-alleles"; the run's panel and ladders
     InputBuffer* input;
     char* writers_block;
-    CollectedSampleLine line;  // of the sample it writes: made after its previous commit
+    CollectedSampleLine line;      // of the sample it writes: made after its previous commit
+    CollectedGenotypes genotypes;  // as `line`
     Slot slots[SLOTS_PER_WORKER];
     Condition turn;        // what the worker waits for came
     ContextState context;  // under the lock
@@ -170,6 +176,7 @@ bool commit_sample(Slot& slot, bool drop) {
         return true;
     }
     commit_sample_line(*slot.line, slot.log_lines_before);
+    commit_genotype_lines(*slot.genotypes);
     flush_run_log();
     const FilenamesInfo& names = run.context->fsa.filenames;
     return !traced() || end_trace_file(names.trace_filename, "stopped.",
@@ -255,6 +262,7 @@ void take_ticket(Worker& worker, Slot& slot) {
     worker.fsa.filenames = ticket.names;
     static_cast<void>(join_texts(slot.sample_name, TEXT_BUFFER_SIZE, {ticket.sample_name}));
     slot.named = ticket.named;
+    worker.calling.group = ticket.group;
     slot.sample = run.taken++;
     slot.finished = false;
     run.holders[slot.sample % run.holder_count] = &slot;
@@ -284,7 +292,8 @@ void extract_in_turn(Worker& worker, Slot& slot, Slot& previous) {
     commit_ready();  // the trace line of a sample that is the oldest at once
     release_lock(run.lock);
     capture_messages(&slot.messages);
-    const PreparedSample prepared = prepare_named_sample(worker.fsa, worker.sizing, slot.named);
+    const PreparedSample prepared =
+        prepare_named_sample(worker.fsa, worker.sizing, worker.calling, slot.named);
     take_lock(run.lock);
     while (!may_write(slot, previous)) {
         wait_for(worker.turn, run.lock);
@@ -307,6 +316,8 @@ void release_worker(Worker& worker) {
     free_input_buffer(worker.input);
     std::free(worker.writers_block);
     std::free(worker.line.text);
+    std::free(worker.genotypes.text);
+    free_worker_calling(worker.calling);
     for (Slot& slot : worker.slots) {
         std::free(slot.messages.log_text);
         std::free(slot.messages.output_text);
@@ -325,6 +336,7 @@ bool make_slot(Slot& slot, Worker& worker) {
                      &slot};
     slot.sample = -1;
     slot.line = &worker.line;
+    slot.genotypes = &worker.genotypes;
     slot.turn = &worker.turn;
     return slot.messages.log_text != nullptr && slot.messages.output_text != nullptr;
 }
@@ -352,12 +364,15 @@ int make_worker(Worker& worker, const CollectedS& context) {
         failed |= make_ComputedPeaks(worker.fsa.computed_peaks);
         failed |= make_sizing_work(worker.sizing.work);
     }
+    failed |= make_worker_calling(worker.fsa, worker.calling, context.calling);
+    worker.genotypes = {static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK)), 0, false,
+                        SampleCallOutcome::called};
     worker.input = make_input_buffer();
     worker.writers_block = static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK));
     worker.line = {
         static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK)), 0, 0, SampleStatus::skipped, false, 0};
-    made =
-        worker.input != nullptr && worker.writers_block != nullptr && worker.line.text != nullptr;
+    made = worker.input != nullptr && worker.writers_block != nullptr &&
+           worker.line.text != nullptr && worker.genotypes.text != nullptr;
     return failed != 0 || !made ? 1 : 0;
 }
 
@@ -373,6 +388,7 @@ void work(void* argument) {
         use_input_buffer(*worker.input);
         use_text_block(worker.writers_block);
         collect_sample_lines(&worker.line);
+        collect_genotype_lines(&worker.genotypes);
     }
     take_lock(run.lock);
     // A worker leaves once no ticket is left for it and none will come (or the run stops),
@@ -472,12 +488,14 @@ bool commit_before_own_output() {
 }
 
 // Leaves the sample's ticket for the workers.
-void leave_ticket(const FilenamesInfo& names, const char* sample_name, bool named) {
+void leave_ticket(const FilenamesInfo& names, const char* sample_name, bool named,
+                  SampleGroup group) {
     // The slot's last ticket has been taken, so no worker reads it now.
     Ticket& ticket = run.tickets[run.issued % run.ticket_count];
     ticket.names = names;
     static_cast<void>(join_texts(ticket.sample_name, TEXT_BUFFER_SIZE, {sample_name}));
     ticket.named = named;
+    ticket.group = group;
     take_lock(run.lock);
     ++run.issued;
     signal_one(run.for_workers);
@@ -551,7 +569,7 @@ int hand_over_sample(CollectedS& context, const char* sample_name) {
     if (ended) {
         return 1;
     }
-    leave_ticket(context.fsa.filenames, sample_name, named);
+    leave_ticket(context.fsa.filenames, sample_name, named, context.calling.group);
     return 0;
 }
 

@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Writing of the summary table. A line is formatted into one block of memory and handed
-// to the unbuffered file in one write, then the stream's state is checked; a line that
-// did not reach the file whole (a full disk) is taken back, the file cut to its last
-// whole line, and no line follows it, so that the file only ever holds whole lines.
-// Texts go in as they are, except the bytes that would break the table's shape, its
-// quoting in the usual readers or its encoding: a tab, a line end, a backslash and a
-// double quote are written as escapes, and so is every other byte below 0x20 and every
-// byte that is not part of valid UTF-8. Nothing here allocates; the block lives as long
-// as the run.
+// to the file whole (batch/run_table.h). Texts go in as they are, except the bytes that would break
+// the table's shape, its quoting in the usual readers or its encoding: a tab, a line end, a
+// backslash and a double quote are written as escapes, and so is every other byte below 0x20 and
+// every byte that is not part of valid UTF-8. Nothing here allocates; the block lives as long as
+// the run.
 #include "batch/run_summary.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "batch/run_table.h"
 #include "record/limits.h"
 #include "record/text_output.h"
 #include "run/bounded_text.h"
@@ -26,12 +24,10 @@ namespace capsift {
 namespace {
 
 struct RunSummary {
-    TextOutput table;   // the open table; `table.file` is null when none is written
-    int32_t samples;    // samples numbered so far
-    bool problems;      // a sample not extracted, a directory not opened or visited
-    bool write_failed;  // a line or the header did not reach the file in full
-    int64_t whole;      // bytes of the whole lines in the file
-    bool sizing;        // the four fields of the sizing end every line
+    RunTable file;    // the open table, when one is written
+    int32_t samples;  // samples numbered so far
+    bool problems;    // a sample not extracted, a directory not opened or visited
+    bool sizing;      // the four fields of the sizing end every line
     // The table's own text block: the table stays open while the writers use theirs.
     char block[TEXT_OUTPUT_BLOCK];
 };
@@ -166,24 +162,6 @@ void end_fields(TextOutput& out) {
     put_char(out, '\n');
 }
 
-// Hands the line in the block to the file, whole; a line that did not reach it whole is
-// taken back, and the table is written no further.
-void end_line(RunSummary& s) {
-    const auto length = static_cast<int64_t>(s.table.used);
-    flush_text_output(s.table);
-    if (std::fflush(s.table.file) != 0 || std::ferror(s.table.file) != 0) {
-        s.write_failed = true;
-        truncate_written_file(s.table.file, s.whole);
-        return;
-    }
-    s.whole += length;
-}
-
-// Whether lines go to a table: one is open, and no line of it has been lost.
-bool writing(const RunSummary& s) {
-    return s.table.file != nullptr && !s.write_failed;
-}
-
 constexpr const char* status_name(SampleStatus status) {
     switch (status) {
         case SampleStatus::extracted:
@@ -211,8 +189,8 @@ void put_status(TextOutput& out, const char* status) {
 bool start_unnumbered_line(std::string_view parent, std::string_view name, std::string_view tail,
                            const char* status) {
     summary.problems = true;
-    TextOutput& out = summary.table;
-    if (!writing(summary)) {
+    TextOutput& out = summary.file.out;
+    if (!run_table_writing(summary.file)) {
         return false;
     }
     put_char(out, '\t');
@@ -276,8 +254,8 @@ void write_sample_line(SampleStatus status, bool not_sized, int32_t files_writte
                        int64_t log_lines_before, PutFields put_fields, PutSizing put_sizing) {
     raise_counter(summary.samples);
     summary.problems = summary.problems || status != SampleStatus::extracted || not_sized;
-    TextOutput& out = summary.table;
-    if (!writing(summary)) {
+    TextOutput& out = summary.file.out;
+    if (!run_table_writing(summary.file)) {
         return;
     }
     put_signed(out, summary.samples);
@@ -285,7 +263,7 @@ void write_sample_line(SampleStatus status, bool not_sized, int32_t files_writte
     put_closing_fields(out, files_written, log_lines_before);
     put_sizing(out);
     put_char(out, '\n');
-    end_line(summary);
+    end_run_table_line(summary.file);
 }
 
 }  // namespace
@@ -293,26 +271,17 @@ void write_sample_line(SampleStatus status, bool not_sized, int32_t files_writte
 int open_run_summary(const char* path, bool sizing) {
     summary.samples = 0;
     summary.problems = false;
-    summary.write_failed = false;
-    summary.whole = 0;
     summary.sizing = sizing;
-    std::FILE* file = open_for_writing(path, WriteMode::truncate, NameOrigin::user);
-    if (file == nullptr) {
-        print_message(stdout, ioerror::cannot_open_output, path);
+    if (open_run_table(summary.file, path, summary.block) != 0) {
         return 1;
     }
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    summary.table.file = file;
-    summary.table.path = path;
-    summary.table.block = summary.block;
-    summary.table.capacity = TEXT_OUTPUT_BLOCK;
     // The header without its line end, so that the sizing's names can follow.
-    put_text(summary.table, header, sizeof header - 2);
+    put_text(summary.file.out, header, sizeof header - 2);
     if (sizing) {
-        put_literal(summary.table, sizing_header);
+        put_literal(summary.file.out, sizing_header);
     }
-    put_char(summary.table, '\n');
-    end_line(summary);
+    put_char(summary.file.out, '\n');
+    end_run_table_line(summary.file);
     return 0;
 }
 
@@ -353,9 +322,9 @@ void summarise_skipped_entry(std::string_view directory, std::string_view name) 
         return;
     }
     if (start_unnumbered_line(directory, name, "", status_name(SampleStatus::skipped))) {
-        put_closing_fields(summary.table, 0, run_log_lines());
-        end_fields(summary.table);
-        end_line(summary);
+        put_closing_fields(summary.file.out, 0, run_log_lines());
+        end_fields(summary.file.out);
+        end_run_table_line(summary.file);
     }
 }
 
@@ -365,9 +334,9 @@ void summarise_directory(DirectoryStatus status, std::string_view parent, std::s
     }
     const char* status_text = status == DirectoryStatus::not_opened ? "not_opened" : "not_visited";
     if (start_unnumbered_line(parent, name, name.empty() ? "" : "/", status_text)) {
-        put_literal(summary.table, "\t\t\t\t");
-        end_fields(summary.table);
-        end_line(summary);
+        put_literal(summary.file.out, "\t\t\t\t");
+        end_fields(summary.file.out);
+        end_run_table_line(summary.file);
     }
 }
 
@@ -376,17 +345,7 @@ bool run_summary_saw_problems() {
 }
 
 int close_run_summary() {
-    std::FILE* file = summary.table.file;
-    if (file == nullptr) {
-        return 0;
-    }
-    summary.table.file = nullptr;
-    bool failed = std::fclose(file) != 0 || summary.write_failed;
-    if (failed) {
-        print_message(stdout, writeerror::incomplete_file, summary.table.path);
-        return 1;
-    }
-    return 0;
+    return close_run_table(summary.file);
 }
 
 }  // namespace capsift

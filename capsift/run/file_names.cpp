@@ -39,7 +39,8 @@ void inic_FilenamesInfo(FilenamesInfo& names) {
         &names.Capillary_data_filename, &names.MachTracOffSscan_data_filename,
         &names.Dye_data_filename,       &names.computed_genotype_filename,
         &names.ABI_genotype_filename,   &names.summary_filename,
-        &names.size_standard,
+        &names.size_standard,           &names.allele_panel,
+        &names.genotypes_filename,      &names.Alleles_data_filename,
     };
     for (NameBuffer* buffer : emptied) {
         (*buffer)[0] = '\0';
@@ -55,6 +56,7 @@ void inic_FilenamesInfo(FilenamesInfo& names) {
     names.peakdata = "_PeakData";
     names.statdata = "_StatData";
     names.peakd1data = "_CPeakData";
+    names.allelesdata = "_Alleles";
     names.capdata = "_CapData";
     names.mtodata = "_MtoData";
     names.dyedata = "_DyeData";

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "batch/calling_setup.h"
 #include "batch/directory_scan.h"
+#include "batch/genotype_table.h"
 #include "batch/parallel_run.h"
 #include "batch/pipeline.h"
 #include "batch/recursive_walk.h"
@@ -65,14 +67,18 @@ int open_progress_files(const FilenamesInfo& names, const Parameters& parameters
          empty_trace_file(names.trace_filename, trace_file_origin(names.trace_filename_given)) !=
              0) ||
         (names.summary_filename[0] != '\0' &&
-         open_run_summary(names.summary_filename, parameters.abicpeakout == 1) != 0)) {
+         open_run_summary(names.summary_filename, parameters.abicpeakout == 1) != 0) ||
+        (names.genotypes_filename[0] != '\0' &&
+         open_genotype_table(names.genotypes_filename) != 0)) {
+        static_cast<void>(close_run_summary());
         return 1;
     }
     outlog = open_for_writing(names.log_filename, WriteMode::truncate, NameOrigin::capsift);
     if (outlog == nullptr) {
         print_message(stdout, ioerror::cannot_open_output, names.log_filename);
-        // The run ends with status 1 whatever became of the summary table.
+        // The run ends with status 1 whatever became of the run-wide tables.
         static_cast<void>(close_run_summary());
+        static_cast<void>(close_genotype_table());
         return 1;
     }
     return 0;
@@ -96,15 +102,18 @@ int answer_without_running(const RunSwitches& switches, const char* program_name
     return -1;
 }
 
-// The exit status once the run mode has ended with `status`: 1 when the summary table
-// could not be written in full; with "-strict", 2 for a run in which something was
-// not extracted, opened or visited, or that found no sample at all to process.
+// The exit status once the run mode has ended with `status`: 1 when the summary table or
+// the genotype table could not be written in full; with "-strict", 2 for a run in which
+// something was not extracted, opened or visited, a sample's alleles are to be reviewed,
+// had no ladder or were not sized, or that found no sample at all to process.
 int final_status(int status, const RunSwitches& switches) {
-    if (close_run_summary() != 0) {
+    const bool summary_failed = close_run_summary() != 0;
+    if (close_genotype_table() != 0 || summary_failed) {
         return 1;
     }
     if (status == 0 && switches.strictflag &&
-        (run_summary_saw_problems() || samples_finished(run_tally()) == 0)) {
+        (run_summary_saw_problems() || calling_saw_problems() ||
+         samples_finished(run_tally()) == 0)) {
         return 2;
     }
     return status;
@@ -205,6 +214,10 @@ int run_capsift(int argc, char** argv) {
     if (int answer = answer_without_running(switches, argc > 0 ? argv[0] : ""); answer >= 0) {
         free_CollectedS(context);
         return answer;
+    }
+    if (CallingSetup calling = prepare_calling(context); calling != CallingSetup::run) {
+        free_CollectedS(context);
+        return calling == CallingSetup::answered ? 0 : 1;
     }
     if (prepare_sizing(context) != 0) {
         free_CollectedS(context);

@@ -207,6 +207,22 @@ inline constexpr const char* samefileerrormsg[] = {
     "The files %s and %s are the same file.\n",
 };
 
+// The calling of alleles ("-alleles", "-genotypes"): a panel that cannot be used, or a
+// genotype table without calls, ends the run before any sample; a refused ladder is told
+// in the run log with the ladder sample's lines.
+inline constexpr const char* alleleserrormsg[] = {
+    "The option %s needs the option %s.\n",
+    "Line %d of the panel file %s is refused: %s\n",
+    "The panel file %s is refused: %s\n",
+    "The panel file %s is larger than %d bytes.\n",
+    "The allelic ladder %s is refused at the locus %s.\n",
+};
+
+// The answer to "-alleles list": a built-in kit and its loci.
+inline constexpr const char* allelesinfomsg[] = {
+    "%s: %s\n",
+};
+
 // The answer to "-version": the program's name and version.
 inline constexpr const char* versionmsg[] = {
     "capsift %s\n",
@@ -279,6 +295,14 @@ enum class runlockerror : int16_t { directory_in_use };
 enum class versioninfo : int16_t { name_and_version };
 enum class loaderror : int16_t { cut_short };
 enum class samefileerror : int16_t { same_file };
+enum class alleleserror : int16_t {
+    needs_alleles,
+    panel_line_refused,
+    panel_refused,
+    panel_too_large,
+    ladder_refused,
+};
+enum class allelesinfo : int16_t { kit_and_loci };
 
 // The names that go into the texts as arguments.
 enum class tagconstant : int16_t {
@@ -328,6 +352,10 @@ inline constexpr const char* const* catalogue_table<loaderror> = loaderrormsg;
 template <>
 inline constexpr const char* const* catalogue_table<samefileerror> = samefileerrormsg;
 template <>
+inline constexpr const char* const* catalogue_table<alleleserror> = alleleserrormsg;
+template <>
+inline constexpr const char* const* catalogue_table<allelesinfo> = allelesinfomsg;
+template <>
 inline constexpr const char* const* catalogue_table<tagconstant> = tagconstants;
 template <>
 inline constexpr const char* const* catalogue_table<structtag> = mallocstructtag;
@@ -360,6 +388,9 @@ static_assert(static_cast<std::size_t>(versioninfo::name_and_version) + 1 == std
 static_assert(static_cast<std::size_t>(loaderror::cut_short) + 1 == std::size(loaderrormsg));
 static_assert(static_cast<std::size_t>(samefileerror::same_file) + 1 ==
               std::size(samefileerrormsg));
+static_assert(static_cast<std::size_t>(alleleserror::ladder_refused) + 1 ==
+              std::size(alleleserrormsg));
+static_assert(static_cast<std::size_t>(allelesinfo::kit_and_loci) + 1 == std::size(allelesinfomsg));
 static_assert(static_cast<std::size_t>(tagconstant::MAX_OUTPUT_BYTE_NUMBER) + 1 ==
               std::size(tagconstants));
 static_assert(static_cast<std::size_t>(structtag::DIRNAMES) < std::size(mallocstructtag));

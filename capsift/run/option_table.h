@@ -34,6 +34,8 @@ enum OptionNumber : int32_t {
     HELP_LONG,
     THREADS,
     SIZE,
+    ALLELES,
+    GENOTYPES,
     OPTION_COUNT,  // not an option: the number of options
 };
 
@@ -100,6 +102,13 @@ inline constexpr OptionRow option_table[] = {
      "find and size the peaks of every sample against a size standard: auto (the one each "
      "sample names), a built-in standard's name, or a file of sizes; writes _CPeakData",
      "none"},
+    {"-alleles", OptionKind::takes_value, ALLELES, "KIT",
+     "call STR alleles against the run folder's allelic ladders: a built-in kit (any case), "
+     "a panel file, or list for the built-in kits and their loci; sizes with -size auto "
+     "unless -size is given; writes _Alleles",
+     "none"},
+    {"-genotypes", OptionKind::takes_value, GENOTYPES, "FILE",
+     "write the genotype table of the run, one line per sample and locus; needs -alleles", "none"},
 };
 
 static_assert(std::size(option_table) == OPTION_COUNT);

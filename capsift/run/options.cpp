@@ -186,6 +186,12 @@ int read_option(OptionNumber option, const char* value, FilenamesInfo& names, Pa
         case SIZE:
             switches.refused += read_non_empty_value(names.size_standard, value, word);
             return 0;
+        case ALLELES:
+            switches.refused += read_non_empty_value(names.allele_panel, value, word);
+            return 0;
+        case GENOTYPES:
+            switches.refused += read_non_empty_value(names.genotypes_filename, value, word);
+            return 0;
         case THREADS:
             switches.refused += read_thread_count(switches.threads, value, word);
             return 0;
