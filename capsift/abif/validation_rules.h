@@ -13,29 +13,7 @@
 
 namespace capsift {
 
-inline constexpr const char* veterrormessage[] = {
-    "Vetrules: The 'Bn Joda' keyword is meaningless. It can be 'LIZ'.\n",
-    "Vetrules: The 'PAT' should be 'PET'.\n",
-    "Vetrules: The 'UND' should be '6FAM'.\n",
-    "Vetrules: The 'ER' should be '6FAM'.\n",
-    "Vetrules: The line number should be between 1-16 in the 3100 machine.\n",
-    "Vetrules: The Electrophoresis Start <> Electrophoresis Stop datetime is invalid.\n",
-    "Vetrules: The Electrophoresis Start <> Data Collection Start datetime is invalid.\n",
-    "Vetrules: The Electrophoresis Stop  <> Data Collection Stop datetime is invalid.\n",
-    "Vetrules: The Data Collection Sart  <> Data Collection Stop datetime is invalid.\n",
-    "Vetrules: The Electrophoresis Start Date is invalid.\n",
-    "Vetrules: The Electrophoresis Start Time is invalid.\n",
-    "Vetrules: The Electrophoresis Stop Date is invalid.\n",
-    "Vetrules: The Electrophoresis Stop Time is invalid.\n",
-    "Vetrules: The Data Collection Start Date is invalid.\n",
-    "Vetrules: The Data Collection Start Time is invalid.\n",
-    "Vetrules: The Data Collection Stop Date is invalid.\n",
-    "Vetrules: The Data Collection Stop Time is invalid.\n",
-    "Vetrules: STAT Anal. DATE is invalid.\n",
-    "Vetrules: STAT Anal. TIME is invalid.\n",
-};
-
-// The names of the texts above; the value of a name is its position.
+// The rules, one row each: the name and the text of its finding.
 enum class vetrule : int16_t {
     bn_joda_dye_name,
     pat_dye_name,
@@ -56,10 +34,39 @@ enum class vetrule : int16_t {
     collection_stop_time,
     stat_date,
     stat_time,
+    count,  // not a rule: the number of rules
 };
-static_assert(static_cast<std::size_t>(vetrule::stat_time) + 1 == std::size(veterrormessage));
-template <>
-inline constexpr const char* const* catalogue_table<vetrule> = veterrormessage;
+inline constexpr MessageRow<vetrule> veterrormessage[] = {
+    {vetrule::bn_joda_dye_name,
+     "Vetrules: The 'Bn Joda' keyword is meaningless. It can be 'LIZ'.\n"},
+    {vetrule::pat_dye_name, "Vetrules: The 'PAT' should be 'PET'.\n"},
+    {vetrule::und_dye_name, "Vetrules: The 'UND' should be '6FAM'.\n"},
+    {vetrule::er_dye_name, "Vetrules: The 'ER' should be '6FAM'.\n"},
+    {vetrule::lane_number,
+     "Vetrules: The line number should be between 1-16 in the 3100 machine.\n"},
+    {vetrule::electrophoresis_order,
+     "Vetrules: The Electrophoresis Start <> Electrophoresis Stop datetime is invalid.\n"},
+    {vetrule::start_order,
+     "Vetrules: The Electrophoresis Start <> Data Collection Start datetime is invalid.\n"},
+    {vetrule::stop_order,
+     "Vetrules: The Electrophoresis Stop  <> Data Collection Stop datetime is invalid.\n"},
+    {vetrule::collection_order,
+     "Vetrules: The Data Collection Sart  <> Data Collection Stop datetime is invalid.\n"},
+    {vetrule::electrophoresis_start_date, "Vetrules: The Electrophoresis Start Date is invalid.\n"},
+    {vetrule::electrophoresis_start_time, "Vetrules: The Electrophoresis Start Time is invalid.\n"},
+    {vetrule::electrophoresis_stop_date, "Vetrules: The Electrophoresis Stop Date is invalid.\n"},
+    {vetrule::electrophoresis_stop_time, "Vetrules: The Electrophoresis Stop Time is invalid.\n"},
+    {vetrule::collection_start_date, "Vetrules: The Data Collection Start Date is invalid.\n"},
+    {vetrule::collection_start_time, "Vetrules: The Data Collection Start Time is invalid.\n"},
+    {vetrule::collection_stop_date, "Vetrules: The Data Collection Stop Date is invalid.\n"},
+    {vetrule::collection_stop_time, "Vetrules: The Data Collection Stop Time is invalid.\n"},
+    {vetrule::stat_date, "Vetrules: STAT Anal. DATE is invalid.\n"},
+    {vetrule::stat_time, "Vetrules: STAT Anal. TIME is invalid.\n"},
+};
+static_assert(rows_in_order(veterrormessage));
+constexpr const auto& catalogue_rows(vetrule) {
+    return veterrormessage;
+}
 
 // Printed unchecked, by a name picked at run time: none may take an argument.
 static_assert(message_format::take_no_argument(veterrormessage));

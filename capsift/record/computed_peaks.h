@@ -28,6 +28,7 @@ struct ComputedPeak {
     int64_t area;          // the trace over begin..end above the line joining its ends
     double size;           // base pairs, or NO_SIZE
     double standard_size;  // the matched standard fragment's size, or NO_SIZE
+    bool off_scale;        // begin..end meets a region that the file marks off scale
 };
 
 // Whether a sample was sized, or the one reason why not.

@@ -60,10 +60,10 @@ constexpr bool fills(const char* text) {
 }
 
 // Whether a table's texts take no argument.
-template <std::size_t N>
-constexpr bool take_no_argument(const char* const (&table)[N]) {
-    for (const char* text : table) {
-        if (!fills<>(text)) {
+template <class Name, std::size_t N>
+constexpr bool take_no_argument(const MessageRow<Name> (&table)[N]) {
+    for (const MessageRow<Name>& row : table) {
+        if (!fills<>(row.text)) {
             return false;
         }
     }

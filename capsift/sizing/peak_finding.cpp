@@ -395,6 +395,7 @@ int32_t find_peaks(std::span<const int32_t> trace, const PeakSettings& settings,
         p.area = area_above_line(trace, p.begin, p.end);
         p.size = NO_SIZE;
         p.standard_size = NO_SIZE;
+        p.off_scale = false;
     }
     return count;
 }

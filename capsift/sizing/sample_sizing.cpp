@@ -10,6 +10,7 @@
 
 #include "record/closed_containers.h"
 #include "record/text_output.h"
+#include "sizing/off_scale.h"
 #include "sizing/raw_baseline.h"
 
 namespace capsift {
@@ -70,6 +71,7 @@ void find_all_peaks(const Fsa& fsa, ComputedPeaks& c, SizingWork& s) {
         std::span<ComputedPeak> row(c.rows[d], static_cast<size_t>(PEAK_DATA_LENGTH));
         c.counts[d] = find_peaks(trace, peak_settings(fsa, d), s.work, row, c.truncated[d]);
     }
+    mark_off_scale(fsa, sized_trace_starts(fsa, analysed), {s.trace, length}, c);
 }
 
 // The first STAT record that has the field, among the sample's.

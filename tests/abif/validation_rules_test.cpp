@@ -20,7 +20,7 @@ using reader_test::LogCapture;
 constexpr vetrule kRule = vetrule::collection_start_date;
 
 std::string vet(int16_t index) {
-    return veterrormessage[index];
+    return veterrormessage[index].text;
 }
 std::string vet(vetrule rule) {
     return vet(static_cast<int16_t>(rule));

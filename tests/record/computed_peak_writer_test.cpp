@@ -38,7 +38,7 @@ class ComputedPeakWriterTest : public WriterTest {
         for (int32_t k = 0; k < count; ++k) {
             c.rows[d][k] = {10 * k,     100 + k,  10 * k - 2,
                             10 * k + 3, 1000 + k, k == 0 ? NO_SIZE : 1.5 * k,
-                            NO_SIZE};
+                            NO_SIZE,    false};
         }
         c.counts[d] = count;
     }

@@ -231,7 +231,7 @@ std::vector<ComputedPeak> plain_peaks(const std::vector<int32_t>& t, const PeakS
                                       p.walk(top, 1, right, above / 2) - top);
         if (half_width + 1 >= settings.min_width) {
             peaks.push_back({top, t[top], p.walk(top, -1, left, above / 20),
-                             p.walk(top, 1, right, above / 20), 0, NO_SIZE, NO_SIZE});
+                             p.walk(top, 1, right, above / 20), 0, NO_SIZE, NO_SIZE, false});
         }
     }
     return peaks;
