@@ -8,6 +8,7 @@
 // give every file as the one-thread run does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -62,12 +63,14 @@ struct Peak {
     const char* designation;
     int height;
     double offset_bp = 0;  // beside the allele: -4 a stutter, -1 a minus-A peak
+    bool off_scale = false;
 };
 
 support::Fragment fragment(const Peak& peak) {
     const capsift::Panel& panel = cofiler();
     const capsift::Locus& locus = panel.loci[capsift::find_locus(panel, peak.locus)];
-    return {locus.dye, allele_bp(peak.locus, peak.designation) + peak.offset_bp, peak.height};
+    return {locus.dye, allele_bp(peak.locus, peak.designation) + peak.offset_bp, peak.height,
+            peak.off_scale};
 }
 
 // A sample of the run folder: its file name and its peaks.
@@ -110,7 +113,7 @@ std::vector<Peak> case_peaks() {
             {"TH01", "6", 100, -1.0},                            // the minus-A peak of 6
             {"TPOX", "8", 900},          {"TPOX", "10.2", 800},  // a microvariant off the ladder
             {"CSF1PO", "11", 30},                                // drops out below the threshold
-            {"D7S820", "9", 700},        {"D7S820", "12", 650}};
+            {"D7S820", "9", 700},        {"D7S820", "12", 650, 0, true}};  // off scale
 }
 
 void write_planned(const fs::path& folder, const Planned& planned) {
@@ -244,7 +247,7 @@ TEST(AlleleRun, CallsKnownAllelesAgainstTheFolderLadder) {
         {"B01_case.fsa", "TH01", "6,9.3", "called", ""},  // its minus-A peak left out
         {"B01_case.fsa", "TPOX", "8,10.2", "review", "off_ladder"},
         {"B01_case.fsa", "CSF1PO", "", "no_call", ""},
-        {"B01_case.fsa", "D7S820", "9,12", "called", ""},
+        {"B01_case.fsa", "D7S820", "9,12", "review", "off_scale"},
         {"C01_positive_control.fsa", "TH01", "8,9.3", "called", ""},
         {"C01_positive_control.fsa", "TPOX", "8", "called", ""},
         {"C02_Positive Control.fsa", "D3S1358", "14,16", "review", "control_mismatch"},
@@ -267,6 +270,17 @@ TEST(AlleleRun, CallsKnownAllelesAgainstTheFolderLadder) {
     for (const char* why : {"\tstutter\t", "\tminus_a\t", "\tbelow_threshold\t"}) {
         EXPECT_NE(alleles.find(why), std::string::npos) << why << alleles;
     }
+    // The computed peaks end in their off-scale mark, which only a run that calls adds.
+    const std::vector<std::string> peaks =
+        split(read_file(run.dir.path() / "output" / "B01_case_CPeakData.dat"), '\n');
+    EXPECT_EQ(peaks.front(),
+              "dye\tdye_name\tposition\theight\tbegin\tend\tarea\tsize\tstandard_size\toff_scale");
+    // Of the kit's dyes, the off-scale allele's peak alone is marked.
+    EXPECT_EQ(std::count_if(peaks.begin(), peaks.end(),
+                            [](const std::string& line) {
+                                return !line.starts_with("4\t") && line.ends_with("\t1");
+                            }),
+              1);
 }
 
 TEST(AlleleRun, StrictCountsSamplesToReviewAndFoldersWithoutALadder) {
