@@ -370,7 +370,7 @@ int make_worker(Worker& worker, const CollectedS& context) {
     worker.input = make_input_buffer();
     worker.writers_block = static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK));
     worker.line = {
-        static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK)), 0, 0, SampleStatus::skipped, false, 0};
+        static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK)), {}, SampleStatus::skipped, false};
     made = worker.input != nullptr && worker.writers_block != nullptr &&
            worker.line.text != nullptr && worker.genotypes.text != nullptr;
     return failed != 0 || !made ? 1 : 0;

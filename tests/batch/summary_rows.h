@@ -37,13 +37,15 @@ enum Column {
     LOG_FIRST,
     LOG_LAST,
     LOG_LINES,
+    SAMPLE_NAME,
+    WELL,
     COLUMNS,
 };
 
 inline const std::string kHeader =
     "number\tinput\toutput\tstatus\tmodel\tinstrument\tdyes\tdye_names\traw_scans\t"
     "analysed_scans\tcapillary_points\tpeaks\trun_date\tfiles_written\tlog_first\tlog_last\t"
-    "log_lines\n";
+    "log_lines\tsample_name\twell\n";
 
 inline std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
