@@ -67,7 +67,8 @@ int open_progress_files(const FilenamesInfo& names, const Parameters& parameters
          empty_trace_file(names.trace_filename, trace_file_origin(names.trace_filename_given)) !=
              0) ||
         (names.summary_filename[0] != '\0' &&
-         open_run_summary(names.summary_filename, parameters.abicpeakout == 1) != 0) ||
+         open_run_summary(names.summary_filename, parameters.abicpeakout == 1,
+                          parameters.abialleleout == 1) != 0) ||
         (names.genotypes_filename[0] != '\0' &&
          open_genotype_table(names.genotypes_filename) != 0)) {
         static_cast<void>(close_run_summary());

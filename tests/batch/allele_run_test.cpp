@@ -195,9 +195,9 @@ Calls read_calls(const std::string& table, std::vector<std::string>& order) {
     return calls;
 }
 
-const std::vector<std::string> RUN_ARGS = {"-batch",  "-idpath",    "input",
-                                           "-odpath", "output",     "-alleles",
-                                           "COFILER", "-genotypes", "calls.tsv"};
+const std::vector<std::string> RUN_ARGS = {"-batch",    "-idpath",  "input",      "-odpath",
+                                           "output",    "-alleles", "COFILER",    "-genotypes",
+                                           "calls.tsv", "-summary", "summary.tsv"};
 
 struct CalledRun {
     TempDir dir;
@@ -263,6 +263,21 @@ TEST(AlleleRun, CallsKnownAllelesAgainstTheFolderLadder) {
         EXPECT_EQ(call.status, e.status);
         EXPECT_EQ(call.flags, e.flags);
     }
+    // The summary's column of the loci called, or assigned on a ladder.
+    const std::vector<std::string> summary = split(read_file(run.dir.path() / "summary.tsv"), '\n');
+    ASSERT_FALSE(summary.empty());
+    const std::vector<std::string> columns = split(summary.front(), '\t');
+    EXPECT_EQ(columns.back(), "loci_called");
+    std::map<std::string, std::string> loci_called;
+    for (size_t k = 1; k < summary.size(); ++k) {
+        const std::vector<std::string> f = split(summary[k], '\t');
+        if (f.size() == columns.size()) {
+            loci_called[fs::path(f[1]).filename().string()] = f.back();
+        }
+    }
+    EXPECT_EQ(loci_called["B01_case.fsa"], "4/7");
+    EXPECT_EQ(loci_called["C01_positive_control.fsa"], "7/7");
+    EXPECT_EQ(loci_called["Z01_Cofiler_Ladder.fsa"], "7/7");
     // The allele file tells why a peak of a locus was not called.
     const std::string alleles = read_file(run.dir.path() / "output" / "B01_case_Alleles.dat");
     EXPECT_EQ(split(alleles, '\n').front(),
