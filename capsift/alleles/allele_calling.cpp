@@ -34,7 +34,7 @@ void keep_peak(const ComputedPeak& p, int32_t dye, int32_t index, LocusCalls& l)
     peak.position = p.position;
     peak.height = p.height;
     peak.size = p.size;
-    peak.off_scale = peak_off_scale(p);
+    peak.off_scale = p.off_scale;
     if (l.peak_count < MAX_LOCUS_PEAKS) {
         l.peaks[l.peak_count++] = peak;
         return;
@@ -86,6 +86,19 @@ bool artefact_of_higher(const Locus& locus, const LocusCalls& l, const int32_t* 
     return false;
 }
 
+// The locus's peaks from the highest down, the smaller size first among equal heights; an
+// insertion sort, since a locus has a few peaks and std::stable_sort may allocate.
+void height_order(const LocusCalls& l, int32_t* order) {
+    for (int32_t k = 0; k < l.peak_count; ++k) {
+        int32_t at = k;
+        while (at > 0 && l.peaks[order[at - 1]].height < l.peaks[k].height) {
+            order[at] = order[at - 1];
+            --at;
+        }
+        order[at] = k;
+    }
+}
+
 PeakDecision decide(const Locus& locus, int32_t threshold, const ComputedPeaks& peaks,
                     const LocusCalls& l, const int32_t* order, int32_t n) {
     const LocusPeak& p = l.peaks[order[n]];
@@ -109,11 +122,7 @@ PeakDecision decide(const Locus& locus, int32_t threshold, const ComputedPeaks& 
 void decide_peaks(const Locus& locus, int32_t threshold, const ComputedPeaks& peaks,
                   LocusCalls& l) {
     int32_t order[MAX_LOCUS_PEAKS];
-    for (int32_t k = 0; k < l.peak_count; ++k) {
-        order[k] = k;
-    }
-    std::stable_sort(order, order + l.peak_count,
-                     [&](int32_t a, int32_t b) { return l.peaks[a].height > l.peaks[b].height; });
+    height_order(l, order);
     int32_t highest = 0;
     for (int32_t n = 0; n < l.peak_count; ++n) {
         LocusPeak& p = l.peaks[order[n]];

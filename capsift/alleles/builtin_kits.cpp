@@ -4,6 +4,8 @@
 // at their approximate sizes, and the genotype of the control DNA 9947A at every locus.
 #include "alleles/builtin_kits.h"
 
+#include "run/bounded_text.h"
+
 namespace capsift {
 
 namespace {
@@ -135,13 +137,8 @@ const BuiltinKit BUILTIN_KITS[BUILTIN_KIT_COUNT] = {
 };
 
 const BuiltinKit* find_builtin_kit(std::string_view name) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     for (const BuiltinKit& kit : BUILTIN_KITS) {
-        bool same = kit.name.size() == name.size();
-        for (size_t i = 0; same && i < name.size(); ++i) {
-            same = lower(kit.name[i]) == lower(name[i]);
-        }
-        if (same) {
+        if (equal_any_case(kit.name, name)) {
             return &kit;
         }
     }

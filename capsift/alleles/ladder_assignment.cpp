@@ -19,13 +19,25 @@ namespace capsift {
 namespace {
 
 constexpr double MAX_SHIFT_BP = 14;  // a ladder allele from its approximate size, at most
-// The tolerance of the next allele's place: a base, and a share of the spacing to it.
+// The tolerance of the next allele's place: a base, and a share of the spacing to it. Across
+// a gap of more than WIDE_GAP_BP, where the ladder leaves alleles out, the panel's spacing
+// is less sure (a real ladder spans 42.6 bp where the approximate sizes say 36), and the
+// share is larger.
 constexpr double STEP_TOLERANCE_BP = 0.6;
 constexpr double STEP_TOLERANCE_SHARE = 0.04;
-// A peak within the locus's ladder that none of its alleles explains refuses the ladder
-// when it is this high against the lowest allele of the locus; on real ladders every other
-// peak of a locus stays below 1/1.7 of the lowest allele.
-constexpr double UNEXPLAINED_RATIO = 0.8;
+constexpr double WIDE_GAP_BP = 8;
+constexpr double WIDE_GAP_SHARE = 0.2;
+// The spacing of a ladder drifts from the panel's (a repeat of 4 bp measures 3.4 bp near the
+// end of a standard): the next place is scaled by the spacing measured over the last
+// SCALE_SPAN_BP or more, within these bounds.
+constexpr double SCALE_SPAN_BP = 4;
+constexpr double SCALE_LOW = 0.8;
+constexpr double SCALE_HIGH = 1.2;
+// A peak between two assigned alleles that is this high against the lower of them, and is
+// no split part of an allele (within SPLIT_BP of it), is unexplained: on real ladders the
+// other peaks of a locus, its stutters among them, stay well below their alleles.
+constexpr double UNEXPLAINED_RATIO = 0.6;
+constexpr double SPLIT_BP = 0.25;
 
 // The candidate peaks of a locus: of its dye, sized, within MAX_SHIFT_BP and a repeat of its
 // ladder's approximate sizes, at the threshold or above, no pull-up, no spike; in size
@@ -89,21 +101,41 @@ int32_t tallest_near(const Candidates& c, double expected, double tolerance, dou
 }
 
 double step_tolerance(double spacing) {
-    return STEP_TOLERANCE_BP + STEP_TOLERANCE_SHARE * std::fabs(spacing);
+    double share = std::fabs(spacing) > WIDE_GAP_BP ? WIDE_GAP_SHARE : STEP_TOLERANCE_SHARE;
+    return STEP_TOLERANCE_BP + share * std::fabs(spacing);
+}
+
+// The ratio of measured to panel spacing behind allele `last` of the walk, over the alleles
+// assigned so far (`walked`, in walk order).
+double local_scale(const Locus& locus, const Candidates& c, const Alignment& a,
+                   const int32_t* walked, int32_t count) {
+    int32_t last = walked[count - 1];
+    for (int32_t m = count - 2; m >= 0; --m) {
+        double panel = locus.alleles[last].nominal_bp - locus.alleles[walked[m]].nominal_bp;
+        if (std::fabs(panel) >= SCALE_SPAN_BP) {
+            double measured = c.peaks[a.peak[last]]->size - c.peaks[a.peak[walked[m]]]->size;
+            return std::clamp(measured / panel, SCALE_LOW, SCALE_HIGH);
+        }
+    }
+    return 1.0;
 }
 
 // Walks from the anchor (allele `i` at candidate `k`) one way (`step` +1 or -1).
 void walk(const Locus& locus, const Candidates& c, int32_t i, int32_t step, Alignment& a) {
-    int32_t last = i;
+    int32_t walked[MAX_LADDER_ALLELES];
+    int32_t count = 0;
+    walked[count++] = i;
     for (int32_t j = i + step; j >= 0 && j < locus.allele_count; j += step) {
+        int32_t last = walked[count - 1];
         double spacing = locus.alleles[j].nominal_bp - locus.alleles[last].nominal_bp;
         double from = c.peaks[a.peak[last]]->size;
+        double expected = from + spacing * local_scale(locus, c, a, walked, count);
         double above = step > 0 ? from : -1e9;
         double below = step > 0 ? 1e9 : from;
-        int32_t k = tallest_near(c, from + spacing, step_tolerance(spacing), above, below);
+        int32_t k = tallest_near(c, expected, step_tolerance(spacing), above, below);
         a.peak[j] = k;
         if (k >= 0) {
-            last = j;
+            walked[count++] = j;
             ++a.assigned;
             a.height_sum += c.peaks[k]->height;
         }
@@ -123,21 +155,26 @@ bool better(const Alignment& a, const Alignment& b) {
     return a.assigned > b.assigned || (a.assigned == b.assigned && a.height_sum > b.height_sum);
 }
 
-// A peak inside the assigned ladder of the locus that no allele explains and that is high
-// against the lowest allele.
-bool strong_peak_unexplained(const Locus& locus, const Candidates& c, const Alignment& a) {
-    int32_t lowest = INT32_MAX;
+// Whether candidate `k` is explained: an allele, a split part of one, or low against the
+// alleles on either side of it; outside the assigned ladder it is none of the locus's.
+bool explained(const Locus& locus, const Candidates& c, const Alignment& a, int32_t k) {
+    const ComputedPeak& p = *c.peaks[k];
     for (int32_t j = 0; j < locus.allele_count; ++j) {
-        lowest = std::min(lowest, c.peaks[a.peak[j]]->height);
+        const ComputedPeak& allele = *c.peaks[a.peak[j]];
+        if (a.peak[j] == k || std::fabs(allele.size - p.size) <= SPLIT_BP) {
+            return true;
+        }
+        if (j > 0 && p.size > c.peaks[a.peak[j - 1]]->size && p.size < allele.size) {
+            int32_t lower = std::min(c.peaks[a.peak[j - 1]]->height, allele.height);
+            return p.height < UNEXPLAINED_RATIO * lower;
+        }
     }
-    double first = c.peaks[a.peak[0]]->size;
-    double last = c.peaks[a.peak[locus.allele_count - 1]]->size;
+    return true;
+}
+
+bool strong_peak_unexplained(const Locus& locus, const Candidates& c, const Alignment& a) {
     for (int32_t k = 0; k < c.count; ++k) {
-        const ComputedPeak& p = *c.peaks[k];
-        bool inside = p.size > first && p.size < last;
-        bool assigned =
-            std::find(a.peak, a.peak + locus.allele_count, k) != a.peak + locus.allele_count;
-        if (inside && !assigned && p.height >= UNEXPLAINED_RATIO * lowest) {
+        if (!explained(locus, c, a, k)) {
             return true;
         }
     }
@@ -163,7 +200,7 @@ void assign_locus(const Locus& locus, const Candidates& c, LocusAssignment& out)
         const ComputedPeak* p =
             best.assigned > 0 && best.peak[j] >= 0 ? c.peaks[best.peak[j]] : nullptr;
         a = p == nullptr ? AssignedAllele{NO_SIZE, 0, -1, false}
-                         : AssignedAllele{p->size, p->height, p->position, peak_off_scale(*p)};
+                         : AssignedAllele{p->size, p->height, p->position, p->off_scale};
         if (p != nullptr && !shift_known) {
             out.shift_bp = p->size - locus.alleles[j].nominal_bp;
             shift_known = true;

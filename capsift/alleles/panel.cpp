@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "run/bounded_text.h"
+
 namespace capsift {
 
 namespace {
@@ -17,22 +19,12 @@ namespace {
 constexpr double LARGEST_BP = 2000;  // a ladder allele beyond is no STR fragment
 constexpr int32_t LARGEST_THRESHOLD = 1000000;
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 // The next field of a tab-separated line, trimmed; the line loses it and its tab.
 std::string_view next_field(std::string_view& line) {
     size_t tab = line.find('\t');
     std::string_view field = line.substr(0, tab);
     line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
-    return trimmed(field);
+    return trim_blanks(field);
 }
 
 // The next blank-separated word; the text loses it.
@@ -139,7 +131,7 @@ int read_ladder(Reading& r, std::string_view text, Locus& locus) {
 int read_optional_fields(Reading& r, std::string_view rest, Locus& locus, bool& own_stutter) {
     std::string_view stutter = next_field(rest);
     std::string_view threshold = next_field(rest);
-    if (!trimmed(rest).empty()) {
+    if (!trim_blanks(rest).empty()) {
         return refuse(r.error, r.line, "more fields than a locus line has", rest);
     }
     own_stutter = !stutter.empty();
@@ -192,7 +184,7 @@ int read_locus(Reading& r, std::string_view line) {
 
 int read_setting(Reading& r, std::string_view name, std::string_view value, std::string_view rest) {
     Panel& p = r.panel;
-    bool one_value = trimmed(rest).empty() || name == "#genotype";
+    bool one_value = trim_blanks(rest).empty() || name == "#genotype";
     if (!one_value) {
         return refuse(r.error, r.line, "more fields than the setting has", rest);
     }
@@ -231,7 +223,7 @@ int read_setting(Reading& r, std::string_view name, std::string_view value, std:
             return refuse(r.error, r.line, "more genotypes than a panel has loci");
         }
         if (!copy_name(value, g.locus, sizeof g.locus) ||
-            !copy_name(alleles, g.alleles, sizeof g.alleles) || !trimmed(rest).empty()) {
+            !copy_name(alleles, g.alleles, sizeof g.alleles) || !trim_blanks(rest).empty()) {
             return refuse(r.error, r.line, "a genotype is #genotype, a locus and its alleles");
         }
         g.line = r.line;

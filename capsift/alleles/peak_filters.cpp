@@ -9,18 +9,15 @@
 
 namespace capsift {
 
-bool peak_off_scale(const ComputedPeak& peak) {
-    return peak.off_scale;
-}
-
-const ComputedPeak* peak_at_scan(const ComputedPeaks& peaks, int32_t dye, int32_t position) {
+const ComputedPeak* peak_at_scan(const ComputedPeaks& peaks, int32_t dye, int32_t position,
+                                 int32_t within) {
     const ComputedPeak* row = peaks.rows[dye];
     const ComputedPeak* end = row + peaks.counts[dye];
     const ComputedPeak* at =
         std::lower_bound(row, end, position - SAME_SCAN,
                          [](const ComputedPeak& p, int32_t scan) { return p.position < scan; });
     const ComputedPeak* tallest = nullptr;
-    for (; at != end && at->position <= position + SAME_SCAN; ++at) {
+    for (; at != end && at->position <= position + within; ++at) {
         if (tallest == nullptr || at->height > tallest->height) {
             tallest = at;
         }
@@ -31,11 +28,13 @@ const ComputedPeak* peak_at_scan(const ComputedPeaks& peaks, int32_t dye, int32_
 bool is_pull_up(const ComputedPeaks& peaks, int32_t dye, const ComputedPeak& peak) {
     for (int32_t d = 0; d < peaks.dyes; ++d) {
         const ComputedPeak* other = d == dye ? nullptr : peak_at_scan(peaks, d, peak.position);
-        if (other == nullptr) {
-            continue;
+        if (other != nullptr && other->height >= PULL_UP_RATIO * peak.height) {
+            return true;
         }
-        double ratio = peak_off_scale(*other) ? OFF_SCALE_PULL_UP_RATIO : PULL_UP_RATIO;
-        if (other->height >= ratio * peak.height) {
+        const ComputedPeak* flat =
+            d == dye ? nullptr : peak_at_scan(peaks, d, peak.position, OFF_SCALE_SAME_SCAN);
+        if (flat != nullptr && flat->off_scale &&
+            flat->height >= OFF_SCALE_PULL_UP_RATIO * peak.height) {
             return true;
         }
     }

@@ -12,21 +12,22 @@
 
 namespace capsift {
 
-inline constexpr int32_t SAME_SCAN = 1;               // scans apart that count as one scan
+inline constexpr int32_t SAME_SCAN = 3;               // scans apart that count as one scan
+inline constexpr int32_t OFF_SCALE_SAME_SCAN = 6;     // ... for an off-scale peak
 inline constexpr double PULL_UP_RATIO = 10.0;         // a peak this much higher pulls up
 inline constexpr double OFF_SCALE_PULL_UP_RATIO = 2;  // ... or this much, when off-scale
 inline constexpr double MINUS_A_RATIO = 0.30;         // of the larger peak, 1 bp away
 inline constexpr double SIZE_TOLERANCE_BP = 0.5;      // of a stutter's or -A's distance
 inline constexpr double SPIKE_HEIGHT_RATIO = 0.5;     // of the peak, another dye's at a spike
 
-// Whether the trace at a peak is marked off-scale by the file.
-bool peak_off_scale(const ComputedPeak& peak);
-
-// The tallest peak of `dye` within SAME_SCAN of `position`, or null.
-const ComputedPeak* peak_at_scan(const ComputedPeaks& peaks, int32_t dye, int32_t position);
+// The tallest peak of `dye` within `within` scans of `position`, or null.
+const ComputedPeak* peak_at_scan(const ComputedPeaks& peaks, int32_t dye, int32_t position,
+                                 int32_t within = SAME_SCAN);
 
 // A peak of `dye` that stands at a scan where another dye has a peak PULL_UP_RATIO times
-// higher, or OFF_SCALE_PULL_UP_RATIO times higher and off-scale.
+// higher, or OFF_SCALE_PULL_UP_RATIO times higher and off-scale. An off-scale peak is flat
+// on top, where its maximum can fall a few scans from its pull-up's (or split in two): its
+// scan reaches OFF_SCALE_SAME_SCAN.
 bool is_pull_up(const ComputedPeaks& peaks, int32_t dye, const ComputedPeak& peak);
 
 // A peak that every other dye of the sample (two dyes at least) has at its scan, one of them
