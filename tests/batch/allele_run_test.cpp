@@ -304,6 +304,12 @@ TEST(AlleleRun, StrictCountsSamplesToReviewAndFoldersWithoutALadder) {
         CalledRun run;
         call_run(run, with_ladder, {"-strict"});
         EXPECT_EQ(run.result.status, 2);
+        // The closing line says why: the samples to review, or without a ladder.
+        EXPECT_NE(run.result.err.find(with_ladder ? "; alleles: 3 called, 3 to review, 1 ladder;"
+                                                  : "; alleles: 0 called, 0 to review, 6 "
+                                                    "without a ladder;"),
+                  std::string::npos)
+            << run.result.err;
         if (!with_ladder) {
             for (const auto& [locus, call] : run.calls["B01_case.fsa"]) {
                 EXPECT_EQ(call.status, "no_ladder") << locus;
