@@ -61,7 +61,7 @@ struct Ticket {
 struct Slot {
     char sample_name[TEXT_BUFFER_SIZE];
     bool named;
-    SampleStatus status;    // what became of the sample
+    FinishedSample status;  // what became of the sample
     int64_t sample;         // the number of the sample in the run; -1 before the first
     bool finished;          // under the lock
     bool needs_room;        // under the lock
@@ -110,7 +110,7 @@ struct ParallelRun {
     // What became of the samples committed, by number modulo `status_count`, until the
     // run's thread has told the run's progress: it tells before it leaves a ticket, and
     // every ticket lets at most ticket_count + holder_count + 1 more samples be committed.
-    SampleStatus* statuses = nullptr;
+    FinishedSample* statuses = nullptr;
     int status_count = 0;
     Lock lock;
     Condition for_workers;  // a ticket was left, or the run stops
@@ -514,7 +514,7 @@ int start_parallel_run(CollectedS& context, int threads, bool tranche) {
     run.holder_count = SLOTS_PER_WORKER * threads;
     run.holders = new (std::nothrow) Slot*[run.holder_count];
     run.status_count = 2 * (run.ticket_count + run.holder_count + 1);
-    run.statuses = new (std::nothrow) SampleStatus[run.status_count];
+    run.statuses = new (std::nothrow) FinishedSample[run.status_count];
     make_lock(run.lock);
     make_condition(run.for_workers);
     make_condition(run.for_run);

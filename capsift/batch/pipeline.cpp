@@ -101,7 +101,7 @@ PreparedSample prepare_sample(Fsa& fsa, SizingRun& sizing, CallingRun& calling, 
 
 // The rest: the output files of a sample that was read, its summary line and the reset
 // of the record. Returns what became of the sample.
-SampleStatus write_sample(Fsa& fsa, const char* sample_name, const PreparedSample& prepared) {
+FinishedSample write_sample(Fsa& fsa, const char* sample_name, const PreparedSample& prepared) {
     SampleOutcome outcome{SampleStatus::skipped, 0, prepared.log_lines_before};
     if (prepared.named) {
         outcome.status = SampleStatus::not_loaded;
@@ -117,9 +117,10 @@ SampleStatus write_sample(Fsa& fsa, const char* sample_name, const PreparedSampl
         add_sample_genotypes(fsa, sample_name);
     }
     summarise_sample(fsa, sample_name, outcome);
+    const FinishedSample finished{outcome.status, was_not_sized(fsa, outcome)};
     inic_filled_Fsa(fsa);
     flush_run_log();
-    return outcome.status;
+    return finished;
 }
 
 void run_pipeline(CollectedS& context, const char* sample_name, NameBuilder build_names) {
@@ -157,8 +158,8 @@ bool sample_was_read(int16_t read) {
     return read == 0 || read == LOADED_DAMAGED;
 }
 
-SampleStatus write_prepared_sample(Fsa& fsa, const char* sample_name,
-                                   const PreparedSample& prepared) {
+FinishedSample write_prepared_sample(Fsa& fsa, const char* sample_name,
+                                     const PreparedSample& prepared) {
     return write_sample(fsa, sample_name, prepared);
 }
 

@@ -40,8 +40,8 @@ struct PreparedSample {
                                      const Parameters& selected);
 [[nodiscard]] PreparedSample prepare_named_sample(Fsa& fsa, SizingRun& sizing, CallingRun& calling,
                                                   bool named);
-[[nodiscard]] SampleStatus write_prepared_sample(Fsa& fsa, const char* sample_name,
-                                                 const PreparedSample& prepared);
+[[nodiscard]] FinishedSample write_prepared_sample(Fsa& fsa, const char* sample_name,
+                                                   const PreparedSample& prepared);
 void discard_prepared_sample(Fsa& fsa);
 
 // Reads and decodes the sample at `input_filename` with the reader of the host's byte

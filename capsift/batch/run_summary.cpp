@@ -125,12 +125,6 @@ bool was_loaded(const SampleOutcome& outcome) {
            outcome.status == SampleStatus::incomplete || outcome.status == SampleStatus::damaged;
 }
 
-// A sample of a run that sizes fragments that was loaded but not sized.
-bool was_not_sized(const Fsa& fsa, const SampleOutcome& outcome) {
-    return fsa.parameters.abicpeakout == 1 && was_loaded(outcome) &&
-           fsa.computed_peaks.outcome != SizingOutcome::sized;
-}
-
 // Numbers the next sample of the run; a sample not extracted, or not sized, is a problem
 // of the run. False when no table is written.
 bool number_sample(SampleStatus status, bool not_sized) {
@@ -152,6 +146,11 @@ void collect_line(CollectedSampleLine& collected, const LineFacts& line) {
 }
 
 }  // namespace
+
+bool was_not_sized(const Fsa& fsa, const SampleOutcome& outcome) {
+    return fsa.parameters.abicpeakout == 1 && was_loaded(outcome) &&
+           fsa.computed_peaks.outcome != SizingOutcome::sized;
+}
 
 int open_run_summary(const char* path, bool sizing, bool alleles) {
     summary.samples = 0;

@@ -34,6 +34,16 @@ struct SampleOutcome {
     int64_t log_lines_before;  // run-log lines written before the sample began
 };
 
+// What became of a sample, as the run's progress counts it.
+struct FinishedSample {
+    SampleStatus status;
+    bool not_sized;  // loaded in a run that sizes fragments, but not sized
+};
+
+// Whether the sample of the record, with `outcome`, was loaded in a run that sizes
+// fragments but not sized.
+bool was_not_sized(const Fsa& fsa, const SampleOutcome& outcome);
+
 // Empties or creates the table and writes its header line: the columns of every run and,
 // with `sizing` ("-size"), those of the sizing, and with `alleles` ("-alleles"), that of
 // the calling (the table of columns, batch/summary_columns.h, gives their names and order). Returns

@@ -88,7 +88,8 @@ inline constexpr OptionRow option_table[] = {
      "write the summary table of the run, one line per sample", "none"},
     {"-strict", OptionKind::stands_alone, STRICT, nullptr,
      "exit status 1 for an unrecognized argument or a refused value, before any file is "
-     "touched; 2 for a run in which something was not extracted, or that found no sample",
+     "touched; 2 for a run in which something was not extracted, a sample of a -size run "
+     "was not sized, or that found no sample",
      "off"},
     {"-version", OptionKind::stands_alone, VERSION, nullptr, "print the version", nullptr},
     {"--version", OptionKind::stands_alone, VERSION_LONG, nullptr, nullptr, nullptr},

@@ -271,7 +271,8 @@ TEST(SizingRun, TheComputedPeaksOfEverySample) {
 }
 
 // A sample whose standard is none of the built-in ones keeps its files and its peaks,
-// the run log says why, the summary gives the reason word, and "-strict" counts it.
+// the run log says why, the summary gives the reason word, and "-strict" counts it and
+// names it in its closing line.
 TEST(SizingRun, AnUnsizedSampleIsToldAndCountsUnderStrict) {
     TempDir temp;
     write_folder(temp.path() / "input", 2, 6);
@@ -287,7 +288,13 @@ TEST(SizingRun, AnUnsizedSampleIsToldAndCountsUnderStrict) {
                                      "-size",  "auto",    "-summary", "summary.tsv"};
     EXPECT_EQ(run_capsift(args, temp.path()).status, 0);
     args.push_back("-strict");
-    EXPECT_EQ(run_capsift(args, temp.path()).status, 2);
+    auto strict = run_capsift(args, temp.path());
+    EXPECT_EQ(strict.status, 2);
+    EXPECT_EQ(strict.err,
+              "capsift: 3 samples: 3 extracted, 1 not sized; run log ./log.txt; summary "
+              "summary.tsv\n");
+    args.insert(args.end(), {"-j", "4"});
+    EXPECT_EQ(run_capsift(args, temp.path()).err, strict.err) << "a parallel run counts alike";
     std::string log = read_file(temp.path() / "log.txt");
     EXPECT_NE(log.find("The size standard LadderX of input/Z99_odd.fsa is unknown.\n"),
               std::string::npos)
