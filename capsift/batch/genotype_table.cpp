@@ -1,30 +1,21 @@
 // SPDX-License-Identifier: MIT
-// Writing of the genotype table. A sample's lines are formatted into one block and handed
-// to the file together; texts are escaped as in the summary table, so that a name with a
-// tab, a line end or bytes that are not UTF-8 keeps the table's shape. Nothing here
-// allocates; the table's block lives as long as the run.
+// The lines of the genotype table, and the tally of the calling. The tally's counts are
+// atomic, for the workers of a parallel run count the samples that they write; their sums
+// are those of the one-thread run.
 #include "batch/genotype_table.h"
 
+#include <atomic>
 #include <string_view>
 
 #include "alleles/panel.h"
-#include "batch/run_table.h"
-#include "record/text_output.h"
 
 namespace capsift {
 
 namespace {
 
-struct GenotypeTable {
-    RunTable file;
-    CallTally tally;
-    char block[TEXT_OUTPUT_BLOCK];
-};
-
-GenotypeTable table;
-thread_local CollectedGenotypes* collecting = nullptr;
-
 constexpr char header[] = "input\tsample\tlocus\talleles\tstatus\tflags\tsizes\theights\n";
+
+std::atomic<int64_t> tally[std::size(CallTally{}.samples)];
 
 void put_word(TextOutput& out, std::string_view word) {
     put_text(out, word.data(), word.size());
@@ -55,12 +46,12 @@ void put_alleles(TextOutput& out, const LocusCalls& locus, PutOne put_one) {
     }
 }
 
-void put_locus_line(TextOutput& out, const Fsa& fsa, const char* sample_name, const Locus& locus,
+void put_locus_line(TextOutput& out, const SampleFacts& facts, const Locus& locus,
                     const LocusCalls& calls) {
-    put_escaped(out, fsa.filenames.input_dir_fullpath);
-    put_escaped(out, sample_name);
+    put_escaped(out, facts.fsa.filenames.input_dir_fullpath);
+    put_escaped(out, facts.sample_name);
     put_char(out, '\t');
-    put_escaped(out, sample_name);
+    put_escaped(out, facts.sample_name);
     put_char(out, '\t');
     put_escaped(out, field_text(locus.name, LOCUS_NAME_SIZE));
     put_alleles(out, calls, [&](const LocusPeak& peak) {
@@ -75,19 +66,25 @@ void put_locus_line(TextOutput& out, const Fsa& fsa, const char* sample_name, co
     put_char(out, '\n');
 }
 
-void put_sample_lines(TextOutput& out, const Fsa& fsa, const char* sample_name) {
-    const Panel& panel = *fsa.panel;
-    const SampleCalls& calls = *fsa.calls;
+}  // namespace
+
+void open_genotype_table(TextOutput& out, const TextSettings& /*settings*/) {
+    put_literal(out, header);
+}
+
+void write_sample_genotypes(TextOutput& out, const TextSettings& /*settings*/,
+                            const SampleFacts& facts) {
+    if (facts.fsa.panel == nullptr || facts.fsa.calls == nullptr) {
+        return;
+    }
+    const Panel& panel = *facts.fsa.panel;
+    const SampleCalls& calls = *facts.fsa.calls;
     for (int32_t l = 0; l < calls.locus_count && l < panel.locus_count; ++l) {
-        put_locus_line(out, fsa, sample_name, panel.loci[l], calls.loci[l]);
+        put_locus_line(out, facts, panel.loci[l], calls.loci[l]);
     }
 }
 
-void count(SampleCallOutcome outcome) {
-    ++table.tally.samples[static_cast<int16_t>(outcome)];
-}
-
-}  // namespace
+void close_genotype_table(TextOutput& /*out*/, const TextSettings& /*settings*/) {}
 
 SampleCallOutcome sample_call_outcome(const SampleCalls& calls) {
     bool review = false;
@@ -116,63 +113,23 @@ SampleCallOutcome sample_call_outcome(const SampleCalls& calls) {
                     : SampleCallOutcome::called;
 }
 
-int open_genotype_table(const char* path) {
-    table.tally = CallTally{};
-    if (open_run_table(table.file, path, table.block) != 0) {
-        return 1;
-    }
-    put_literal(table.file.out, header);
-    end_run_table_line(table.file);
-    return 0;
+void count_sample_calls(const SampleCalls& calls) {
+    tally[static_cast<int16_t>(sample_call_outcome(calls))].fetch_add(1, std::memory_order_relaxed);
 }
 
-void add_sample_genotypes(const Fsa& fsa, const char* sample_name) {
-    const SampleCallOutcome outcome = sample_call_outcome(*fsa.calls);
-    if (collecting != nullptr) {
-        TextOutput lines{nullptr, "", 0, collecting->text, TEXT_OUTPUT_BLOCK};
-        if (table.file.out.file != nullptr) {
-            put_sample_lines(lines, fsa, sample_name);
-        }
-        collecting->used = lines.used;
-        collecting->called = true;
-        collecting->outcome = outcome;
-        return;
+CallTally call_tally() {
+    CallTally counts{};
+    for (std::size_t k = 0; k < std::size(counts.samples); ++k) {
+        counts.samples[k] = tally[k].load(std::memory_order_relaxed);
     }
-    count(outcome);
-    if (run_table_writing(table.file)) {
-        put_sample_lines(table.file.out, fsa, sample_name);
-        end_run_table_line(table.file);
-    }
-}
-
-void collect_genotype_lines(CollectedGenotypes* lines) {
-    collecting = lines;
-}
-
-void commit_genotype_lines(const CollectedGenotypes& lines) {
-    if (!lines.called) {
-        return;
-    }
-    count(lines.outcome);
-    if (run_table_writing(table.file) && lines.used > 0) {
-        put_text(table.file.out, lines.text, lines.used);
-        end_run_table_line(table.file);
-    }
-}
-
-const CallTally& call_tally() {
-    return table.tally;
+    return counts;
 }
 
 bool calling_saw_problems() {
-    const CallTally& t = table.tally;
+    const CallTally t = call_tally();
     return t.samples[static_cast<int16_t>(SampleCallOutcome::review)] > 0 ||
            t.samples[static_cast<int16_t>(SampleCallOutcome::no_ladder)] > 0 ||
            t.samples[static_cast<int16_t>(SampleCallOutcome::not_sized)] > 0;
-}
-
-int close_genotype_table() {
-    return close_run_table(table.file);
 }
 
 }  // namespace capsift

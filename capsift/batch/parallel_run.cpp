@@ -28,10 +28,10 @@
 
 #include "abif/input_buffer.h"
 #include "batch/calling_setup.h"
-#include "batch/genotype_table.h"
 #include "batch/pipeline.h"
 #include "batch/run_progress.h"
 #include "batch/run_summary.h"
+#include "batch/sample_texts.h"
 #include "batch/trace_file.h"
 #include "record/text_output.h"
 #include "run/bounded_text.h"
@@ -68,8 +68,8 @@ struct Slot {
     bool partly_committed;  // some of the sample's messages are committed already
     int64_t log_lines_before;
     MessageCapture messages;
-    const CollectedSampleLine* line;      // the worker's, which holds the sample's summary line
-    const CollectedGenotypes* genotypes;  // the worker's, which holds its genotype lines
+    const CollectedSampleLine* line;  // the worker's, which holds the sample's summary line
+    CollectedSampleTexts* texts;      // the worker's, which hold the sample's parts of the texts
     Condition* turn;  // the worker's: its sample, or the messages collected so far, were
                       // committed, or the sample may be written
 };
@@ -85,8 +85,8 @@ struct Worker {
     CallingRun calling;  // its own calls, with "-alleles"; the run's panel and ladders
     InputBuffer* input;
     char* writers_block;
-    CollectedSampleLine line;      // of the sample it writes: made after its previous commit
-    CollectedGenotypes genotypes;  // as `line`
+    CollectedSampleLine line;    // of the sample it writes: made after its previous commit
+    CollectedSampleTexts texts;  // likewise
     Slot slots[SLOTS_PER_WORKER];
     Condition turn;        // what the worker waits for came
     ContextState context;  // under the lock
@@ -151,9 +151,10 @@ bool start_trace_line(const char* sample_name) {
                             "started file:", trace_file_origin(names.trace_filename_given)) == 0;
 }
 
-// Hands the sample's messages collected so far to the streams, or with `drop` (after an
-// early end) lets them go.
+// Hands the sample's messages and parts of the texts collected so far to the streams and
+// files, or with `drop` (after an early end) lets them go.
 void commit_messages(Slot& slot, bool drop) {
+    commit_sample_texts(*slot.texts, drop);
     if (drop) {
         slot.messages.output_used = 0;
         slot.messages.log_used = 0;
@@ -176,7 +177,7 @@ bool commit_sample(Slot& slot, bool drop) {
         return true;
     }
     commit_sample_line(*slot.line, slot.log_lines_before);
-    commit_genotype_lines(*slot.genotypes);
+    end_committed_sample_texts();
     flush_run_log();
     const FilenamesInfo& names = run.context->fsa.filenames;
     return !traced() || end_trace_file(names.trace_filename, "stopped.",
@@ -303,6 +304,7 @@ void extract_in_turn(Worker& worker, Slot& slot, Slot& previous) {
     if (drop) {
         discard_prepared_sample(worker.fsa);
     } else {
+        worker.texts.owner = &slot;
         slot.status = write_prepared_sample(worker.fsa, slot.sample_name, prepared);
     }
     take_lock(run.lock);
@@ -316,8 +318,8 @@ void release_worker(Worker& worker) {
     free_input_buffer(worker.input);
     std::free(worker.writers_block);
     std::free(worker.line.text);
-    std::free(worker.genotypes.text);
     free_worker_calling(worker.calling);
+    free_collected_sample_texts(worker.texts);
     for (Slot& slot : worker.slots) {
         std::free(slot.messages.log_text);
         std::free(slot.messages.output_text);
@@ -336,7 +338,7 @@ bool make_slot(Slot& slot, Worker& worker) {
                      &slot};
     slot.sample = -1;
     slot.line = &worker.line;
-    slot.genotypes = &worker.genotypes;
+    slot.texts = &worker.texts;
     slot.turn = &worker.turn;
     return slot.messages.log_text != nullptr && slot.messages.output_text != nullptr;
 }
@@ -365,14 +367,13 @@ int make_worker(Worker& worker, const CollectedS& context) {
         failed |= make_sizing_work(worker.sizing.work);
     }
     failed |= make_worker_calling(worker.fsa, worker.calling, context.calling);
-    worker.genotypes = {static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK)), 0, false,
-                        SampleCallOutcome::called};
     worker.input = make_input_buffer();
     worker.writers_block = static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK));
     worker.line = {
         static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK)), {}, SampleStatus::skipped, false};
-    made = worker.input != nullptr && worker.writers_block != nullptr &&
-           worker.line.text != nullptr && worker.genotypes.text != nullptr;
+    worker.texts.make_room = make_room;
+    made = make_collected_sample_texts(worker.texts) && worker.input != nullptr &&
+           worker.writers_block != nullptr && worker.line.text != nullptr;
     return failed != 0 || !made ? 1 : 0;
 }
 
@@ -388,7 +389,7 @@ void work(void* argument) {
         use_input_buffer(*worker.input);
         use_text_block(worker.writers_block);
         collect_sample_lines(&worker.line);
-        collect_genotype_lines(&worker.genotypes);
+        collect_sample_texts(&worker.texts);
     }
     take_lock(run.lock);
     // A worker leaves once no ticket is left for it and none will come (or the run stops),

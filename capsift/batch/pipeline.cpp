@@ -18,6 +18,7 @@
 #include "batch/run_progress.h"
 #include "batch/run_summary.h"
 #include "batch/sample_names.h"
+#include "batch/sample_texts.h"
 #include "record/output_files.h"
 #include "run/message_print.h"
 
@@ -87,6 +88,7 @@ int32_t selected_output_files(const Parameters& flags) {
 PreparedSample prepare_sample(Fsa& fsa, SizingRun& sizing, CallingRun& calling, bool named,
                               int64_t log_lines_before) {
     PreparedSample prepared{named, -1, log_lines_before};
+    begin_sample_texts();
     if (named) {
         prepared.read = read_and_size_sample(fsa, sizing);
         if (sample_was_read(prepared.read) && sizing.on) {
@@ -113,10 +115,11 @@ FinishedSample write_sample(Fsa& fsa, const char* sample_name, const PreparedSam
                                                              : SampleStatus::incomplete;
         }
     }
-    if (fsa.parameters.abialleleout == 1) {
-        add_sample_genotypes(fsa, sample_name);
+    if (fsa.calls != nullptr) {
+        count_sample_calls(*fsa.calls);
     }
     summarise_sample(fsa, sample_name, outcome);
+    write_sample_texts(fsa, sample_name, outcome);
     const FinishedSample finished{outcome.status, was_not_sized(fsa, outcome)};
     inic_filled_Fsa(fsa);
     flush_run_log();

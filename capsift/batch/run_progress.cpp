@@ -222,8 +222,9 @@ void end_run_progress(bool always, const char* log_path, const char* summary_pat
         return;
     }
     char text[kLineRoom + 1];
-    std::size_t size = format_closing_line(text, sizeof text - 1, progress.tally, log_path,
-                                           summary_path, &call_tally());
+    const CallTally calls = call_tally();
+    std::size_t size =
+        format_closing_line(text, sizeof text - 1, progress.tally, log_path, summary_path, &calls);
     text[size++] = '\n';
     std::fwrite(text, 1, size, stderr);
     std::fflush(stderr);

@@ -1,31 +1,32 @@
 // SPDX-License-Identifier: MIT
 // Writing of the summary table. A line is formatted into one block of memory and handed
-// to the file whole (batch/run_table.h). Texts go in as they are, except the bytes that would break
-// the table's shape, its quoting in the usual readers or its encoding: a tab, a line end, a
-// backslash and a double quote are written as escapes, and so is every other byte below 0x20 and
-// every byte that is not part of valid UTF-8. Nothing here allocates; the block lives as long as
-// the run.
+// to the table file in one write (batch/table_file.h, which takes back a line that did
+// not reach the file whole).
+// Texts go in as they are, except the bytes that would break the table's shape, its
+// quoting in the usual readers or its encoding: a tab, a line end, a backslash and a
+// double quote are written as escapes, and so is every other byte below 0x20 and every
+// byte that is not part of valid UTF-8. Nothing here allocates; the block lives as long
+// as the run.
 #include "batch/run_summary.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "batch/run_table.h"
 #include "batch/summary_columns.h"
+#include "batch/table_file.h"
 #include "record/limits.h"
 #include "record/text_output.h"
 #include "run/bounded_text.h"
 #include "run/message_print.h"
 #include "run/messages.h"
-#include "system/file_services.h"
 
 namespace capsift {
 
 namespace {
 
 struct RunSummary {
-    RunTable file;    // the open table, when one is written
+    TableFile table;  // the open table, if any
     int32_t samples;  // samples numbered so far
     bool problems;    // a sample not extracted, a directory not opened or visited
     bool sizing;      // the columns of the sizing are written
@@ -76,14 +77,14 @@ void put_column(TextOutput& out, std::size_t i, const LineFacts& line) {
 
 // A whole line of every column written, from the facts alone.
 void write_line(const LineFacts& line) {
-    TextOutput& out = summary.file.out;
+    TextOutput& out = summary.table.out;
     for (std::size_t i = 0; i < std::size(summary_columns); ++i) {
         if (column_written(summary_columns[i])) {
             put_column(out, i, line);
         }
     }
     put_char(out, '\n');
-    end_run_table_line(summary.file);
+    end_table_lines(summary.table);
 }
 
 constexpr const char* status_name(SampleStatus status) {
@@ -107,7 +108,7 @@ constexpr const char* status_name(SampleStatus status) {
 void write_unnumbered_line(std::string_view parent, std::string_view name, std::string_view tail,
                            const char* status, bool directory) {
     summary.problems = true;
-    if (!run_table_writing(summary.file)) {
+    if (!table_written(summary.table)) {
         return;
     }
     LineFacts line{};
@@ -120,23 +121,18 @@ void write_unnumbered_line(std::string_view parent, std::string_view name, std::
     write_line(line);
 }
 
-bool was_loaded(const SampleOutcome& outcome) {
-    return outcome.status == SampleStatus::extracted ||
-           outcome.status == SampleStatus::incomplete || outcome.status == SampleStatus::damaged;
-}
-
 // Numbers the next sample of the run; a sample not extracted, or not sized, is a problem
 // of the run. False when no table is written.
 bool number_sample(SampleStatus status, bool not_sized) {
     raise_counter(summary.samples);
     summary.problems = summary.problems || status != SampleStatus::extracted || not_sized;
-    return run_table_writing(summary.file);
+    return table_written(summary.table);
 }
 
 // The fields known with the sample into the collected line, each after its tab; those
 // known at the commit take no room.
 void collect_line(CollectedSampleLine& collected, const LineFacts& line) {
-    TextOutput out{nullptr, "", 0, collected.text, TEXT_OUTPUT_BLOCK};
+    TextOutput out{nullptr, "", 0, collected.text, TEXT_OUTPUT_BLOCK, nullptr};
     for (std::size_t i = 0; i < std::size(summary_columns); ++i) {
         if (column_written(summary_columns[i]) && summary_columns[i].known == Known::with_sample) {
             put_column(out, i, line);
@@ -148,7 +144,7 @@ void collect_line(CollectedSampleLine& collected, const LineFacts& line) {
 }  // namespace
 
 bool was_not_sized(const Fsa& fsa, const SampleOutcome& outcome) {
-    return fsa.parameters.abicpeakout == 1 && was_loaded(outcome) &&
+    return fsa.parameters.abicpeakout == 1 && was_read(outcome.status) &&
            fsa.computed_peaks.outcome != SizingOutcome::sized;
 }
 
@@ -157,11 +153,11 @@ int open_run_summary(const char* path, bool sizing, bool alleles) {
     summary.problems = false;
     summary.sizing = sizing;
     summary.alleles = alleles;
-    if (open_run_table(summary.file, path, summary.block) != 0) {
+    if (open_table_file(summary.table, path, summary.block) != 0) {
         return 1;
     }
-    put_header(summary.file.out);
-    end_run_table_line(summary.file);
+    put_header(summary.table.out);
+    end_table_lines(summary.table);
     return 0;
 }
 
@@ -171,7 +167,7 @@ void summarise_sample(const Fsa& fsa, const char* sample_name, const SampleOutco
     line.sample_name = sample_name;
     line.status = status_name(outcome.status);
     line.numbered = true;
-    line.loaded = was_loaded(outcome);
+    line.loaded = was_read(outcome.status);
     line.files_written = outcome.files_written;
     line.log_lines_before = outcome.log_lines_before;
     if (collecting != nullptr) {
@@ -198,7 +194,7 @@ void commit_sample_line(const CollectedSampleLine& collected, int64_t log_lines_
     line.number = summary.samples;
     line.numbered = true;
     line.log_lines_before = log_lines_before;
-    TextOutput& out = summary.file.out;
+    TextOutput& out = summary.table.out;
     std::size_t begin = 0;
     for (std::size_t i = 0; i < std::size(summary_columns); ++i) {
         if (!column_written(summary_columns[i])) {
@@ -212,7 +208,7 @@ void commit_sample_line(const CollectedSampleLine& collected, int64_t log_lines_
         begin = collected.ends[i];
     }
     put_char(out, '\n');
-    end_run_table_line(summary.file);
+    end_table_lines(summary.table);
 }
 
 void summarise_skipped_entry(std::string_view directory, std::string_view name) {
@@ -229,12 +225,17 @@ void summarise_directory(DirectoryStatus status, std::string_view parent, std::s
     write_unnumbered_line(parent, name, name.empty() ? "" : "/", status_text, true);
 }
 
+bool was_read(SampleStatus status) {
+    return status == SampleStatus::extracted || status == SampleStatus::incomplete ||
+           status == SampleStatus::damaged;
+}
+
 bool run_summary_saw_problems() {
     return summary.problems;
 }
 
 int close_run_summary() {
-    return close_run_table(summary.file);
+    return close_table_file(summary.table);
 }
 
 }  // namespace capsift

@@ -87,6 +87,10 @@ void summarise_skipped_entry(std::string_view directory, std::string_view name);
 // parent alone when the name is empty.
 void summarise_directory(DirectoryStatus status, std::string_view parent, std::string_view name);
 
+// Whether a sample was read, and its content is in the record: extracted, incomplete or
+// damaged.
+bool was_read(SampleStatus status);
+
 // Whether a sample was not extracted or, in a run that sizes fragments, not sized, or a
 // directory not opened or not visited.
 bool run_summary_saw_problems();

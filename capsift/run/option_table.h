@@ -34,6 +34,7 @@ enum OptionNumber : int32_t {
     HELP_LONG,
     THREADS,
     SIZE,
+    PEAKS,
     ALLELES,
     GENOTYPES,
     OPTION_COUNT,  // not an option: the number of options
@@ -102,6 +103,10 @@ inline constexpr OptionRow option_table[] = {
     {"-size", OptionKind::takes_value, SIZE, "STANDARD",
      "find and size the peaks of every sample against a size standard: auto (the one each "
      "sample names), a built-in standard's name, or a file of sizes; writes _CPeakData",
+     "none"},
+    {"-peaks", OptionKind::takes_value, PEAKS, "FILE",
+     "write the peak table of the run, one line per peak of every sample: those found with "
+     "-size, else the instrument's",
      "none"},
     {"-alleles", OptionKind::takes_value, ALLELES, "KIT",
      "call STR alleles against the run folder's allelic ladders: a built-in kit (any case), "

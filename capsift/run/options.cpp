@@ -186,6 +186,9 @@ int read_option(OptionNumber option, const char* value, FilenamesInfo& names, Pa
         case SIZE:
             switches.refused += read_non_empty_value(names.size_standard, value, word);
             return 0;
+        case PEAKS:
+            switches.refused += read_non_empty_value(names.peaks_filename, value, word);
+            return 0;
         case ALLELES:
             switches.refused += read_non_empty_value(names.allele_panel, value, word);
             return 0;

@@ -3,7 +3,8 @@
 // heap counted around every sample, and from the second sample on capsift's code
 // and the C++ library make no allocation at all, and nothing that the C library
 // allocates for a sample (the stream objects of the output, trace and input files)
-// outlives it; the summary table's line of every sample is counted too. The run
+// outlives it; the summary table's line and the peak table's lines of every sample are
+// counted too. The run
 // folder mixes 4- and 5-dye samples of different lengths, ladders and controls, a
 // file without the ABIF signature and a truncated sample, so that the loading
 // failures and the rule messages of the run log are counted too. Each run goes once
@@ -19,11 +20,11 @@
 
 #include "batch/calling_setup.h"
 #include "batch/directory_scan.h"
-#include "batch/genotype_table.h"
 #include "batch/parallel_run.h"
 #include "batch/pipeline.h"
 #include "batch/run_context.h"
 #include "batch/run_summary.h"
+#include "batch/sample_texts.h"
 #include "batch/sizing_setup.h"
 #include "counting_allocator.h"
 #include "run/message_print.h"
@@ -71,8 +72,8 @@ const char* work_name(Work work) {
 }
 
 // A batch run over `input` driven in this process, from the options to the closing of
-// its files, with its folder listed once; it sizes fragments, or also calls alleles, as
-// `work` asks.
+// its files, with its folder listed once; it sizes fragments, or also calls alleles with
+// its genotype table, as `work` asks.
 class CountedRun {
   public:
     CountedRun(const fs::path& input, const fs::path& work_dir, Work work)
@@ -80,12 +81,14 @@ class CountedRun {
           output_dir_((work_dir / "output").string() + "/"),
           trace_((work_dir / "trace.txt").string()),
           summary_((work_dir / "summary.tsv").string()),
+          peaks_((work_dir / "peaks.tsv").string()),
           genotypes_((work_dir / "genotypes.tsv").string()) {
         EXPECT_EQ(capsift::make_CollectedS(context), 0);
         capsift::inic_CollectedS(context);
-        std::vector<const char*> argv = {
-            "capsift",           "-batch",  "-idpath",      input_dir_.c_str(), "-odpath",
-            output_dir_.c_str(), "-otrace", trace_.c_str(), "-summary",         summary_.c_str()};
+        std::vector<const char*> argv = {"capsift",          "-batch",       "-idpath",
+                                         input_dir_.c_str(), "-odpath",      output_dir_.c_str(),
+                                         "-otrace",          trace_.c_str(), "-summary",
+                                         summary_.c_str(),   "-peaks",       peaks_.c_str()};
         if (work == Work::size) {
             argv.insert(argv.end(), {"-size", "auto"});
         } else if (work == Work::call) {
@@ -97,12 +100,11 @@ class CountedRun {
                   0);
         EXPECT_EQ(capsift::prepare_calling(context), capsift::CallingSetup::run);
         EXPECT_EQ(capsift::prepare_sizing(context), 0);
-        EXPECT_EQ(capsift::open_run_summary(context.fsa.filenames.summary_filename,
-                                            work != Work::extract),
+        const bool sized = work != Work::extract;
+        EXPECT_EQ(capsift::open_run_summary(context.fsa.filenames.summary_filename, sized,
+                                            work == Work::call),
                   0);
-        if (work == Work::call) {
-            EXPECT_EQ(capsift::open_genotype_table(context.fsa.filenames.genotypes_filename), 0);
-        }
+        EXPECT_EQ(capsift::open_sample_texts(context.fsa.filenames, sized, work == Work::call), 0);
         capsift::outlog = std::fopen((work_dir / "log.txt").c_str(), "w");
         capsift::write_time_stamp();
         capsift::make_ClosedFilenames(groups);
@@ -113,7 +115,7 @@ class CountedRun {
         std::fclose(capsift::outlog);
         capsift::outlog = nullptr;
         EXPECT_EQ(capsift::close_run_summary(), 0);
-        EXPECT_EQ(capsift::close_genotype_table(), 0);
+        EXPECT_EQ(capsift::close_sample_texts(), 0);
         capsift::free_CollectedS(context);
     }
     CountedRun(const CountedRun&) = delete;
@@ -127,6 +129,7 @@ class CountedRun {
     std::string output_dir_;
     std::string trace_;
     std::string summary_;
+    std::string peaks_;
     std::string genotypes_;
 };
 
