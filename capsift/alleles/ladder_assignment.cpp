@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Ladder assignment by pattern. For a locus, every pairing of a ladder allele with a peak
-// within MAX_SHIFT_BP of its approximate size anchors an alignment; from the anchor the walk
+// Ladder assignment by pattern. For a locus, every pairing of its first, middle or last
+// ladder allele with a peak within MAX_SHIFT_BP of its approximate size anchors an alignment
+// (the three, so that a ladder that lacks one allele is still assigned as far as it goes
+// and its refusal tells which allele is missing); from the anchor the walk
 // goes allele by allele both ways, each allele taking the tallest peak at the panel's spacing
 // from the allele assigned before it, within a tolerance that grows with the spacing (so
 // that a ladder's slowly drifting spacing is followed). The alignment that assigns the most
@@ -89,11 +91,14 @@ struct Alignment {
 // `above` and `below`; -1 when none.
 int32_t tallest_near(const Candidates& c, double expected, double tolerance, double above,
                      double below) {
+    const ComputedPeak* const* first =
+        std::lower_bound(c.peaks, c.peaks + c.count, expected - tolerance,
+                         [](const ComputedPeak* p, double size) { return p->size < size; });
     int32_t best = -1;
-    for (int32_t k = 0; k < c.count; ++k) {
+    for (auto k = static_cast<int32_t>(first - c.peaks);
+         k < c.count && c.peaks[k]->size <= expected + tolerance; ++k) {
         double s = c.peaks[k]->size;
-        if (std::fabs(s - expected) <= tolerance && s > above && s < below &&
-            (best < 0 || c.peaks[k]->height > c.peaks[best]->height)) {
+        if (s > above && s < below && (best < 0 || c.peaks[k]->height > c.peaks[best]->height)) {
             best = k;
         }
     }
@@ -184,7 +189,8 @@ bool strong_peak_unexplained(const Locus& locus, const Candidates& c, const Alig
 void assign_locus(const Locus& locus, const Candidates& c, LocusAssignment& out) {
     Alignment best{};
     Alignment trial{};
-    for (int32_t i = 0; i < locus.allele_count; ++i) {
+    int32_t last = locus.allele_count - 1;
+    for (int32_t i : {0, last / 2, last}) {
         for (int32_t k = 0; k < c.count; ++k) {
             if (std::fabs(c.peaks[k]->size - locus.alleles[i].nominal_bp) <= MAX_SHIFT_BP) {
                 align_from(locus, c, i, k, trial);
