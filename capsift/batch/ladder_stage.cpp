@@ -67,7 +67,9 @@ void run_ladder_stage(CollectedS& context, const ClosedFilenames& groups) {
     }
     FolderLadders& folder = *calling.folder;
     start_folder(folder);
-    MessageCapture dropped{dropped_log, 0, 0, dropped_output, 0, drop_messages, nullptr};
+    MessageCapture dropped{dropped_log,    0,      0,
+                           dropped_output, 0,      {CAPTURED_LOG_ROOM, CAPTURED_OUTPUT_ROOM},
+                           drop_messages,  nullptr};
     dropped.owner = &dropped;
     MessageCapture* before = capture_messages(&dropped);
     GroupInOrder in_order[GROUP_COUNT];
