@@ -66,7 +66,7 @@ bool set_up() {
     std::strcpy(names.output_dir_fullpath, folder.c_str());
     std::strcpy(names.allele_panel, "Cofiler");
     return capsift::prepare_calling(context) == capsift::CallingSetup::run &&
-           capsift::prepare_sizing(context) == 0;
+           capsift::prepare_sizing(context) == -1;
 }
 
 bool write_sample(const uint8_t* data, size_t size, const char* name) {

@@ -212,11 +212,10 @@ int run_with_context(int argc, char** argv) {
         return answer;
     }
     if (CallingSetup calling = prepare_calling(context); calling != CallingSetup::run) {
-        free_CollectedS(context);
         return calling == CallingSetup::answered ? 0 : 1;
     }
-    if (prepare_sizing(context) != 0) {
-        return 1;
+    if (int answer = prepare_sizing(context); answer >= 0) {
+        return answer;
     }
     RunLock lock;
     if (refuse_same_files(names, context.fsa.parameters) != 0 ||

@@ -99,7 +99,7 @@ class CountedRun {
                                           context.fsa.filenames, context.fsa.parameters, switches),
                   0);
         EXPECT_EQ(capsift::prepare_calling(context), capsift::CallingSetup::run);
-        EXPECT_EQ(capsift::prepare_sizing(context), 0);
+        EXPECT_EQ(capsift::prepare_sizing(context), -1);
         const bool sized = work != Work::extract;
         EXPECT_EQ(capsift::open_run_summary(context.fsa.filenames.summary_filename, sized,
                                             work == Work::call),
