@@ -302,6 +302,9 @@ file_label=$(basename "$traces" | tr -d "'\\\\")
     else
         echo "set yrange [0:*]"
     fi
+    if [ -n "$labelled" ]; then
+        echo "set offsets 0, 0, graph 0.08, 0"  # room for the labels of the highest peaks
+    fi
     echo "set datafile missing 'NaN'"
     echo "set style data lines"
     printf 'plot '
