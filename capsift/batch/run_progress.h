@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "batch/genotype_table.h"
 #include "batch/run_summary.h"
 
 namespace capsift {
@@ -49,6 +50,9 @@ void progress_samples_found(int64_t count);
 // A sample is finished so; the line is drawn anew when a tenth of a second has passed
 // since it was last drawn.
 void progress_sample_finished(FinishedSample sample);
+// The same at a moment when the line may not be drawn (another thread writes to standard
+// output): it is drawn at a later sample.
+void progress_sample_finished_undrawn(FinishedSample sample);
 
 // A directory was not opened, or not visited.
 void progress_directory_problem();
@@ -66,8 +70,10 @@ void end_run_progress(bool always, const char* log_path, const char* summary_pat
 std::size_t format_progress_line(char* out, std::size_t capacity, const RunTally& tally,
                                  double seconds, int columns);
 
-// The closing line, without its line end. Returns its length; `out` is not terminated.
+// The closing line, without its line end; with `calls` that counted a sample ("-alleles"),
+// also what became of the samples' alleles. Returns its length; `out` is not terminated.
 std::size_t format_closing_line(char* out, std::size_t capacity, const RunTally& tally,
-                                const char* log_path, const char* summary_path);
+                                const char* log_path, const char* summary_path,
+                                const CallTally* calls = nullptr);
 
 }  // namespace capsift

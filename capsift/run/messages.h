@@ -163,6 +163,10 @@ enum class sizingerror : int16_t {
     not_a_size,
     sizes_do_not_rise,
     size_count,
+    sizes_line_too_long,
+    sizes_file_too_large,
+    unknown_given_standard,
+    too_few_fragments,
     count,  // not a message: the number of messages
 };
 inline constexpr MessageRow<sizingerror> sizingerrormsg[] = {
@@ -177,6 +181,13 @@ inline constexpr MessageRow<sizingerror> sizingerrormsg[] = {
     {sizingerror::sizes_do_not_rise,
      "Line %d of the size file %s is not above the size before it.\n"},
     {sizingerror::size_count, "The size file %s holds fewer than %d or more than %d sizes.\n"},
+    {sizingerror::sizes_line_too_long, "Line %d of the size file %s is longer than %d bytes.\n"},
+    {sizingerror::sizes_file_too_large, "The size file %s is larger than %d bytes.\n"},
+    {sizingerror::unknown_given_standard,
+     "The size standard %s is neither a built-in standard nor a file; the built-in standards "
+     "are %s.\n"},
+    {sizingerror::too_few_fragments,
+     "The size standard %s holds %d fragments; at least %d are needed to size by.\n"},
 };
 static_assert(rows_in_order(sizingerrormsg));
 constexpr const auto& catalogue_rows(sizingerror) {
@@ -401,6 +412,42 @@ inline constexpr MessageRow<samefileerror> samefileerrormsg[] = {
 static_assert(rows_in_order(samefileerrormsg));
 constexpr const auto& catalogue_rows(samefileerror) {
     return samefileerrormsg;
+}
+
+// The calling of alleles ("-alleles", "-genotypes"): a panel that cannot be used, or a
+// genotype table without calls, ends the run before any sample; a refused ladder is told
+// in the run log with the ladder sample's lines.
+enum class alleleserror : int16_t {
+    needs_alleles,
+    panel_line_refused,
+    panel_refused,
+    panel_too_large,
+    ladder_refused,
+    count,  // not a message: the number of messages
+};
+inline constexpr MessageRow<alleleserror> alleleserrormsg[] = {
+    {alleleserror::needs_alleles, "The option %s needs the option %s.\n"},
+    {alleleserror::panel_line_refused, "Line %d of the panel file %s is refused: %s\n"},
+    {alleleserror::panel_refused, "The panel file %s is refused: %s\n"},
+    {alleleserror::panel_too_large, "The panel file %s is larger than %d bytes.\n"},
+    {alleleserror::ladder_refused, "The allelic ladder %s is refused at the locus %s.\n"},
+};
+static_assert(rows_in_order(alleleserrormsg));
+constexpr const auto& catalogue_rows(alleleserror) {
+    return alleleserrormsg;
+}
+
+// The answer to "-alleles list": a built-in kit and its loci.
+enum class allelesinfo : int16_t {
+    kit_and_loci,
+    count,  // not a message: the number of messages
+};
+inline constexpr MessageRow<allelesinfo> allelesinfomsg[] = {
+    {allelesinfo::kit_and_loci, "%s: %s\n"},
+};
+static_assert(rows_in_order(allelesinfomsg));
+constexpr const auto& catalogue_rows(allelesinfo) {
+    return allelesinfomsg;
 }
 
 // The answer to "-version": the program's name and version.

@@ -178,7 +178,7 @@ std::string with_word(std::string text, const std::string& word) {
     return text;
 }
 
-// "-summary", "-size" and "-peaks" take a value that must not be empty.
+// "-summary", "-size", "-peaks", "-alleles" and "-genotypes" take a value that must not be empty.
 TEST(OptionsTest, SummaryNameAndSizeStandardAreReadAndRefusedLikeTheOtherValues) {
     const NonEmptyValueCase cases[] = {
         {{"W", "t.tsv", "-batch"}, "t.tsv", "", true},
@@ -196,6 +196,8 @@ TEST(OptionsTest, SummaryNameAndSizeStandardAreReadAndRefusedLikeTheOtherValues)
         {"-summary", &FilenamesInfo::summary_filename},
         {"-size", &FilenamesInfo::size_standard},
         {"-peaks", &FilenamesInfo::peaks_filename},
+        {"-alleles", &FilenamesInfo::allele_panel},
+        {"-genotypes", &FilenamesInfo::genotypes_filename},
     };
     for (const auto& [word, field] : options) {
         for (const NonEmptyValueCase& c : cases) {
@@ -247,6 +249,41 @@ TEST(OptionsTest, ThreadCountIsReadAndRefusedLikeTheOtherValues) {
         EXPECT_EQ(r.switches.threads, c.threads) << line;
         EXPECT_EQ(r.out, c.out) << line;
         EXPECT_FALSE(r.switches.batchflag) << line;
+    }
+}
+
+struct PeakOptionCase {
+    std::vector<std::string> args;
+    int32_t min_height;
+    int32_t first_scan;
+    std::string out;
+};
+
+// "-minheight" (1 to 32767 RFU) and "-firstscan" (0 to 30000) are read as "-j" is.
+TEST(OptionsTest, PeakHeightAndFirstScanAreReadAndRefusedLikeTheThreadCount) {
+    const std::string height =
+        "Value of the argument -minheight is not a number from 1 to 32767.\n";
+    const std::string scan = "Value of the argument -firstscan is not a number from 0 to 30000.\n";
+    const PeakOptionCase cases[] = {
+        {{}, 0, 0, ""},
+        {{"-minheight", "150", "-firstscan", "1200"}, 150, 1200, ""},
+        {{"-minheight", "32767", "-firstscan", "30000"}, 32767, 30000, ""},
+        {{"-firstscan", "0"}, 0, 0, ""},
+        {{"-minheight", "0"}, 0, 0, height},
+        {{"-minheight", "32768"}, 0, 0, height},
+        {{"-minheight", "50", "-minheight", "5x"}, 50, 0, height},
+        {{"-firstscan", "30001"}, 0, 0, scan},
+        {{"-firstscan", "-5"}, 0, 0, scan},
+        {{"-firstscan", "-batch"}, 0, 0, "Value of the argument -firstscan is missing.\n"},
+    };
+    for (const PeakOptionCase& c : cases) {
+        Reading r = read(c.args);
+        const std::string line = c.args.empty() ? "" : c.args.back();
+        EXPECT_EQ(r.result, 0) << line;
+        EXPECT_EQ(r.settings.min_peak_height, c.min_height) << line;
+        EXPECT_EQ(r.settings.first_scan, c.first_scan) << line;
+        EXPECT_EQ(r.out, c.out) << line;
+        EXPECT_EQ(r.switches.refused, c.out.empty() ? 0 : 1) << line;
     }
 }
 
