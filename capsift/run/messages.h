@@ -163,6 +163,8 @@ enum class sizingerror : int16_t {
     not_a_size,
     sizes_do_not_rise,
     size_count,
+    implausible,
+    ambiguous_standard,
     count,  // not a message: the number of messages
 };
 inline constexpr MessageRow<sizingerror> sizingerrormsg[] = {
@@ -177,6 +179,10 @@ inline constexpr MessageRow<sizingerror> sizingerrormsg[] = {
     {sizingerror::sizes_do_not_rise,
      "Line %d of the size file %s is not above the size before it.\n"},
     {sizingerror::size_count, "The size file %s holds fewer than %d or more than %d sizes.\n"},
+    {sizingerror::implausible, "The size standard %s does not fit the trace of %s: %s.\n"},
+    {sizingerror::ambiguous_standard,
+     "The size standards %s and %s both fit the trace of %s but size it differently, so "
+     "neither is used.\n"},
 };
 static_assert(rows_in_order(sizingerrormsg));
 constexpr const auto& catalogue_rows(sizingerror) {

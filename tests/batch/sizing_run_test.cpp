@@ -256,8 +256,9 @@ TEST(SizingRun, TheComputedPeaksOfEverySample) {
     EXPECT_EQ(files, 4);
 }
 
-// A sample whose standard is none of the built-in ones keeps its files and its peaks,
-// the run log says why, the summary gives the reason word, and "-strict" counts it.
+// A sample whose standard is none of the built-in ones, in a dye that holds none of them
+// either, keeps its files and its peaks, the run log says why, the summary gives the
+// reason word, and "-strict" counts it.
 TEST(SizingRun, AnUnsizedSampleIsToldAndCountsUnderStrict) {
     TempDir temp;
     write_folder(temp.path() / "input", 2, 6);
@@ -266,6 +267,8 @@ TEST(SizingRun, AnUnsizedSampleIsToldAndCountsUnderStrict) {
         if (e.name == "STAT") {
             std::fill(e.data.begin() + 103, e.data.begin() + 168, 0);
             std::copy_n("LadderX", 7, e.data.begin() + 103);
+            e.data[178] = 0;  // dyeStdNum: the first dye, of sample peaks
+            e.data[179] = 1;
         }
     }
     ASSERT_EQ(support::write_file(temp.path() / "input" / "Z99_odd.fsa", support::build(image)), 0);
@@ -302,7 +305,8 @@ TEST(SizingRun, AFileOfSizesIsTheStandardAndABadOneEndsTheRunFirst) {
     auto good = with_sizes("mine.txt");
     EXPECT_EQ(good.status, 0);
     std::string table = read_file(temp.path() / "summary.tsv");
-    EXPECT_NE(table.find("\tmine.txt\t16/16\tsized\t"), std::string::npos) << table;
+    // A fragment under a sample peak twelve times its height is left out as pull-up.
+    EXPECT_NE(table.find("\tmine.txt\t15/16\tsized\t"), std::string::npos) << table;
 
     struct Bad {
         std::string text;  // none: no file
