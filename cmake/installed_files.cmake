@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # What `cmake --install` and the packages put beside the two programs: the manual pages, the
-# plot script as capsift-plot, and in the documentation folder the README, the example picture,
-# the changelog and the copyright file (the licence in Debian's machine-readable format); and,
+# plot script as capsift-plot, the Slurm array job and the Snakemake workflow (workflow/), and
+# in the documentation folder the README, the example picture, the changelog and the copyright file (the licence in Debian's machine-readable format); and,
 # for the Debian package only, lintian's overrides. The manual pages and the changelog are compressed with
 # gzip -9n, as Debian asks: without a name or a time stamp, so that their bytes do not depend on
 # when they were made. All of it is made when CMake configures, so that an install or a package
@@ -66,3 +66,12 @@ install(PROGRAMS scripts/plot_trace.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAM
 # and the Debian package installs their component as well (cmake/packaging.cmake).
 install(FILES cmake/capsift.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME capsift COMPONENT debian EXCLUDE_FROM_ALL)
+# The Slurm array job and the Snakemake workflow, laid out as in the source tree, where each
+# script finds the others; their guide goes to the documentation folder, as workflow/README.md
+# beside the README that names it.
+set(CAPSIFT_WORKFLOW_DIR ${CMAKE_INSTALL_DATADIR}/capsift/workflow)
+install(PROGRAMS workflow/merge_tables.sh DESTINATION ${CAPSIFT_WORKFLOW_DIR})
+install(FILES workflow/Snakefile workflow/config.yaml DESTINATION ${CAPSIFT_WORKFLOW_DIR})
+install(FILES workflow/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/workflow)
+install(PROGRAMS workflow/slurm/capsift-array.sh workflow/slurm/capsift-submit.sh
+        DESTINATION ${CAPSIFT_WORKFLOW_DIR}/slurm)

@@ -26,13 +26,16 @@ if(NOT WIN32)
 endif()
 # capsift-plot draws with gnuplot; capsift and waitexec work without it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-nox | gnuplot")
+# The workflow scripts drive Slurm or Snakemake where a lab has one of them.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "slurm-client, snakemake")
 # The extended description, below the summary line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "capsift reads .fsa sample files of capillary genetic analysers, one file,
 one run folder or a whole tree, and writes plain text files of the raw and
 analysed traces, peak table, statistics, run conditions and dye data.
-capsift-plot draws the traces of one sample; waitexec waits for its calling
-process to end and then runs a program. Released under the MIT licence.")
+capsift-plot draws the traces of one sample; a Slurm array job and a Snakemake
+workflow extract a tree of run folders on a cluster; waitexec waits for its
+calling process to end and then runs a program. Released under the MIT licence.")
 
 # The Windows download: `cpack -G ZIP` in the Windows build directory packs both programs
 # (bin/) with the README, its picture, the licence and the manual as HTML

@@ -90,6 +90,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> option_seeds() {
     std::string long_value(300, 'a');
     return {
         {"batch", {"-batch", "-idpath", "in", "-odpath", "out"}},
+        {"run_tables", {"-batch", "-summary", "s.tsv", "-peaks", "p.tsv", "-peaks", ""}},
         {"files_value", {"-files", "1010101", "-r"}},
         {"files_short", {"-files", "101010"}},
         {"files_option_word", {"-files", "-r"}},

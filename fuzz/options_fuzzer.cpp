@@ -45,7 +45,7 @@ bool names_intact(const capsift::FilenamesInfo& n) {
            terminated(n.log_filename) && terminated(n.ABI_filename) && terminated(n.basename) &&
            terminated(n.input_filename) && output_paths_intact(n) &&
            terminated(n.input_file_extension) && terminated(n.output_file_extension) &&
-           terminated(n.summary_filename) &&
+           terminated(n.summary_filename) && terminated(n.peaks_filename) &&
            n.input_file_extension_length ==
                static_cast<int32_t>(std::strlen(n.input_file_extension));
 }

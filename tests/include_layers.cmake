@@ -2,10 +2,11 @@
 # Checks that includes between capsift's folders go one way: a file includes headers of its own
 # folder and of the folders below it, never of a folder above. From the base up: system (the
 # platform's services), run (the shared base: options, messages, settings, file names, bounded
-# text), record, abif, sizing, batch. run/main.cpp, the program entry, is the one file above
-# them all. The platform's own headers are included in system/ alone, where the services of the
-# platform are kept. Run as: cmake -DCAPSIFT_SOURCE=<the capsift folder> -P include_layers.cmake
-set(layers system run record abif sizing batch)
+# text), record, abif, sizing, alleles (STR allele calling), batch. run/main.cpp, the program
+# entry, is the one file above them all. The platform's own headers are included in system/
+# alone, where the services of the platform are kept.
+# Run as: cmake -DCAPSIFT_SOURCE=<the capsift folder> -P include_layers.cmake
+set(layers system run record abif sizing alleles batch)
 string(REPLACE ";" ", " layer_order "${layers}")
 set(entry run/main.cpp)
 # The headers of POSIX and Windows that only the platform's services may include.

@@ -12,8 +12,8 @@
 #include "abif/dye_decoders.h"
 #include "abif/input_buffer.h"
 #include "abif/peak_stat_decoders.h"
+#include "abif/quiet_text_decoder.h"
 #include "abif/search_keys.h"
-#include "abif/standard_name_decoder.h"
 #include "abif/tag_lookup.h"
 #include "abif/trace_decoders.h"
 #include "abif/tracking_machine_decoders.h"
@@ -105,7 +105,8 @@ int16_t read_information_from_ABI_file(Fsa& fsa) {
     get_ABI_Tracking<order>(count, fsa.tracking);
     get_ABI_MachSpec<order>(count, fsa.machspec);
     get_ABI_MachOpCond<order>(count, fsa.capillary_data);
-    get_standard_file_name<order>(count, DYE_TEXT_SIZE, fsa.standard_file_name);
+    get_quiet_text<order>(count, standardfilepattern, DYE_TEXT_SIZE, fsa.standard_file_name);
+    get_quiet_text<order>(count, samplenamepattern, RECORDED_NAME_SIZE, fsa.recorded_name);
     return loaded;
 }
 

@@ -93,6 +93,10 @@ inline constexpr SearchKey scanratedatapattern = make_key("Rate", 1);
 // the sizing of fragments alone.
 inline constexpr SearchKey standardfilepattern = make_key("StdF", 1);
 
+// The sample's name as it was entered at the instrument; read without a message when it
+// is missing, for the summary table and the run's report alone.
+inline constexpr SearchKey samplenamepattern = make_key("SpNm", 1);
+
 inline constexpr SearchKey offscaledatapattern[] = {
     make_key("OffS", 1), make_key("OffS", 2), make_key("OffS", 3),
     make_key("OffS", 4), make_key("OffS", 5),
@@ -198,6 +202,7 @@ constexpr void for_each_search_key(Visit visit) {
     visit_keys(matchspecpattern, visit);
     visit_keys(dyedatapattern.keys, visit);
     visit(standardfilepattern);
+    visit(samplenamepattern);
 }
 
 // First key index of a dye row, and the name of its entries in messages.

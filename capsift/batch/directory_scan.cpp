@@ -33,7 +33,7 @@ bool is_dot_or_dot_dot(const char* name) {
 void skip_entry(const FilenamesInfo& names, const char* name) {
     summarise_skipped_entry(names.input_dir_fullpath, name);
     progress_samples_found(1);
-    progress_sample_finished(SampleStatus::skipped);
+    progress_sample_finished({SampleStatus::skipped, false});
 }
 
 // A name that could not be stored for want of memory: its message has no line end,

@@ -30,6 +30,7 @@
 #include "batch/pipeline.h"
 #include "batch/run_progress.h"
 #include "batch/run_summary.h"
+#include "batch/sample_texts.h"
 #include "batch/trace_file.h"
 #include "record/text_output.h"
 #include "run/bounded_text.h"
@@ -58,7 +59,7 @@ struct Ticket {
 struct Slot {
     char sample_name[TEXT_BUFFER_SIZE];
     bool named;
-    SampleStatus status;    // what became of the sample
+    FinishedSample status;  // what became of the sample
     int64_t sample;         // the number of the sample in the run; -1 before the first
     bool finished;          // under the lock
     bool needs_room;        // under the lock
@@ -66,6 +67,7 @@ struct Slot {
     int64_t log_lines_before;
     MessageCapture messages;
     const CollectedSampleLine* line;  // the worker's, which holds the sample's summary line
+    CollectedSampleTexts* texts;      // the worker's, which hold the sample's parts of the texts
     Condition* turn;  // the worker's: its sample, or the messages collected so far, were
                       // committed, or the sample may be written
 };
@@ -80,7 +82,8 @@ struct Worker {
     SizingRun sizing;  // its own sizing of fragments, with "-size"
     InputBuffer* input;
     char* writers_block;
-    CollectedSampleLine line;  // of the sample it writes: made after its previous commit
+    CollectedSampleLine line;    // of the sample it writes: made after its previous commit
+    CollectedSampleTexts texts;  // likewise
     Slot slots[SLOTS_PER_WORKER];
     Condition turn;        // what the worker waits for came
     ContextState context;  // under the lock
@@ -104,7 +107,7 @@ struct ParallelRun {
     // What became of the samples committed, by number modulo `status_count`, until the
     // run's thread has told the run's progress: it tells before it leaves a ticket, and
     // every ticket lets at most ticket_count + holder_count + 1 more samples be committed.
-    SampleStatus* statuses = nullptr;
+    FinishedSample* statuses = nullptr;
     int status_count = 0;
     Lock lock;
     Condition for_workers;  // a ticket was left, or the run stops
@@ -145,9 +148,10 @@ bool start_trace_line(const char* sample_name) {
                             "started file:", trace_file_origin(names.trace_filename_given)) == 0;
 }
 
-// Hands the sample's messages collected so far to the streams, or with `drop` (after an
-// early end) lets them go.
+// Hands the sample's messages and parts of the texts collected so far to the streams and
+// files, or with `drop` (after an early end) lets them go.
 void commit_messages(Slot& slot, bool drop) {
+    commit_sample_texts(*slot.texts, drop);
     if (drop) {
         slot.messages.output_used = 0;
         slot.messages.log_used = 0;
@@ -170,6 +174,7 @@ bool commit_sample(Slot& slot, bool drop) {
         return true;
     }
     commit_sample_line(*slot.line, slot.log_lines_before);
+    end_committed_sample_texts();
     flush_run_log();
     const FilenamesInfo& names = run.context->fsa.filenames;
     return !traced() || end_trace_file(names.trace_filename, "stopped.",
@@ -294,6 +299,7 @@ void extract_in_turn(Worker& worker, Slot& slot, Slot& previous) {
     if (drop) {
         discard_prepared_sample(worker.fsa);
     } else {
+        worker.texts.owner = &slot;
         slot.status = write_prepared_sample(worker.fsa, slot.sample_name, prepared);
     }
     take_lock(run.lock);
@@ -307,6 +313,7 @@ void release_worker(Worker& worker) {
     free_input_buffer(worker.input);
     std::free(worker.writers_block);
     std::free(worker.line.text);
+    free_collected_sample_texts(worker.texts);
     for (Slot& slot : worker.slots) {
         std::free(slot.messages.log_text);
         std::free(slot.messages.output_text);
@@ -325,6 +332,7 @@ bool make_slot(Slot& slot, Worker& worker) {
                      &slot};
     slot.sample = -1;
     slot.line = &worker.line;
+    slot.texts = &worker.texts;
     slot.turn = &worker.turn;
     return slot.messages.log_text != nullptr && slot.messages.output_text != nullptr;
 }
@@ -355,9 +363,10 @@ int make_worker(Worker& worker, const CollectedS& context) {
     worker.input = make_input_buffer();
     worker.writers_block = static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK));
     worker.line = {
-        static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK)), 0, 0, SampleStatus::skipped, false, 0};
-    made =
-        worker.input != nullptr && worker.writers_block != nullptr && worker.line.text != nullptr;
+        static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK)), {}, SampleStatus::skipped, false};
+    worker.texts.make_room = make_room;
+    made = make_collected_sample_texts(worker.texts) && worker.input != nullptr &&
+           worker.writers_block != nullptr && worker.line.text != nullptr;
     return failed != 0 || !made ? 1 : 0;
 }
 
@@ -373,6 +382,7 @@ void work(void* argument) {
         use_input_buffer(*worker.input);
         use_text_block(worker.writers_block);
         collect_sample_lines(&worker.line);
+        collect_sample_texts(&worker.texts);
     }
     take_lock(run.lock);
     // A worker leaves once no ticket is left for it and none will come (or the run stops),
@@ -496,7 +506,7 @@ int start_parallel_run(CollectedS& context, int threads, bool tranche) {
     run.holder_count = SLOTS_PER_WORKER * threads;
     run.holders = new (std::nothrow) Slot*[run.holder_count];
     run.status_count = 2 * (run.ticket_count + run.holder_count + 1);
-    run.statuses = new (std::nothrow) SampleStatus[run.status_count];
+    run.statuses = new (std::nothrow) FinishedSample[run.status_count];
     make_lock(run.lock);
     make_condition(run.for_workers);
     make_condition(run.for_run);

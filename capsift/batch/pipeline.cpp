@@ -16,6 +16,7 @@
 #include "batch/run_progress.h"
 #include "batch/run_summary.h"
 #include "batch/sample_names.h"
+#include "batch/sample_texts.h"
 #include "record/output_files.h"
 #include "run/message_print.h"
 
@@ -101,6 +102,7 @@ bool was_read(int16_t read) {
 // skipped (the name builder has reported the name that does not fit).
 PreparedSample prepare_sample(Fsa& fsa, SizingRun& sizing, bool named, int64_t log_lines_before) {
     PreparedSample prepared{named, -1, log_lines_before};
+    begin_sample_texts();
     if (named) {
         prepared.read = read_sample(fsa);
         if (was_read(prepared.read) && sizing.on) {
@@ -113,7 +115,7 @@ PreparedSample prepare_sample(Fsa& fsa, SizingRun& sizing, bool named, int64_t l
 
 // The rest: the output files of a sample that was read, its summary line and the reset
 // of the record. Returns what became of the sample.
-SampleStatus write_sample(Fsa& fsa, const char* sample_name, const PreparedSample& prepared) {
+FinishedSample write_sample(Fsa& fsa, const char* sample_name, const PreparedSample& prepared) {
     SampleOutcome outcome{SampleStatus::skipped, 0, prepared.log_lines_before};
     if (prepared.named) {
         outcome.status = SampleStatus::not_loaded;
@@ -126,9 +128,11 @@ SampleStatus write_sample(Fsa& fsa, const char* sample_name, const PreparedSampl
         }
     }
     summarise_sample(fsa, sample_name, outcome);
+    write_sample_texts(fsa, sample_name, outcome);
+    const FinishedSample finished{outcome.status, was_not_sized(fsa, outcome)};
     inic_filled_Fsa(fsa);
     flush_run_log();
-    return outcome.status;
+    return finished;
 }
 
 void run_pipeline(CollectedS& context, const char* sample_name, NameBuilder build_names) {
@@ -151,8 +155,8 @@ PreparedSample prepare_named_sample(Fsa& fsa, SizingRun& sizing, bool named) {
     return prepare_sample(fsa, sizing, named, run_log_lines());
 }
 
-SampleStatus write_prepared_sample(Fsa& fsa, const char* sample_name,
-                                   const PreparedSample& prepared) {
+FinishedSample write_prepared_sample(Fsa& fsa, const char* sample_name,
+                                     const PreparedSample& prepared) {
     return write_sample(fsa, sample_name, prepared);
 }
 

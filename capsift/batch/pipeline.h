@@ -39,8 +39,8 @@ struct PreparedSample {
 [[nodiscard]] int build_sample_names(FilenamesInfo& names, const char* sample_name, bool tranche,
                                      const Parameters& selected);
 [[nodiscard]] PreparedSample prepare_named_sample(Fsa& fsa, SizingRun& sizing, bool named);
-[[nodiscard]] SampleStatus write_prepared_sample(Fsa& fsa, const char* sample_name,
-                                                 const PreparedSample& prepared);
+[[nodiscard]] FinishedSample write_prepared_sample(Fsa& fsa, const char* sample_name,
+                                                   const PreparedSample& prepared);
 void discard_prepared_sample(Fsa& fsa);
 
 // Writes the output files whose flags are 1, in the writing order of the output-file

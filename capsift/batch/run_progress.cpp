@@ -145,7 +145,8 @@ int64_t samples_finished(const RunTally& tally) {
 }
 
 int64_t samples_with_a_problem(const RunTally& tally) {
-    return samples_finished(tally) - tally.finished[part_of(SampleStatus::extracted)];
+    return samples_finished(tally) - tally.finished[part_of(SampleStatus::extracted)] +
+           tally.extracted_not_sized;
 }
 
 void begin_run_progress(RunShape shape) {
@@ -162,8 +163,12 @@ void progress_samples_found(int64_t count) {
     progress.tally.found += count;
 }
 
-void progress_sample_finished(SampleStatus status) {
-    ++progress.tally.finished[part_of(status)];
+void progress_sample_finished(FinishedSample sample) {
+    ++progress.tally.finished[part_of(sample.status)];
+    if (sample.not_sized) {
+        ++progress.tally.not_sized;
+        progress.tally.extracted_not_sized += sample.status == SampleStatus::extracted ? 1 : 0;
+    }
     if (!progress.drawing) {
         return;
     }
@@ -253,6 +258,11 @@ std::size_t format_closing_line(char* out, std::size_t capacity, const RunTally&
                 add(line, " ");
                 add(line, kPartWords[part]);
             }
+        }
+        if (tally.not_sized > 0) {
+            add(line, ", ");
+            add_number(line, tally.not_sized);
+            add(line, " not sized");
         }
     }
     if (tally.directories > 0) {

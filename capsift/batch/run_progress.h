@@ -3,7 +3,8 @@
 // standard error (samples finished of samples found, how many had a problem, samples a
 // second, the time elapsed and, where the number of samples is known, the time left),
 // drawn at most ten times a second and no wider than the terminal; at the end, one closing
-// line that tallies what happened to the samples. The run modes tell it what they found
+// line that tallies what happened to the samples (and, under "-size", how many were not
+// sized, each a problem of the run). The run modes tell it what they found
 // and the pipeline what became of each sample. It draws only when standard error is a
 // terminal; elsewhere it only counts, and the closing line is printed when the program
 // entry asks for it (a "-strict" run that ends with status 2).
@@ -30,10 +31,12 @@ struct RunTally {
     RunShape shape = RunShape::one_sample;
     int64_t found = 0;                  // samples found so far
     int64_t finished[kClosingParts]{};  // samples finished, by their part of the closing line
+    int64_t not_sized = 0;              // of them, loaded under "-size" but not sized
+    int64_t extracted_not_sized = 0;    // of those, the ones extracted
     int64_t directories = 0;            // directories not opened or not visited
 };
 
-// Samples finished, and among them those that were not extracted.
+// Samples finished, and among them those with a problem: not extracted, or not sized.
 int64_t samples_finished(const RunTally& tally);
 int64_t samples_with_a_problem(const RunTally& tally);
 
@@ -43,9 +46,9 @@ void begin_run_progress(RunShape shape);
 // A listing found `count` samples to process.
 void progress_samples_found(int64_t count);
 
-// A sample is finished with this status; the line is drawn anew when a tenth of a second
-// has passed since it was last drawn.
-void progress_sample_finished(SampleStatus status);
+// A sample is finished so; the line is drawn anew when a tenth of a second has passed
+// since it was last drawn.
+void progress_sample_finished(FinishedSample sample);
 
 // A directory was not opened, or not visited.
 void progress_directory_problem();

@@ -34,9 +34,19 @@ struct SampleOutcome {
     int64_t log_lines_before;  // run-log lines written before the sample began
 };
 
-// Empties or creates the table and writes its header line; with `sizing` ("-size"),
-// every line ends in four more fields: size_standard, standard_fragments, sizing and
-// sizing_fit_bp. Returns 1, after "Cannot open %s output file." with the path on
+// What became of a sample, as the run's progress counts it.
+struct FinishedSample {
+    SampleStatus status;
+    bool not_sized;  // loaded in a run that sizes fragments, but not sized
+};
+
+// Whether the sample of the record, with `outcome`, was loaded in a run that sizes
+// fragments but not sized.
+bool was_not_sized(const Fsa& fsa, const SampleOutcome& outcome);
+
+// Empties or creates the table and writes its header line: the columns of every run and,
+// with `sizing` ("-size"), those of the sizing (the table of columns in run_summary.cpp
+// gives their names and order). Returns 1, after "Cannot open %s output file." with the path on
 // standard output, when it cannot be opened. The path must stay valid until the table
 // is closed.
 [[nodiscard]] int open_run_summary(const char* path, bool sizing = false);
@@ -47,16 +57,17 @@ struct SampleOutcome {
 // the line is collected instead.
 void summarise_sample(const Fsa& fsa, const char* sample_name, const SampleOutcome& outcome);
 
-// A sample's line as a worker of a parallel run collects it: everything between the
-// number and the run-log fields, which only the run's order gives, in a block of its
-// own made once at start.
+// The most columns the table has: room for the columns of every option.
+inline constexpr std::size_t SUMMARY_COLUMN_LIMIT = 40;
+
+// A sample's line as a worker of a parallel run collects it: the fields known with the
+// sample, each after its tab, in a block of its own made once at start; the number and
+// the run-log fields, which only the run's order gives, are written at its commit.
 struct CollectedSampleLine {
     char* text;  // TEXT_OUTPUT_BLOCK bytes; a line takes a few kilobytes at most
-    std::size_t used;
-    std::size_t sizing_at;  // where the fields of the sizing begin, which end the line
+    std::size_t ends[SUMMARY_COLUMN_LIMIT];  // where each column's text ends in `text`
     SampleStatus status;
     bool not_sized;  // loaded in a run that sizes fragments, but not sized
-    int32_t files_written;
 };
 
 // From now on summarise_sample on the calling thread fills `line`; with null, it writes
@@ -75,6 +86,10 @@ void summarise_skipped_entry(std::string_view directory, std::string_view name);
 // The line of a directory: the parent path followed by the name and "/", or the
 // parent alone when the name is empty.
 void summarise_directory(DirectoryStatus status, std::string_view parent, std::string_view name);
+
+// Whether a sample was read, and its content is in the record: extracted, incomplete or
+// damaged.
+bool was_read(SampleStatus status);
 
 // Whether a sample was not extracted or, in a run that sizes fragments, not sized, or a
 // directory not opened or not visited.

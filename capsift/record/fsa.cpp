@@ -159,6 +159,7 @@ void inic_filled_Fsa(Fsa& f) {
     f.colorn = 0;
     f.file_colorn = 0;
     f.standard_file_name[0] = 0;
+    f.recorded_name[0] = 0;
     inic_filled_ComputedPeaks(f.computed_peaks);
 }
 

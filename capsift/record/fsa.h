@@ -45,6 +45,7 @@ struct Fsa {
     int32_t colorn;                           // dye count of the sample
     int32_t file_colorn;                      // Dye# as the file gives it, before the limit
     char standard_file_name[DYE_TEXT_SIZE];   // StdF 1, the size standard's file; for sizing
+    char recorded_name[RECORDED_NAME_SIZE];   // SpNm 1, the sample's name at the instrument
     ComputedPeaks computed_peaks;  // the peaks capsift finds; made only for a run that sizes
 };
 

@@ -17,10 +17,11 @@ inline constexpr int32_t OFFS_DATA_LENGTH = 2000;          // off-scale regions 
 inline constexpr int32_t MAX_SCAN_RATE_DATA_LENGTH = 20;   // scan-rate records
 inline constexpr int32_t MAX_INPUT_BYTE_NUMBER = 2097152;  // bytes of the input buffer
 
-inline constexpr int32_t CAPILLARY_CHANNELS = 4;  // DATA 5 to 8
-inline constexpr int32_t CCDF_VALUES = 2;         // values per dye
-inline constexpr int32_t SDSM_TEXT_SIZE = 5;      // bytes per SdSM text
-inline constexpr int32_t DYE_TEXT_SIZE = 65;      // bytes per DyeN, DyeS, DyeZ, SMPL text
-inline constexpr int32_t EVENT_TEXT_SIZE = 66;    // bytes per event text and peak label
+inline constexpr int32_t CAPILLARY_CHANNELS = 4;    // DATA 5 to 8
+inline constexpr int32_t CCDF_VALUES = 2;           // values per dye
+inline constexpr int32_t SDSM_TEXT_SIZE = 5;        // bytes per SdSM text
+inline constexpr int32_t DYE_TEXT_SIZE = 65;        // bytes per DyeN, DyeS, DyeZ, SMPL text
+inline constexpr int32_t EVENT_TEXT_SIZE = 66;      // bytes per event text and peak label
+inline constexpr int32_t RECORDED_NAME_SIZE = 256;  // bytes of the sample's name (SpNm)
 
 }  // namespace capsift

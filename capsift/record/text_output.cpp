@@ -41,6 +41,7 @@ void use_text_block(char* block) {
 int open_text_output(TextOutput& out, const char* path) {
     out.used = 0;
     out.path = path;
+    out.drain = nullptr;
     out.block = writers_block;
     out.capacity = writers_capacity;
     out.file = open_for_writing(path, WriteMode::truncate, NameOrigin::capsift);
@@ -53,6 +54,10 @@ int open_text_output(TextOutput& out, const char* path) {
 }
 
 void flush_text_output(TextOutput& out) {
+    if (out.file == nullptr) {
+        out.drain(out);
+        return;
+    }
     std::fwrite(out.block, 1, out.used, out.file);
     note_handed(out.used);
     out.used = 0;
@@ -72,6 +77,16 @@ int close_text_output(TextOutput& out) {
 
 void put_text(TextOutput& out, const char* text, std::size_t n) {
     make_room(out, n);
+    if (n > out.capacity && out.file == nullptr) {
+        // A collecting block takes a long text in parts, each drained in its turn.
+        for (std::size_t part = 0; n > 0; text += part, n -= part) {
+            make_room(out, 1);
+            part = std::min(n, out.capacity - out.used);
+            std::memcpy(out.block + out.used, text, part);
+            out.used += part;
+        }
+        return;
+    }
     if (n > out.capacity) {
         std::fwrite(text, 1, n, out.file);
         note_handed(n);

@@ -45,6 +45,9 @@ struct TextOutput {
     std::size_t used;      // bytes of block filled
     char* block;           // TEXT_OUTPUT_BLOCK bytes; only the filled part is read
     std::size_t capacity;  // bytes of block filled before it goes to the file
+    // With no file, a block that collects a text which another thread hands to its file:
+    // called when the block is full, it has the text taken away and empties the block.
+    void (*drain)(TextOutput& out);
 };
 
 // From now on the writers of the calling thread fill `block`, of TEXT_OUTPUT_BLOCK

@@ -64,4 +64,45 @@ int16_t search_string(const char* text, const char* const* table) {
     return static_cast<int16_t>(get_valid_token(text, table));
 }
 
+std::string_view trim_blanks(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+namespace {
+
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_at(std::string_view text, size_t at, std::string_view word) {
+    for (size_t k = 0; k < word.size(); ++k) {
+        if (ascii_lower(text[at + k]) != ascii_lower(word[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool equal_any_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && same_at(a, 0, b);
+}
+
+bool holds_any_case(std::string_view text, std::string_view word) {
+    for (size_t at = 0; at + word.size() <= text.size(); ++at) {
+        if (same_at(text, at, word)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace capsift

@@ -13,6 +13,7 @@
 #include "batch/run_context.h"
 #include "batch/run_progress.h"
 #include "batch/run_summary.h"
+#include "batch/sample_texts.h"
 #include "batch/sizing_setup.h"
 #include "batch/trace_file.h"
 #include "run/full_help.h"
@@ -58,8 +59,9 @@ int take_working_directory(RunLock& lock) {
     return 1;
 }
 
-// Empties the trace file when it is on, opens the summary table when one is asked for,
-// and opens the run log. Returns 1 when one of them cannot be opened.
+// Empties the trace file when it is on, opens the summary table, the peak table and the
+// report when they are asked for, and opens the run log. Returns 1 when one of them cannot be
+// opened.
 int open_progress_files(const FilenamesInfo& names, const Parameters& parameters) {
     if ((parameters.traceoff == 1 &&
          empty_trace_file(names.trace_filename, trace_file_origin(names.trace_filename_given)) !=
@@ -68,11 +70,17 @@ int open_progress_files(const FilenamesInfo& names, const Parameters& parameters
          open_run_summary(names.summary_filename, parameters.abicpeakout == 1) != 0)) {
         return 1;
     }
+    if (open_sample_texts(names, parameters.abicpeakout == 1, false) != 0) {
+        // The run ends with status 1 whatever became of the tables.
+        static_cast<void>(close_run_summary());
+        static_cast<void>(close_sample_texts());
+        return 1;
+    }
     outlog = open_for_writing(names.log_filename, WriteMode::truncate, NameOrigin::capsift);
     if (outlog == nullptr) {
         print_message(stdout, ioerror::cannot_open_output, names.log_filename);
-        // The run ends with status 1 whatever became of the summary table.
         static_cast<void>(close_run_summary());
+        static_cast<void>(close_sample_texts());
         return 1;
     }
     return 0;
@@ -96,11 +104,12 @@ int answer_without_running(const RunSwitches& switches, const char* program_name
     return -1;
 }
 
-// The exit status once the run mode has ended with `status`: 1 when the summary table
-// could not be written in full; with "-strict", 2 for a run in which something was
-// not extracted, opened or visited, or that found no sample at all to process.
+// The exit status once the run mode has ended with `status`: 1 when the summary table,
+// the peak table or the report could not be written in full; with "-strict", 2 for a run in which
+// something was not extracted, opened or visited, or that found no sample at all to process.
 int final_status(int status, const RunSwitches& switches) {
-    if (close_run_summary() != 0) {
+    const bool summary_failed = close_run_summary() != 0;
+    if (close_sample_texts() != 0 || summary_failed) {
         return 1;
     }
     if (status == 0 && switches.strictflag &&

@@ -28,6 +28,7 @@ int64_t line_ends_logged = 0;
 // The calling thread's: where its messages go, and what runs before its own output.
 thread_local MessageCapture* capture = nullptr;
 thread_local RunWideOutputGuard output_guard = nullptr;
+thread_local RunLogCopy* log_copy = nullptr;
 
 constexpr const char* stamp_format = "%s";
 static_assert(message_format::fills<const char*>(stamp_format));
@@ -56,6 +57,19 @@ int format_message(char (&text)[LOG_MESSAGE_ROOM], const char* catalogue_text, s
     return length < 0
                ? -1
                : static_cast<int>(std::min(static_cast<std::size_t>(length), sizeof text - 1));
+}
+
+// The message into the thread's copy of its run-log lines, when it has one.
+void copy_into_log_copy(const char* text, std::size_t size) {
+    if (log_copy == nullptr || log_copy->cut) {
+        return;
+    }
+    if (log_copy->room - log_copy->used < size) {
+        log_copy->cut = true;
+        return;
+    }
+    std::memcpy(log_copy->text + log_copy->used, text, size);
+    log_copy->used += size;
 }
 
 }  // namespace
@@ -96,6 +110,7 @@ void log_text(const char* catalogue_text, ...) {
     }
     const auto size = static_cast<std::size_t>(length);
     const int64_t line_ends = std::count(text, text + size, '\n');
+    copy_into_log_copy(text, size);
     if (capture != nullptr) {
         collect(*capture, capture->log_text, capture->log_used, CAPTURED_LOG_ROOM, text, size);
         capture->log_lines += line_ends;
@@ -115,6 +130,10 @@ void flush_run_log() {
     if (outlog != nullptr && capture == nullptr) {
         std::fflush(outlog);
     }
+}
+
+void copy_run_log(RunLogCopy* copy) {
+    log_copy = copy;
 }
 
 MessageCapture* capture_messages(MessageCapture* into) {

@@ -130,6 +130,19 @@ MessageCapture* capture_messages(MessageCapture* capture);
 // log's lines, and empties it.
 void release_captured_messages(MessageCapture& capture);
 
+// A copy of the run-log lines that the calling thread writes, for the run's report,
+// which shows each sample's lines beside it: whole lines, as many as fit in `room`.
+struct RunLogCopy {
+    char* text;  // `room` bytes
+    std::size_t room;
+    std::size_t used;
+    bool cut;  // a line did not fit, nor does any after it
+};
+
+// From now on the run-log lines of the calling thread are also copied into `copy`; with
+// null, no longer.
+void copy_run_log(RunLogCopy* copy);
+
 // Set by a parallel run for the thread that drives it (null to end): called before that
 // thread itself writes to standard output, the run log or the summary table, so that
 // what the workers collected for the samples before comes first. False when the run has

@@ -34,6 +34,7 @@ enum OptionNumber : int32_t {
     HELP_LONG,
     THREADS,
     SIZE,
+    PEAKS,
     OPTION_COUNT,  // not an option: the number of options
 };
 
@@ -86,7 +87,8 @@ inline constexpr OptionRow option_table[] = {
      "write the summary table of the run, one line per sample", "none"},
     {"-strict", OptionKind::stands_alone, STRICT, nullptr,
      "exit status 1 for an unrecognized argument or a refused value, before any file is "
-     "touched; 2 for a run in which something was not extracted, or that found no sample",
+     "touched; 2 for a run in which something was not extracted, a sample of a -size run "
+     "was not sized, or that found no sample",
      "off"},
     {"-version", OptionKind::stands_alone, VERSION, nullptr, "print the version", nullptr},
     {"--version", OptionKind::stands_alone, VERSION_LONG, nullptr, nullptr, nullptr},
@@ -99,6 +101,10 @@ inline constexpr OptionRow option_table[] = {
     {"-size", OptionKind::takes_value, SIZE, "STANDARD",
      "find and size the peaks of every sample against a size standard: auto (the one each "
      "sample names), a built-in standard's name, or a file of sizes; writes _CPeakData",
+     "none"},
+    {"-peaks", OptionKind::takes_value, PEAKS, "FILE",
+     "write the peak table of the run, one line per peak of every sample: those found with "
+     "-size, else the instrument's",
      "none"},
 };
 

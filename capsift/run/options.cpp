@@ -186,6 +186,9 @@ int read_option(OptionNumber option, const char* value, FilenamesInfo& names, Pa
         case SIZE:
             switches.refused += read_non_empty_value(names.size_standard, value, word);
             return 0;
+        case PEAKS:
+            switches.refused += read_non_empty_value(names.peaks_filename, value, word);
+            return 0;
         case THREADS:
             switches.refused += read_thread_count(switches.threads, value, word);
             return 0;

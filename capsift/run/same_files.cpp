@@ -59,13 +59,15 @@ bool same_file(const char* first, const char* second) {
 }  // namespace
 
 int refuse_same_files(const FilenamesInfo& names, const Parameters& parameters) {
-    const char* files[3] = {names.log_filename};
+    const char* files[4] = {names.log_filename};
     int count = 1;
     if (parameters.traceoff == 1) {
         files[count++] = names.trace_filename;
     }
-    if (names.summary_filename[0] != '\0') {
-        files[count++] = names.summary_filename;
+    for (const char* table : {names.summary_filename, names.peaks_filename}) {
+        if (table[0] != '\0') {
+            files[count++] = table;
+        }
     }
     for (int later = 1; later < count; ++later) {
         for (int earlier = 0; earlier < later; ++earlier) {

@@ -2,8 +2,9 @@
 // Peak finding. The smoothing is done in integers (each 1-2-1 pass scales the trace by
 // 4), so that thresholds compare exactly. Candidates are the maxima that reach the
 // threshold, the middle of a flat top counting as the maximum (a saturated peak); one
-// pass over them with a stack merges every maximum that does not rise above the valley
-// to its neighbour by the prominence into the higher one. A peak then begins and ends
+// pass over them with a stack merges into the higher one every maximum that lies closer
+// to its neighbour than the separation, or does not rise above the valley between them
+// by the prominence and by an eighth of its height. A peak then begins and ends
 // where the trace falls to a twentieth of its height above the baseline, or at the
 // valley to its neighbour.
 #include "sizing/peak_finding.h"
@@ -20,11 +21,17 @@ namespace capsift {
 namespace {
 
 constexpr int32_t LEVEL_SAMPLES = 1024;       // values that the median is taken over, at most
-constexpr double NOISE_TIMES = 10.0;          // the scaled threshold above the baseline
-constexpr double NOISE_PROMINENCE = 2.0;      // the prominence, at least, in noise units
+constexpr double NOISE_TIMES = 7.0;           // the scaled threshold above the baseline
+constexpr double NOISE_PROMINENCE = 1.4;      // the prominence, at least, in noise units
 constexpr int32_t PROMINENCE_PART = 4;        // the prominence, at least: threshold / 4
 constexpr int32_t MIN_SCALED_THRESHOLD = 10;  // RFU above the baseline
 constexpr int32_t END_PART = 20;              // a peak ends at 1/20 of its height
+constexpr int64_t SHALLOW_PART = 8;           // a valley is shallow above 7/8 of the lower
+                                              // maximum's height
+constexpr int32_t MIN_WIDTH_PEAKS = 4;        // peaks that a separation is measured on
+constexpr int32_t MAX_MEASURED_WIDTH = 512;   // scans of a width at half height, at most
+// Two standard deviations of a Gaussian peak, of its full width at half height.
+constexpr double TWO_SIGMAS_OF_WIDTH = 2.0 / 2.35482;
 
 // Median of `n` values of `v`, which it reorders.
 int32_t median(int32_t* v, int32_t n) {
@@ -111,6 +118,7 @@ struct Levels {
     int64_t threshold;   // scaled as the smoothed trace
     int64_t prominence;  // scaled
     int64_t baseline;    // scaled
+    int32_t separation;  // scans
 };
 
 // With the instrument's threshold the trace is its analysed one, whose baseline is 0;
@@ -119,14 +127,15 @@ Levels levels_for(std::span<const int32_t> trace, const PeakSettings& settings, 
     int64_t scale = int64_t{1} << (2 * settings.smoothing);
     if (settings.threshold > 0) {
         int64_t prominence = std::max<int64_t>(settings.threshold / PROMINENCE_PART, 1);
-        return {settings.threshold * scale, prominence * scale, 0};
+        return {settings.threshold * scale, prominence * scale, 0, settings.separation};
     }
     TraceLevels t = trace_levels(trace, work);
     double above = std::max<double>(MIN_SCALED_THRESHOLD, NOISE_TIMES * t.noise);
     auto height = static_cast<int64_t>(std::ceil(above));
     auto noise_floor = static_cast<int64_t>(std::ceil(NOISE_PROMINENCE * t.noise));
     int64_t prominence = std::max<int64_t>({height / PROMINENCE_PART, noise_floor, 1});
-    return {(t.baseline + height) * scale, prominence * scale, int64_t{t.baseline} * scale};
+    return {(t.baseline + height) * scale, prominence * scale, int64_t{t.baseline} * scale,
+            settings.separation};
 }
 
 int32_t clamped(int64_t value) {
@@ -139,11 +148,12 @@ struct Valley {
     int32_t at;
 };
 
-// A valley at or below this level parts any two maxima (both reach the threshold, so
-// both rise above it by the prominence), and every walk from a peak towards it ends at
-// a value on the way (a peak ends at a twentieth of its height above the baseline, at
-// the least a twentieth of the threshold). So any value at or below it stands for the
-// lowest one between two maxima: the peaks come out the same.
+// A valley at or below this level is deep against any two maxima (both reach the
+// threshold, so both rise above it by the prominence and by far more than an eighth of
+// their height), and every walk from a peak towards it ends at a value on the way (a
+// peak ends at a twentieth of its height above the baseline, at the least a twentieth of
+// the threshold). So any value at or below it stands for the lowest one between two
+// maxima: the peaks come out the same.
 int64_t deep_valley(const Levels& levels) {
     int64_t end_level = levels.baseline + (levels.threshold - levels.baseline) / END_PART;
     return std::min(end_level, levels.threshold - levels.prominence);
@@ -157,16 +167,26 @@ struct Merging {
     int32_t since = 1;           // where the values since the last maximum begin
 };
 
+// Whether the maxima at `left` and `right`, with `valley` the lowest value between
+// them, are two peaks: far enough apart, and the lower one rises above the valley by the
+// prominence and by a part of its height.
+bool two_peaks(const int32_t* s, int32_t left, int32_t right, int32_t valley,
+               const Levels& levels) {
+    int64_t lower = std::min(s[left], s[right]);
+    int64_t depth = lower - valley;
+    return right - left >= levels.separation && depth >= levels.prominence &&
+           SHALLOW_PART * depth >= lower - levels.baseline;
+}
+
 // The maximum at `top`, with the valley `low` since the maximum before: kept, merged
-// with kept ones that do not rise above the valley between, or absorbed into a higher
-// one.
+// with kept ones that are not two peaks with it, or absorbed into a higher one.
 void take_maximum(const int32_t* s, int32_t top, Valley low, const Levels& levels, PeakWork& work,
                   Merging& m) {
     Valley valley = m.carry.value < low.value ? m.carry : low;
     bool absorbed = false;
     while (m.kept > 0) {
         int32_t previous = work.kept[m.kept - 1];
-        if (std::min(s[previous], s[top]) - int64_t{valley.value} >= levels.prominence) {
+        if (two_peaks(s, previous, top, valley.value, levels)) {
             break;
         }
         if (s[top] <= s[previous]) {
@@ -307,6 +327,24 @@ int64_t area_above_line(std::span<const int32_t> trace, int32_t begin, int32_t e
     return rounded(sum);
 }
 
+// The full width at half height of the peak `p` of `trace`: the values above the level
+// half-way from the lower of its two ends to its top, walked over any lesser maxima
+// (which split peaks have), at most MAX_MEASURED_WIDTH.
+int32_t width_at_half_height(std::span<const int32_t> trace, const ComputedPeak& p) {
+    int64_t base = std::min(trace[p.begin], trace[p.end]);
+    int64_t half = base + (trace[p.position] - base) / 2;
+    auto last = static_cast<int32_t>(trace.size()) - 1;
+    int32_t left = p.position;
+    while (left > 0 && trace[left - 1] > half && p.position - left < MAX_MEASURED_WIDTH) {
+        --left;
+    }
+    int32_t right = p.position;
+    while (right < last && trace[right + 1] > half && right - left < MAX_MEASURED_WIDTH) {
+        ++right;
+    }
+    return right - left + 1;
+}
+
 }  // namespace
 
 int16_t make_peak_work(PeakWork& work, int32_t capacity) {
@@ -347,8 +385,9 @@ TraceLevels trace_levels(std::span<const int32_t> trace, PeakWork& work) {
     for (int32_t i = 1; i < n; i += stride) {
         work.scratch[m++] = std::abs(trace[i] - trace[i - 1]);
     }
-    // The median step of normal noise is 0.954 sigma of a step, sqrt(2) sigma of a value.
-    double noise = median(work.scratch, m) / 0.954 / std::sqrt(2.0);
+    // A step of normal noise of standard deviation sigma has sqrt(2) sigma, and its median
+    // size is 0.6745 of that: 0.954 sigma.
+    double noise = median(work.scratch, m) / 0.954;
     return {baseline, noise};
 }
 
@@ -398,6 +437,19 @@ int32_t find_peaks(std::span<const int32_t> trace, const PeakSettings& settings,
         p.off_scale = false;
     }
     return count;
+}
+
+int16_t peak_separation(std::span<const int32_t> trace, std::span<const ComputedPeak> peaks,
+                        PeakWork& work) {
+    auto n = static_cast<int32_t>(std::min<size_t>(peaks.size(), work.capacity));
+    if (n < MIN_WIDTH_PEAKS) {
+        return 0;
+    }
+    for (int32_t k = 0; k < n; ++k) {
+        work.scratch[k] = width_at_half_height(trace, peaks[k]);
+    }
+    std::nth_element(work.scratch, work.scratch + n / 4, work.scratch + n);
+    return static_cast<int16_t>(std::lround(TWO_SIGMAS_OF_WIDTH * work.scratch[n / 4]));
 }
 
 }  // namespace capsift

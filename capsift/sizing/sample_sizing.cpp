@@ -55,26 +55,6 @@ void widen(std::span<const int16_t> from, int32_t* to) {
     std::copy(from.begin() + static_cast<std::ptrdiff_t>(i), from.end(), to + i);
 }
 
-void find_all_peaks(const Fsa& fsa, ComputedPeaks& c, SizingWork& s) {
-    bool analysed = has_analysed_trace(fsa);
-    const ClosedMatrix<int16_t>& traces = analysed ? fsa.analysed_data : fsa.raw_data;
-    c.dyes = std::min({fsa.colorn, traces.rowsize, MAX_COLOR_NUMBER});
-    auto length = static_cast<size_t>(std::min(traces.colsize, traces.maxcolsize));
-    for (int32_t d = 0; d < c.dyes; ++d) {
-        std::span<const int16_t> recorded(traces.data[d], length);
-        if (analysed) {
-            widen(recorded, s.trace);
-        } else {
-            subtract_baseline(recorded, BASELINE_HALF_WINDOW, s.trace, s.work.smoothed, s.work.kept,
-                              s.work.valleys);
-        }
-        std::span<const int32_t> trace(s.trace, length);
-        std::span<ComputedPeak> row(c.rows[d], static_cast<size_t>(PEAK_DATA_LENGTH));
-        c.counts[d] = find_peaks(trace, peak_settings(fsa, d), s.work, row, c.truncated[d]);
-    }
-    mark_off_scale(fsa, sized_trace_starts(fsa, analysed), {s.trace, length}, c);
-}
-
 // The first STAT record that has the field, among the sample's.
 const StatData* stat_with(const Fsa& fsa, bool (*has)(const StatData&)) {
     for (int32_t d = 0; d < fsa.stat.size; ++d) {
@@ -89,6 +69,59 @@ int32_t standard_dye(const Fsa& fsa) {
     const StatData* stat = stat_with(fsa, [](const StatData& r) { return r.dyeStdNum > 0; });
     int32_t dye = stat != nullptr ? stat->dyeStdNum - 1 : fsa.file_colorn - 1;
     return dye < std::min(fsa.colorn, MAX_COLOR_NUMBER) ? dye : -1;
+}
+
+const ClosedMatrix<int16_t>& traces_of(const Fsa& fsa) {
+    return has_analysed_trace(fsa) ? fsa.analysed_data : fsa.raw_data;
+}
+
+size_t trace_length(const Fsa& fsa) {
+    const ClosedMatrix<int16_t>& traces = traces_of(fsa);
+    return static_cast<size_t>(std::min(traces.colsize, traces.maxcolsize));
+}
+
+// The trace of dye `d`, widened into s.trace; a raw one less its baseline.
+std::span<const int32_t> dye_trace(const Fsa& fsa, int32_t d, SizingWork& s) {
+    size_t length = trace_length(fsa);
+    std::span<const int16_t> recorded(traces_of(fsa).data[d], length);
+    if (has_analysed_trace(fsa)) {
+        widen(recorded, s.trace);
+    } else {
+        subtract_baseline(recorded, BASELINE_HALF_WINDOW, s.trace, s.work.smoothed, s.work.kept,
+                          s.work.valleys);
+    }
+    return {s.trace, length};
+}
+
+// The peaks of dye `d`, of its trace `trace`, into the dye's row of `c`.
+void find_dye_peaks(const Fsa& fsa, int32_t d, std::span<const int32_t> trace, int16_t separation,
+                    ComputedPeaks& c, SizingWork& s) {
+    std::span<ComputedPeak> row(c.rows[d], static_cast<size_t>(PEAK_DATA_LENGTH));
+    PeakSettings settings = peak_settings(fsa, d);
+    settings.separation = separation;
+    c.counts[d] = find_peaks(trace, settings, s.work, row, c.truncated[d]);
+}
+
+// The sample's separation of peaks, measured on the peaks of its standard dye, whose
+// fragments are single and clean; 0 without a standard dye.
+int16_t sample_separation(const Fsa& fsa, ComputedPeaks& c, SizingWork& s) {
+    int32_t d = standard_dye(fsa);
+    if (d < 0 || d >= c.dyes) {
+        return 0;
+    }
+    std::span<const int32_t> trace = dye_trace(fsa, d, s);
+    find_dye_peaks(fsa, d, trace, 0, c, s);
+    return peak_separation(trace, {c.rows[d], static_cast<size_t>(c.counts[d])}, s.work);
+}
+
+void find_all_peaks(const Fsa& fsa, ComputedPeaks& c, SizingWork& s) {
+    c.dyes = std::min({fsa.colorn, traces_of(fsa).rowsize, MAX_COLOR_NUMBER});
+    int16_t separation = sample_separation(fsa, c, s);
+    for (int32_t d = 0; d < c.dyes; ++d) {
+        find_dye_peaks(fsa, d, dye_trace(fsa, d, s), separation, c, s);
+    }
+    mark_off_scale(fsa, sized_trace_starts(fsa, has_analysed_trace(fsa)),
+                   {s.trace, trace_length(fsa)}, c);
 }
 
 // The standard that the sample names: the STAT record's, which names what the

@@ -7,21 +7,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "run/bounded_text.h"
+
 namespace capsift {
 
 namespace {
 
 constexpr double LARGEST_SIZE = 1000000;  // base pairs; larger is no fragment of a standard
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
 
 // A size in base pairs, or false.
 bool read_size(std::string_view s, double& size) {
@@ -42,7 +34,7 @@ SizesFileError parse_sizes(std::string_view text, StandardFragments& out, int32_
     bool too_many = false;
     while (!text.empty()) {
         size_t end = text.find('\n');
-        std::string_view row = trimmed(text.substr(0, end));
+        std::string_view row = trim_blanks(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         ++line;
         if (row.empty() || row[0] == '#') {

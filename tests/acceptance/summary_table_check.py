@@ -35,7 +35,7 @@ import time
 
 COLUMNS = ["number", "input", "output", "status", "model", "instrument", "dyes", "dye_names",
            "raw_scans", "analysed_scans", "capillary_points", "peaks", "run_date",
-           "files_written", "log_first", "log_last", "log_lines"]
+           "files_written", "log_first", "log_last", "log_lines", "sample_name", "well"]
 SAMPLE_STATUSES = {"extracted", "incomplete", "not_loaded", "skipped"}
 DIRECTORY_STATUSES = {"not_opened", "not_visited"}
 SUFFIXES = ["_RawData", "_ScanData", "_PeakData", "_StatData", "_CapData", "_MtoData",

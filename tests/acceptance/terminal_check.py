@@ -7,7 +7,9 @@ none as wide as the terminal) and what the screen shows at the end (the closing 
 subdirectory names that the walk prints on standard output in the middle of the run, each
 on a line of its own, never mixed with the progress line; no progress line left). Then the
 same run with standard error redirected to a file: nothing new on standard error, and
-standard output as when no terminal is there at all.
+standard output as when no terminal is there at all. Last a "-strict" run that sizes
+fragments over a folder in which some samples have flat traces: the closing line counts
+the samples not sized, and the status is 2.
 
 Usage: terminal_check.py CAPSIFT MAKE_EXAMPLE_RUN
 Exit status 77 (skipped) when tmux is not installed."""
@@ -15,6 +17,7 @@ Exit status 77 (skipped) when tmux is not installed."""
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -90,6 +93,33 @@ def make_tree(root, make_example_run):
     return tree
 
 
+def flatten_traces(path):
+    """Zeroes every trace (DATA entry) of an ABIF file: nothing in it can be sized."""
+    with open(path, "r+b") as f:
+        image = bytearray(f.read())
+        (count,) = struct.unpack_from(">i", image, 18)
+        (offset,) = struct.unpack_from(">i", image, 26)
+        for k in range(count):
+            name, _, _, _, _, size, at = struct.unpack_from(">4sihhiii", image, offset + 28 * k)
+            if name == b"DATA" and size > 4:
+                image[at:at + size] = bytes(size)
+        f.seek(0)
+        f.write(image)
+
+
+def make_unsizable_folder(root, make_example_run, samples, flat):
+    """The example run's samples, the first `flat` of `samples` with flat traces."""
+    folder = os.path.join(root, "plate-flat")
+    subprocess.run([make_example_run, folder], check=True, capture_output=True)
+    names = sorted(os.listdir(folder))
+    for i in range(len(names), samples):
+        shutil.copy(os.path.join(folder, names[i % len(names)]),
+                    os.path.join(folder, "%03d_%s" % (i, names[i % len(names)])))
+    for name in sorted(os.listdir(folder))[:flat]:
+        flatten_traces(os.path.join(folder, name))
+    return folder
+
+
 def without_stamps(text):
     return [line for line in text.splitlines() if not STAMP.match(line)]
 
@@ -155,6 +185,19 @@ def main():
               without_stamps(alone.stdout) and alone.stderr == "" and
               os.path.getsize(os.path.join(both, "err.txt")) == 0,
               "standard output and error as in a run without a terminal")
+
+        # Under -size, a sample that is not sized is a problem of the run.
+        flat_folder = make_unsizable_folder(root, make_example_run, 24, 6)
+        unsized = os.path.join(root, "not-sized")
+        os.makedirs(unsized)
+        run_in_terminal(terminal, unsized, "'%s' -strict -batch -size auto -idpath '%s' "
+                        "-odpath out -files 0000010 -summary s.tsv" % (capsift, flat_folder),
+                        "done")
+        check("capsift: 24 samples: 24 extracted, 6 not sized; run log ./log.txt; summary "
+              "s.tsv" in terminal.screen(),
+              "under -size, the closing line counts the samples not sized")
+        check(open(os.path.join(unsized, "done")).read().strip() == "2",
+              "-strict: status 2 for samples not sized")
     finally:
         if terminal is not None:
             terminal.close()

@@ -128,8 +128,10 @@ const std::vector<Mode> kModes = {
     {"tranche", {"-trn", "-trnn", "7"}},
 };
 
-// The option sets each mode runs with: as they stand, and sizing the fragments.
-const std::vector<std::vector<std::string>> kOptionSets = {{}, {"-size", "auto"}};
+// The option sets each mode runs with: as they stand, sizing the fragments, and each with
+// the run's peak table.
+const std::vector<std::vector<std::string>> kOptionSets = {
+    {}, {"-size", "auto"}, {"-peaks", "peaks.tsv"}, {"-size", "auto", "-peaks", "peaks.tsv"}};
 
 // Runs the corpus in `input` in every mode and option set, with N threads and with one,
 // and compares.
@@ -139,8 +141,9 @@ void expect_every_mode_as_one_thread(const fs::path& temp, const fs::path& input
                                              "-odpath",  "out/",
                                              "-summary", "summary.tsv"};
     for (const Mode& mode : kModes) {
-        for (const std::vector<std::string>& options : kOptionSets) {
-            const std::string name = std::string(mode.name) + (options.empty() ? "" : "-sized");
+        for (std::size_t set = 0; set < kOptionSets.size(); ++set) {
+            const std::vector<std::string>& options = kOptionSets[set];
+            const std::string name = std::string(mode.name) + "-options" + std::to_string(set);
             std::vector<std::string> args = common;
             args.insert(args.end(), mode.args.begin(), mode.args.end());
             args.insert(args.end(), options.begin(), options.end());

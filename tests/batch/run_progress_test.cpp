@@ -13,7 +13,7 @@ namespace {
 
 // Counts by the closing line's parts: extracted, incomplete, not loaded, damaged, skipped.
 RunTally tally_of(RunShape shape, int64_t found, std::initializer_list<int64_t> finished,
-                  int64_t directories = 0) {
+                  int64_t directories = 0, int64_t not_sized = 0, int64_t extracted_not_sized = 0) {
     RunTally tally;
     tally.shape = shape;
     tally.found = found;
@@ -22,6 +22,8 @@ RunTally tally_of(RunShape shape, int64_t found, std::initializer_list<int64_t> 
         tally.finished[part++] = count;
     }
     tally.directories = directories;
+    tally.not_sized = not_sized;
+    tally.extracted_not_sized = extracted_not_sized;
     return tally;
 }
 
@@ -54,6 +56,9 @@ TEST(RunProgress, TheProgressLineHoldsWhatFitsTheTerminal) {
          "1:02:05 elapsed"},
         {"a rate below ten with its tenth", tally_of(RunShape::one_folder, 20, {3, 1}), 1.6, 120,
          "capsift: 4 of 20 samples, 1 with a problem, 2.5 samples/s, 0:01 elapsed, 0:06 left"},
+        {"not sized: a problem, once also for a sample that was not extracted either",
+         tally_of(RunShape::one_folder, 20, {3, 1}, 0, 3, 2), 1.6, 120,
+         "capsift: 4 of 20 samples, 3 with a problem, 2.5 samples/s, 0:01 elapsed, 0:06 left"},
         {"one sample", tally_of(RunShape::one_sample, 1, {0}), 0.2, 80,
          "capsift: 0 of 1 sample, 0 with a problem, 0.0 samples/s, 0:00 elapsed"},
         {"a narrow terminal: the parts that fit, whole",
@@ -95,6 +100,10 @@ TEST(RunProgress, TheClosingLineNamesOnlyThePartsThatAreNotZero) {
         {"one sample, one directory", tally_of(RunShape::tree, 1, {1}, 1), "",
          "capsift: 1 sample: 1 extracted; 1 directory not opened or not visited; run log "
          "./log.txt"},
+        {"samples not sized, under -size", tally_of(RunShape::one_folder, 4, {3, 1}, 0, 4, 3),
+         "s.tsv",
+         "capsift: 4 samples: 3 extracted, 1 incomplete, 4 not sized; run log ./log.txt; summary "
+         "s.tsv"},
         {"no sample at all", tally_of(RunShape::one_folder, 0, {}), "",
          "capsift: 0 samples: no sample found to process; run log ./log.txt"},
     };

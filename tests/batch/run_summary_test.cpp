@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The summary table, "-strict" and "-version" end to end with the real binary: one line
 // per sample with every field as the sample's own output files and run-log lines show
-// it, texts escaped so that every line keeps its seventeen fields, the lines of the
+// it, texts escaped so that every line keeps its fields, the lines of the
 // directories a run could not open or did not enter in every run mode, the exit
 // statuses that "-strict" adds, and a table that cannot be written.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include "batch_fixtures.h"
 #include "summary_rows.h"
+#include "support/sample_generator.h"
 
 namespace batch_test {
 namespace {
@@ -97,6 +98,8 @@ TEST(SummaryTable, EveryFieldOfEverySampleAsItsFilesAndRunLogShowIt) {
     EXPECT_EQ(good[FILES_WRITTEN], "7");
     EXPECT_EQ(good[LOG_LINES], "0");
     EXPECT_EQ(good[LOG_FIRST] + good[LOG_LAST], "");
+    EXPECT_EQ(good[SAMPLE_NAME], "");  // the generated samples carry no SpNm
+    EXPECT_EQ(good[WELL], "A01");
 
     const Row clash = find_row(rows, "in/clash.fsa");
     EXPECT_EQ(clash[STATUS], "incomplete");
@@ -108,7 +111,8 @@ TEST(SummaryTable, EveryFieldOfEverySampleAsItsFilesAndRunLogShowIt) {
     EXPECT_EQ(text[STATUS], "not_loaded");
     EXPECT_EQ(text[OUTPUT], "out/text_RawData.dat");
     EXPECT_EQ(text[FILES_WRITTEN], "0");
-    for (int column = MODEL; column <= RUN_DATE; ++column) {
+    for (int column : {MODEL, INSTRUMENT, DYES, DYE_NAMES, RAW_SCANS, ANALYSED_SCANS,
+                       CAPILLARY_POINTS, PEAKS, RUN_DATE, SAMPLE_NAME, WELL}) {
         EXPECT_EQ(text[column], "") << column;
     }
     EXPECT_EQ(log_lines(temp.path() / "log.txt", text), "Couldn't find the ABIF tag.\n");
@@ -118,6 +122,25 @@ TEST(SummaryTable, EveryFieldOfEverySampleAsItsFilesAndRunLogShowIt) {
     EXPECT_EQ(two_lines[LOG_LINES], "2");
     EXPECT_EQ(log_lines(temp.path() / "log.txt", two_lines),
               "Cannot open in/n\nl.fsa input file.\n");
+}
+
+// The sample's name and well are those the instrument recorded (SpNm 1, TUBE 1), with
+// the bytes that would break the table escaped as in every other field.
+TEST(SummaryTable, TheRecordedSampleNameAndWell) {
+    TempDir temp;
+    support::SampleOptions options;
+    options.scan_count = 300;
+    options.well = "H12";
+    support::Image image = support::sample_image(options);
+    image.entries.push_back(support::p_string("SpNm", 1, "<b>NA12878\tcaf\xE9"));
+    fs::create_directories(temp.path() / "in");
+    support::write_file(temp.path() / "in" / "s.fsa", support::build(image));
+    auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", "out", "-summary", "t.tsv"},
+                              temp.path());
+    ASSERT_EQ(result.status, 0);
+    const Row row = find_row(read_table(temp.path() / "t.tsv"), "in/s.fsa");
+    EXPECT_EQ(row[SAMPLE_NAME], "<b>NA12878\\tcaf\\xE9");
+    EXPECT_EQ(row[WELL], "H12");
 }
 
 // Names that are no valid UTF-8 (a Latin-1 name, an overlong form, a surrogate, a

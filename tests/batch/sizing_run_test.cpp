@@ -62,25 +62,32 @@ std::string log_without_sizing(const std::string& log) {
 }
 
 constexpr size_t FILES_WRITTEN = 13;  // the field of the summary table
+// The fields that "-size" adds: size_standard to sizing_fit_bp, and found_peaks.
+constexpr size_t SIZING_FIELDS[] = {23, 20, 19, 18, 17};
 
-// The summary table without the four fields that "-size" adds at the end of each line,
-// and with the _CPeakData file of each sample left out of its files written.
+// The summary table without the fields that "-size" adds to each line, and with the
+// _CPeakData file of each sample left out of its files written.
 std::string summary_without_sizing(const std::string& table) {
     std::string kept;
-    for (std::string line : lines_of(table)) {
-        for (int field = 0; field < 4; ++field) {
-            line.erase(line.rfind('\t'));
-        }
+    for (const std::string& line : lines_of(table)) {
+        std::vector<std::string> fields;
         size_t start = 0;
-        for (size_t field = 0; field < FILES_WRITTEN; ++field) {
-            start = line.find('\t', start) + 1;
+        for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
+            fields.push_back(line.substr(start, tab - start));
+            start = tab + 1;
         }
-        size_t end = line.find('\t', start);
-        std::string written = line.substr(start, end - start);
-        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) && written != "0") {
-            line.replace(start, end - start, std::to_string(std::stoi(written) - 1));
+        fields.push_back(line.substr(start));
+        for (size_t field : SIZING_FIELDS) {
+            fields.erase(fields.begin() + static_cast<std::ptrdiff_t>(field));
         }
-        kept += line + "\n";
+        std::string& written = fields[FILES_WRITTEN];
+        if (std::isdigit(static_cast<unsigned char>(line[0])) && written != "0") {
+            written = std::to_string(std::stoi(written) - 1);
+        }
+        for (size_t k = 0; k < fields.size(); ++k) {
+            kept += (k > 0 ? "\t" : "") + fields[k];
+        }
+        kept += "\n";
     }
     return kept;
 }
@@ -214,10 +221,12 @@ TEST(SizingRun, TheComputedPeaksOfEverySample) {
     ASSERT_EQ(result.status, 0);
     std::vector<std::string> summary = lines_of(read_file(temp.path() / "summary.tsv"));
     ASSERT_EQ(summary.size(), 5u);
+    std::map<std::string, std::string> found_peaks;  // by the sample's _CPeakData file
     std::vector<std::string> header = fields(summary[0]);
-    const std::vector<std::string> added(header.end() - 4, header.end());
-    EXPECT_EQ(added, (std::vector<std::string>{"size_standard", "standard_fragments", "sizing",
-                                               "sizing_fit_bp"}));
+    const std::vector<std::string> added(header.begin() + 17, header.end());
+    EXPECT_EQ(added,
+              (std::vector<std::string>{"size_standard", "standard_fragments", "sizing",
+                                        "sizing_fit_bp", "sample_name", "well", "found_peaks"}));
     for (size_t k = 1; k < summary.size(); ++k) {
         std::vector<std::string> f = fields(summary[k]);
         ASSERT_EQ(f.size(), header.size());
@@ -227,6 +236,9 @@ TEST(SizingRun, TheComputedPeaksOfEverySample) {
         EXPECT_EQ(f[18], "16/16");
         EXPECT_EQ(f[19], "sized");
         EXPECT_LT(std::stod(f[20]), 1.0);
+        std::string peaks_file = f[2];
+        peaks_file.replace(peaks_file.find("_RawData"), 8, "_CPeakData");
+        found_peaks[peaks_file] = f[23];
     }
     int files = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(temp.path() / "output")) {
@@ -238,6 +250,8 @@ TEST(SizingRun, TheComputedPeaksOfEverySample) {
         EXPECT_EQ(e.path().extension(), ".txt");
         std::vector<std::string> lines = lines_of(read_file(e.path()));
         ASSERT_GT(lines.size(), 16u);
+        EXPECT_EQ(found_peaks[fs::relative(e.path(), temp.path()).string()],
+                  std::to_string(lines.size() - 1));
         EXPECT_EQ(lines[0],
                   "dye\tdye_name\tposition\theight\tbegin\tend\tarea\tsize\tstandard_size");
         std::vector<double> standard;
@@ -258,7 +272,7 @@ TEST(SizingRun, TheComputedPeaksOfEverySample) {
 
 // A sample whose standard is none of the built-in ones, in a dye that holds none of them
 // either, keeps its files and its peaks, the run log says why, the summary gives the
-// reason word, and "-strict" counts it.
+// reason word, and "-strict" counts it and names it in its closing line.
 TEST(SizingRun, AnUnsizedSampleIsToldAndCountsUnderStrict) {
     TempDir temp;
     write_folder(temp.path() / "input", 2, 6);
@@ -276,13 +290,20 @@ TEST(SizingRun, AnUnsizedSampleIsToldAndCountsUnderStrict) {
                                      "-size",  "auto",    "-summary", "summary.tsv"};
     EXPECT_EQ(run_capsift(args, temp.path()).status, 0);
     args.push_back("-strict");
-    EXPECT_EQ(run_capsift(args, temp.path()).status, 2);
+    auto strict = run_capsift(args, temp.path());
+    EXPECT_EQ(strict.status, 2);
+    EXPECT_EQ(strict.err,
+              "capsift: 3 samples: 3 extracted, 1 not sized; run log ./log.txt; summary "
+              "summary.tsv\n");
+    args.insert(args.end(), {"-j", "4"});
+    EXPECT_EQ(run_capsift(args, temp.path()).err, strict.err) << "a parallel run counts alike";
     std::string log = read_file(temp.path() / "log.txt");
     EXPECT_NE(log.find("The size standard LadderX of input/Z99_odd.fsa is unknown.\n"),
               std::string::npos)
         << log;
     std::string table = read_file(temp.path() / "summary.tsv");
-    EXPECT_NE(table.find("\tLadderX\t\tunknown_standard\t\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("\tLadderX\t\tunknown_standard\t\t\tA01\t224\n"), std::string::npos)
+        << table;
     std::vector<std::string> peaks =
         lines_of(read_file(temp.path() / "output" / "Z99_odd_CPeakData.dat"));
     ASSERT_GT(peaks.size(), 1u);

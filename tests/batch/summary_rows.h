@@ -37,13 +37,33 @@ enum Column {
     LOG_FIRST,
     LOG_LAST,
     LOG_LINES,
+    SAMPLE_NAME,
+    WELL,
     COLUMNS,
 };
 
 inline const std::string kHeader =
     "number\tinput\toutput\tstatus\tmodel\tinstrument\tdyes\tdye_names\traw_scans\t"
     "analysed_scans\tcapillary_points\tpeaks\trun_date\tfiles_written\tlog_first\tlog_last\t"
-    "log_lines\n";
+    "log_lines\tsample_name\twell\n";
+
+// The columns of a run with "-size" from where they differ.
+enum SizedColumn {
+    SIZE_STANDARD = LOG_LINES + 1,
+    STANDARD_FRAGMENTS,
+    SIZING,
+    SIZING_FIT_BP,
+    SAMPLE_NAME_SIZED,
+    WELL_SIZED,
+    FOUND_PEAKS,
+    SIZED_COLUMNS,
+};
+
+inline const std::string kSizedHeader =
+    "number\tinput\toutput\tstatus\tmodel\tinstrument\tdyes\tdye_names\traw_scans\t"
+    "analysed_scans\tcapillary_points\tpeaks\trun_date\tfiles_written\tlog_first\tlog_last\t"
+    "log_lines\tsize_standard\tstandard_fragments\tsizing\tsizing_fit_bp\tsample_name\twell\t"
+    "found_peaks\n";
 
 inline std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -60,19 +80,25 @@ inline std::vector<std::string> split(const std::string& text, char separator) {
 
 // The lines after the header, each split into its fields; every line must end in a
 // line end and hold all the columns.
-inline std::vector<Row> read_table(const fs::path& file) {
+inline std::vector<Row> read_table(const fs::path& file, const std::string& header = kHeader,
+                                   std::size_t columns = COLUMNS) {
     const std::string text = read_file(file);
-    EXPECT_EQ(text.substr(0, kHeader.size()), kHeader);
+    EXPECT_EQ(text.substr(0, header.size()), header);
     EXPECT_TRUE(text.empty() || text.back() == '\n');
     std::vector<Row> rows;
-    for (const std::string& line : split(text.substr(kHeader.size()), '\n')) {
+    for (const std::string& line : split(text.substr(header.size()), '\n')) {
         if (line.empty()) {
             continue;
         }
         rows.push_back(split(line, '\t'));
-        EXPECT_EQ(rows.back().size(), static_cast<std::size_t>(COLUMNS)) << line;
+        EXPECT_EQ(rows.back().size(), columns) << line;
     }
     return rows;
+}
+
+// The table of a run with "-size".
+inline std::vector<Row> read_table_with_sizing(const fs::path& file) {
+    return read_table(file, kSizedHeader, SIZED_COLUMNS);
 }
 
 inline Row find_row(const std::vector<Row>& rows, const std::string& input) {

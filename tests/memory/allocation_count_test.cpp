@@ -3,7 +3,8 @@
 // heap counted around every sample, and from the second sample on capsift's code
 // and the C++ library make no allocation at all, and nothing that the C library
 // allocates for a sample (the stream objects of the output, trace and input files)
-// outlives it; the summary table's line of every sample is counted too. The run
+// outlives it; the summary table's line and the peak table's lines of every sample are
+// counted too. The run
 // folder mixes 4- and 5-dye samples of different lengths, ladders and controls, a
 // file without the ABIF signature and a truncated sample, so that the loading
 // failures and the rule messages of the run log are counted too. Each run goes once
@@ -21,6 +22,7 @@
 #include "batch/pipeline.h"
 #include "batch/run_context.h"
 #include "batch/run_summary.h"
+#include "batch/sample_texts.h"
 #include "batch/sizing_setup.h"
 #include "counting_allocator.h"
 #include "run/message_print.h"
@@ -68,19 +70,24 @@ class CountedRun {
         : input_dir_(input.string() + "/"),
           output_dir_((work / "output").string() + "/"),
           trace_((work / "trace.txt").string()),
-          summary_((work / "summary.tsv").string()) {
+          summary_((work / "summary.tsv").string()),
+          peaks_((work / "peaks.tsv").string()) {
         EXPECT_EQ(capsift::make_CollectedS(context), 0);
         capsift::inic_CollectedS(context);
-        const char* argv[] = {"capsift",          "-batch",       "-idpath",
-                              input_dir_.c_str(), "-odpath",      output_dir_.c_str(),
-                              "-otrace",          trace_.c_str(), "-summary",
-                              summary_.c_str(),   "-size",        "auto"};
+        const char* argv[] = {"capsift",  "-batch",
+                              "-idpath",  input_dir_.c_str(),
+                              "-odpath",  output_dir_.c_str(),
+                              "-otrace",  trace_.c_str(),
+                              "-summary", summary_.c_str(),
+                              "-peaks",   peaks_.c_str(),
+                              "-size",    "auto"};
         capsift::RunSwitches switches;
         EXPECT_EQ(capsift::read_arguments(std::size(argv) - (size ? 0 : 2), argv,
                                           context.fsa.filenames, context.fsa.parameters, switches),
                   0);
         EXPECT_EQ(capsift::prepare_sizing(context), 0);
         EXPECT_EQ(capsift::open_run_summary(context.fsa.filenames.summary_filename, size), 0);
+        EXPECT_EQ(capsift::open_sample_texts(context.fsa.filenames, size, false), 0);
         capsift::outlog = std::fopen((work / "log.txt").c_str(), "w");
         capsift::write_time_stamp();
         capsift::make_ClosedFilenames(groups);
@@ -91,6 +98,7 @@ class CountedRun {
         std::fclose(capsift::outlog);
         capsift::outlog = nullptr;
         EXPECT_EQ(capsift::close_run_summary(), 0);
+        EXPECT_EQ(capsift::close_sample_texts(), 0);
         capsift::free_CollectedS(context);
     }
     CountedRun(const CountedRun&) = delete;
@@ -104,6 +112,7 @@ class CountedRun {
     std::string output_dir_;
     std::string trace_;
     std::string summary_;
+    std::string peaks_;
 };
 
 // The heap between the start of each sample and the start of the next (the trace

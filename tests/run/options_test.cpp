@@ -178,7 +178,7 @@ std::string with_word(std::string text, const std::string& word) {
     return text;
 }
 
-// "-summary" and "-size" take a value that must not be empty.
+// "-summary", "-size" and "-peaks" take a value that must not be empty.
 TEST(OptionsTest, SummaryNameAndSizeStandardAreReadAndRefusedLikeTheOtherValues) {
     const NonEmptyValueCase cases[] = {
         {{"W", "t.tsv", "-batch"}, "t.tsv", "", true},
@@ -195,6 +195,7 @@ TEST(OptionsTest, SummaryNameAndSizeStandardAreReadAndRefusedLikeTheOtherValues)
     const std::pair<std::string, char(FilenamesInfo::*)[TEXT_BUFFER_SIZE]> options[] = {
         {"-summary", &FilenamesInfo::summary_filename},
         {"-size", &FilenamesInfo::size_standard},
+        {"-peaks", &FilenamesInfo::peaks_filename},
     };
     for (const auto& [word, field] : options) {
         for (const NonEmptyValueCase& c : cases) {

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Peak finding on traces built as spans: Gaussian peaks are found at their maxima, a
 // flat trace and flat or saturated noise give none, a saturated (flat-topped) peak is
-// found at the middle of its top, lesser maxima within a peak merge into it, a narrow
-// spike is no peak, and more peaks than the capacity keep the first ones and say so;
-// and the peaks are those of the plain search that looks at every value.
+// found at the middle of its top, lesser maxima within a peak merge into it (a ripple, a
+// top split by a shallow valley or closer than the separation), a narrow spike is no
+// peak, and more peaks than the capacity keep the first ones and say so; the noise is
+// the standard deviation of Gaussian noise, the separation two of a peak's; and the peaks
+// are those of the plain search that looks at every value.
 #include "sizing/peak_finding.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +49,28 @@ std::vector<int32_t> noise(int32_t level, int32_t spread, uint64_t seed) {
     return t;
 }
 
+// A trace of Gaussian noise of standard deviation `sigma` about `level`.
+std::vector<int32_t> gaussian_noise(int32_t level, double sigma, uint64_t seed) {
+    support::Rng rng{seed};
+    std::vector<int32_t> t(N);
+    for (int32_t& v : t) {
+        double u1 = (support::random_between(rng, 0, 1 << 30) + 1.0) / ((1 << 30) + 2.0);
+        double u2 = support::random_between(rng, 0, 1 << 30) / static_cast<double>(1 << 30);
+        double z = std::sqrt(-2 * std::log(u1)) * std::cos(2 * std::numbers::pi * u2);
+        v = level + static_cast<int32_t>(std::lround(sigma * z));
+    }
+    return t;
+}
+
+// One peak whose top is cut by a narrow dip of `depth` (a part of its height) into two
+// maxima, as the noise of an unsmoothed trace does.
+std::vector<int32_t> split_peak(double depth) {
+    std::vector<int32_t> t = flat(0);
+    add_gaussian(t, 1000, 1000, 5);
+    add_gaussian(t, 1000, -depth * 1000, 1.2);
+    return t;
+}
+
 struct Case {
     const char* name;
     std::vector<int32_t> trace;
@@ -81,6 +105,15 @@ std::vector<Case> cases() {
     add_gaussian(spike, 700, 500, 4);
     spike[2500] = 400;
     c.push_back({"spike_is_no_peak", spike, {50, 0, 2}, {700}});
+    // Maxima with a shallow valley between them are one peak; with a deeper one, two,
+    // unless they lie closer than the separation (the first of two equal ones stays).
+    c.push_back({"split_top_shallow_valley", split_peak(0.1), {50, 0, 2}, {1000}});
+    c.push_back({"split_top_deeper_valley", split_peak(0.3), {50, 0, 2}, {998, 1002}});
+    c.push_back({"split_top_closer_than_the_separation", split_peak(0.3), {50, 0, 2, 8}, {998}});
+    std::vector<int32_t> pair = flat(0);
+    add_gaussian(pair, 1000, 1000, 3);
+    add_gaussian(pair, 1010, 800, 3);
+    c.push_back({"close_pair_at_the_separation", pair, {50, 0, 2, 10}, {1000, 1010}});
     return c;
 }
 
@@ -104,6 +137,41 @@ TEST(PeakFinding, FindsThePeaksOfSyntheticTraces) {
             EXPECT_EQ(p.standard_size, NO_SIZE);
         }
     }
+}
+
+// The noise is the standard deviation of the trace's values, which its steps measure.
+TEST(PeakFinding, NoiseIsTheStandardDeviationOfGaussianNoise) {
+    Work w;
+    for (double sigma : {3.0, 10.0, 40.0}) {
+        TraceLevels levels = trace_levels(gaussian_noise(500, sigma, 5), w.work);
+        EXPECT_NEAR(levels.noise, sigma, 0.08 * sigma) << sigma;
+        EXPECT_NEAR(levels.baseline, 500, 0.1 * sigma) << sigma;
+    }
+}
+
+// The separation is two standard deviations of the narrow peaks, measured over the
+// ripples that split a top.
+TEST(PeakFinding, SeparationIsTwoStandardDeviationsOfTheNarrowPeaks) {
+    Work w;
+    std::vector<ComputedPeak> out(20);
+    for (double sigma : {1.5, 3.0, 6.0}) {
+        std::vector<int32_t> t = flat(0);
+        for (int32_t k = 0; k < 8; ++k) {
+            add_gaussian(t, 200 + 400 * k, 1000 + 300 * k, k < 6 ? sigma : 3 * sigma);
+            add_gaussian(t, 200 + 400 * k, -100, 1.0);
+        }
+        bool truncated = false;
+        int32_t n = find_peaks(t, {50, 0, 1}, w.work, out, truncated);
+        ASSERT_EQ(n, 8) << sigma;
+        EXPECT_NEAR(peak_separation(t, {out.data(), static_cast<size_t>(n)}, w.work), 2 * sigma, 1)
+            << sigma;
+    }
+    std::vector<int32_t> t = flat(0);
+    add_gaussian(t, 1000, 1000, 3);
+    std::vector<ComputedPeak> one(1);
+    bool truncated = false;
+    ASSERT_EQ(find_peaks(t, {50, 0, 1}, w.work, one, truncated), 1);
+    EXPECT_EQ(peak_separation(t, one, w.work), 0) << "too few peaks to measure";
 }
 
 // The area is the trace over begin..end above the line joining its two ends; for a lone
@@ -142,21 +210,31 @@ TEST(PeakFinding, MorePeaksThanTheCapacityKeepTheFirst) {
 
 // The peaks of the plain search, which looks at every value in turn and keeps the lowest
 // value since the last maximum as it goes: find_peaks gives the same, position, begin
-// and end, on traces of close and lone, narrow and wide, flat-topped and tiny peaks.
+// and end, on traces of close and lone, narrow and wide, flat-topped and tiny peaks,
+// unsmoothed ones whose noise ripples the tops among them, with and without a separation.
 // With the instrument's threshold, whose levels the test knows.
 struct PlainSearch {
     std::vector<int64_t> s;
     int64_t threshold;
     int64_t prominence;
+    int32_t separation;
     std::vector<int32_t> kept, valleys, valley_at;
     int64_t carry = INT64_MAX, low = INT64_MAX;
     int32_t carry_at = 0, low_at = 0;
+
+    // Far enough apart, and the lower rises above the valley by the prominence and by an
+    // eighth of its height.
+    bool two_peaks(int32_t left, int32_t right, int64_t valley) const {
+        int64_t lower = std::min(s[left], s[right]);
+        return right - left >= separation && lower - valley >= prominence &&
+               8 * (lower - valley) >= lower;
+    }
 
     void take(int32_t top) {
         int64_t valley = std::min(carry, low);
         int32_t at = carry < low ? carry_at : low_at;
         bool absorbed = false;
-        while (!kept.empty() && std::min(s[kept.back()], s[top]) - valley < prominence) {
+        while (!kept.empty() && !two_peaks(kept.back(), top, valley)) {
             if (s[top] <= s[kept.back()]) {
                 absorbed = true;
                 break;
@@ -191,7 +269,7 @@ struct PlainSearch {
 
 std::vector<ComputedPeak> plain_peaks(const std::vector<int32_t>& t, const PeakSettings& settings) {
     auto n = static_cast<int32_t>(t.size());
-    PlainSearch p{std::vector<int64_t>(t.begin(), t.end()), 0, 0, {}, {}, {}};
+    PlainSearch p{std::vector<int64_t>(t.begin(), t.end()), 0, 0, settings.separation, {}, {}, {}};
     for (int16_t pass = 0; pass < settings.smoothing; ++pass) {
         std::vector<int64_t> next(p.s.size());
         for (int32_t i = 0; i < n; ++i) {
@@ -263,13 +341,15 @@ TEST(PeakFinding, TheSameAsThePlainSearchThatLooksAtEveryValue) {
     Work w;
     std::vector<ComputedPeak> out(PEAK_DATA_LENGTH);
     const int32_t lengths[] = {N, N - 5, 37, 18, 17, 3};
-    const PeakSettings settings[] = {{150, 1, 2}, {50, 0, 2}, {20, 2, 1}, {1, 3, 0}, {400, 1, 3}};
+    const PeakSettings settings[] = {{150, 1, 2, 0}, {50, 0, 2, 9}, {50, 0, 2, 0},
+                                     {20, 2, 1, 4},  {1, 3, 0, 0},  {400, 1, 3, 3}};
     uint64_t seed = 10;
     for (int32_t length : lengths) {
         for (const PeakSettings& s : settings) {
             std::vector<int32_t> t = busy_trace(length, ++seed);
-            SCOPED_TRACE(testing::Message() << "length " << length << ", threshold " << s.threshold
-                                            << ", smoothing " << s.smoothing);
+            SCOPED_TRACE(testing::Message()
+                         << "length " << length << ", threshold " << s.threshold << ", smoothing "
+                         << s.smoothing << ", separation " << s.separation);
             bool truncated = true;
             int32_t n = find_peaks(t, s, w.work, out, truncated);
             std::vector<ComputedPeak> expected = plain_peaks(t, s);

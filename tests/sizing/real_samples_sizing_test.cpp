@@ -4,13 +4,15 @@
 // fragments that it matched (the SdPk entry of the standard dye: 8-byte records of a
 // 16-bit size in base pairs, a 16-bit zero, a 16-bit scan and a 16-bit height) and its
 // peak table with the size of every peak (PEAK, positions indexes into the analysed
-// trace, that is scans less analStartPt). The figures measured are printed.
+// trace, that is scans less analStartPt), and on the whole runs of STR kits below the
+// folder named by CAPSIFT_REAL_RUNS. The figures measured are printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,52 @@ TEST(RealSamplesSizing, PeaksAgreeWithTheInstrumentsPeakTables) {
     EXPECT_GE(within, 0.99);
     EXPECT_EQ(fig.within_025, fig.found);
     EXPECT_LE(called, 1.5);
+}
+
+// In traces that the instrument did not smooth (its STAT record says smoothing 0), the
+// noise ripples the top of a peak into several maxima; they are one peak. capsift's
+// sized peaks against the instrument's peak table, which holds the peaks it sized, in
+// every dye of the real runs and of the reference files.
+TEST(RealSamplesSizing, UnsmoothedTracesHaveNoSplitPeaks) {
+    std::vector<fs::path> files = support::real_sample_files(CAPSIFT_REAL_RUNS);
+    if (files.empty()) {
+        GTEST_SKIP() << "no real runs below " << CAPSIFT_REAL_RUNS
+                     << " (set the CMake variable CAPSIFT_REAL_RUNS)";
+    }
+    std::vector<fs::path> references = real_files();
+    std::copy_if(references.begin(), references.end(), std::back_inserter(files), reference_file);
+    auto s = sizing_test::make_sizing();
+    int32_t dyes = 0;
+    int32_t ours = 0;
+    int32_t theirs = 0;
+    double worst = 0;
+    for (const fs::path& file : files) {
+        auto f = sizing_test::read_sample(file);
+        ASSERT_NE(f, nullptr) << file.filename();
+        if (f->stat.size == 0 || f->stat.data[0].smmothValue != 0) {
+            continue;
+        }
+        SCOPED_TRACE(file.filename().string());
+        size_sample(*f, sizing_test::automatic(), *s);
+        ASSERT_EQ(f->computed_peaks.outcome, SizingOutcome::sized);
+        for (int32_t d = 0; d < f->colorn; ++d) {
+            const ComputedPeak* row = f->computed_peaks.rows[d];
+            auto sized = static_cast<int32_t>(
+                std::count_if(row, row + f->computed_peaks.counts[d],
+                              [](const ComputedPeak& p) { return p.size != NO_SIZE; }));
+            int32_t instrument = f->abi_peaks.sizes[d];
+            EXPECT_LE(sized, 1.3 * instrument) << "dye " << d;
+            worst = std::max(worst, sized / std::max(1.0, 1.0 * instrument));
+            ours += sized;
+            theirs += instrument;
+            ++dyes;
+        }
+    }
+    EXPECT_GT(dyes, 0);
+    std::printf(
+        "unsmoothed traces: %d sized peaks against the instrument's %d in %d dyes, at "
+        "most %.2f times as many in a dye\n",
+        ours, theirs, dyes, worst);
 }
 
 // The outcome that every real file must have: sized, or refused with its reason.

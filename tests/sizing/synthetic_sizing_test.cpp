@@ -2,13 +2,13 @@
 // Sizing of synthetic samples built by the ABIF builder: a standard dye whose Gaussian
 // peaks lie along a known mobility curve, sample peaks at known sizes in another dye,
 // and the odd cases of real runs (noise, a missing first fragment, a primer peak and an
-// artefact, a saturated, a very low and a very high fragment, a flat channel, a bump
-// beside the first fragment, bleed-through from an off-scale dye, a standard that the
-// file names wrongly or not at all). Each case is read by the reader and sized, and
-// every sample peak must come out within the case's tolerance of its true size, every
-// matched fragment on its own peak. The cases that must not be sized (a wrong standard
-// forced, a file of sizes in no relation to the trace, noise, a dye of sample peaks
-// named as the standard's) must be refused.
+// artefact, a saturated, a very low and a very high fragment, a flat channel, tops split
+// into two maxima, a bump beside the first fragment, bleed-through from an off-scale dye,
+// a standard that the file names wrongly or not at all). Each case is read by the reader
+// and sized, and every sample peak must come out within the case's tolerance of its true
+// size, every matched fragment on its own peak. The cases that must not be sized (a
+// wrong standard forced, a file of sizes in no relation to the trace, noise, a dye of
+// sample peaks named as the standard's) must be refused.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,6 +60,9 @@ struct Case {
     double high = 0;       // the size of a fragment at ten times the others
     bool flat_standard = false;
     bool stat = false;  // a STAT record with the instrument's thresholds and standard
+    // Every peak's top cut by a narrow dip into two maxima three scans apart, as the noise
+    // of a trace that the STAT record says is unsmoothed does.
+    bool split = false;
     SizingOutcome outcome = SizingOutcome::sized;
     // bp; the curve's own error across the 200-300 bp gap (250 left out) is 0.13 bp here.
     double tolerance = 0.15;
@@ -87,6 +90,13 @@ void add_peak(std::vector<double>& trace, double centre, double height, double s
     }
 }
 
+void add_case_peak(const Case& c, std::vector<double>& trace, double centre, double height) {
+    add_peak(trace, centre, height, SIGMA);
+    if (c.split) {
+        add_peak(trace, centre, -0.3 * height, 1.0);
+    }
+}
+
 std::vector<double> standard_trace(const Case& c) {
     std::vector<double> trace(SCANS, 0.0);
     if (c.flat_standard || c.noise_only) {
@@ -97,7 +107,7 @@ std::vector<double> standard_trace(const Case& c) {
         double height = 1200;
         height = size == c.low ? 60 : size == c.high ? 12000 : height;
         height = size == c.saturated ? 90000 : height;
-        add_peak(trace, fragment_scan(c, size), height, SIGMA);
+        add_case_peak(c, trace, fragment_scan(c, size), height);
     }
     if (c.front_shift != 0) {
         add_peak(trace, straight_line_35() + 10, 130, SIGMA);
@@ -115,7 +125,7 @@ std::vector<double> standard_trace(const Case& c) {
 std::vector<double> sample_trace(const Case& c) {
     std::vector<double> trace(SCANS, 0.0);
     for (double size : SAMPLE_SIZES) {
-        add_peak(trace, scan_of(size), 800, SIGMA);
+        add_case_peak(c, trace, scan_of(size), 800);
     }
     for (double size = 100; c.ladder_sample && size <= 340; size += 4) {
         bool between_loci = (size > 140 && size < 160) || (size > 220 && size < 240);
@@ -172,7 +182,7 @@ support::Image case_image(const Case& c) {
             stat.dyeStdNum = static_cast<int16_t>(c.stat_standard_dye);
             stat.pkThresholds.fill(50);
             stat.minPeakWith = 2;
-            stat.smmothValue = 1;
+            stat.smmothValue = c.split ? 0 : 1;
             image.entries.push_back(support::stat_entry("STAT", d + 1, stat));
         }
     }
@@ -259,6 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
              .low = 450,
              .tolerance = 0.2},
         Case{.name = "stat_record", .stat = true},
+        // A merged peak lies at its highest maximum, as in the instrument's peak tables:
+        // here up to two scans from the middle of the peak, the standard's fragments alike.
+        Case{.name = "split_maxima", .stat = true, .split = true, .tolerance = 0.3},
         Case{.name = "flat_standard", .flat_standard = true, .outcome = SizingOutcome::not_matched},
         Case{.name = "no_standard_named",
              .standard_name = "",

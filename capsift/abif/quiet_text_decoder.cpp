@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The StdF decoder: the tag lookup and the text rules of the other text entries, with
+// The quiet text decoder: the tag lookup and the text rules of the other text entries, with
 // the checks made silently.
-#include "abif/standard_name_decoder.h"
+#include "abif/quiet_text_decoder.h"
 
 #include "abif/input_buffer.h"
 #include "abif/search_keys.h"
@@ -11,10 +11,10 @@
 namespace capsift {
 
 template <std::endian order>
-void get_standard_file_name(int32_t count, int32_t width, char* text) {
+void get_quiet_text(int32_t count, const SearchKey& key, int32_t width, char* text) {
     text[0] = 0;
     int64_t entry = 0;
-    if (get_position_reverse_order(count, standardfilepattern.text, KEY_LENGTH, entry) != 0) {
+    if (get_position_reverse_order(count, key.text, KEY_LENGTH, entry) != 0) {
         return;
     }
     uint16_t type = input_be16(entry + ENTRY_ELEMENT_TYPE, count);
@@ -36,7 +36,7 @@ void get_standard_file_name(int32_t count, int32_t width, char* text) {
     copy_entry_text(from, from + size, size, count, width - 1, TextBytes::as_stored, text);
 }
 
-template void get_standard_file_name<std::endian::big>(int32_t, int32_t, char*);
-template void get_standard_file_name<std::endian::little>(int32_t, int32_t, char*);
+template void get_quiet_text<std::endian::big>(int32_t, const SearchKey&, int32_t, char*);
+template void get_quiet_text<std::endian::little>(int32_t, const SearchKey&, int32_t, char*);
 
 }  // namespace capsift

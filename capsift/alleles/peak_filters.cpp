@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// The artefact filters. A dye's computed peaks stand in position order, so the peak of
+// another dye at a scan is found by a binary search: calling a locus looks across the dyes
+// for a few peaks only.
+#include "alleles/peak_filters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace capsift {
+
+const ComputedPeak* peak_at_scan(const ComputedPeaks& peaks, int32_t dye, int32_t position,
+                                 int32_t within) {
+    const ComputedPeak* row = peaks.rows[dye];
+    const ComputedPeak* end = row + peaks.counts[dye];
+    const ComputedPeak* at =
+        std::lower_bound(row, end, position - SAME_SCAN,
+                         [](const ComputedPeak& p, int32_t scan) { return p.position < scan; });
+    const ComputedPeak* tallest = nullptr;
+    for (; at != end && at->position <= position + within; ++at) {
+        if (tallest == nullptr || at->height > tallest->height) {
+            tallest = at;
+        }
+    }
+    return tallest;
+}
+
+bool is_pull_up(const ComputedPeaks& peaks, int32_t dye, const ComputedPeak& peak) {
+    for (int32_t d = 0; d < peaks.dyes; ++d) {
+        const ComputedPeak* other = d == dye ? nullptr : peak_at_scan(peaks, d, peak.position);
+        if (other != nullptr && other->height >= PULL_UP_RATIO * peak.height) {
+            return true;
+        }
+        const ComputedPeak* flat =
+            d == dye ? nullptr : peak_at_scan(peaks, d, peak.position, OFF_SCALE_SAME_SCAN);
+        if (flat != nullptr && flat->off_scale &&
+            flat->height >= OFF_SCALE_PULL_UP_RATIO * peak.height) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool is_spike(const ComputedPeaks& peaks, int32_t dye, const ComputedPeak& peak) {
+    if (peaks.dyes < 3) {
+        return false;
+    }
+    int32_t tallest_other = 0;
+    for (int32_t d = 0; d < peaks.dyes; ++d) {
+        const ComputedPeak* other = d == dye ? nullptr : peak_at_scan(peaks, d, peak.position);
+        if (d != dye && other == nullptr) {
+            return false;
+        }
+        tallest_other = other != nullptr ? std::max(tallest_other, other->height) : tallest_other;
+    }
+    return tallest_other >= SPIKE_HEIGHT_RATIO * peak.height;
+}
+
+bool is_stutter(double size, int32_t height, double larger_size, int32_t larger_height,
+                int32_t repeat_bp, double ratio) {
+    return repeat_bp > 0 && std::fabs(larger_size - size - repeat_bp) <= SIZE_TOLERANCE_BP &&
+           height < ratio * larger_height;
+}
+
+bool is_minus_a(double size, int32_t height, double larger_size, int32_t larger_height) {
+    return std::fabs(std::fabs(larger_size - size) - 1.0) <= SIZE_TOLERANCE_BP &&
+           height < MINUS_A_RATIO * larger_height;
+}
+
+}  // namespace capsift

@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: MIT
+// The run's peak table ("-peaks") end to end with the real binary: its lines are the rows
+// of every sample's _CPeakData with "-size" (the instrument's _PeakData without), in the
+// run's order, with the sample's input, name and well on each; its texts are escaped as
+// the summary table's; and it is opened, refused and failed as the summary table is.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "batch_fixtures.h"
+#include "summary_rows.h"
+#include "support/real_sample_files.h"
+#include "support/sample_generator.h"
+
+namespace batch_test {
+namespace {
+
+using capsift_test::read_file;
+using capsift_test::TempDir;
+
+enum PeakColumn {
+    P_INPUT,
+    P_SAMPLE,
+    P_WELL,
+    P_DYE,
+    P_DYE_NAME,
+    P_POSITION,
+    P_SIZE,
+    P_HEIGHT,
+    P_AREA,
+    P_BEGIN,
+    P_END,
+    P_OFF_SCALE,
+    P_STANDARD_SIZE,
+    PEAK_COLUMNS,
+};
+
+const std::string kPeakHeader =
+    "input\tsample\twell\tdye\tdye_name\tposition\tsize\theight\tarea\tbegin\tend\toff_scale\t"
+    "standard_size\n";
+
+// The lines of a tab-separated file after its header, split into fields.
+std::vector<Row> rows_after_header(const std::string& text, const std::string& header) {
+    EXPECT_EQ(text.substr(0, header.size()), header);
+    std::vector<Row> rows;
+    for (const std::string& line : split(text.substr(header.size()), '\n')) {
+        if (!line.empty()) {
+            rows.push_back(split(line, '\t'));
+        }
+    }
+    return rows;
+}
+
+const std::string kComputedHeader =
+    "dye\tdye_name\tposition\theight\tbegin\tend\tarea\tsize\tstandard_size\n";
+
+// The peak table's lines of one sample in the fields of its _CPeakData.
+Row as_computed_row(const Row& peak) {
+    return {peak[P_DYE], peak[P_DYE_NAME], peak[P_POSITION], peak[P_HEIGHT],       peak[P_BEGIN],
+            peak[P_END], peak[P_AREA],     peak[P_SIZE],     peak[P_STANDARD_SIZE]};
+}
+
+// Every sample of the summary, in its order, has its _CPeakData rows as the next lines of
+// the peak table, with its input and well; nothing else is in the table.
+void expect_every_computed_peak_file(const fs::path& work) {
+    const std::vector<Row> summary = read_table_with_sizing(work / "summary.tsv");
+    const std::vector<Row> peaks = rows_after_header(read_file(work / "peaks.tsv"), kPeakHeader);
+    std::size_t next = 0;
+    std::size_t samples = 0;
+    for (const Row& sample : summary) {
+        if (sample[STATUS] != "extracted") {
+            continue;
+        }
+        ++samples;
+        std::string computed = sample[OUTPUT];
+        computed.replace(computed.rfind("_RawData"), 8, "_CPeakData");
+        for (const Row& row : rows_after_header(read_file(work / computed), kComputedHeader)) {
+            ASSERT_LT(next, peaks.size()) << computed;
+            const Row& peak = peaks[next++];
+            ASSERT_EQ(peak.size(), static_cast<std::size_t>(PEAK_COLUMNS));
+            EXPECT_EQ(as_computed_row(peak), row) << computed;
+            EXPECT_EQ(peak[P_INPUT], sample[INPUT]);
+            EXPECT_EQ(peak[P_SAMPLE], sample[SAMPLE_NAME_SIZED]);
+            EXPECT_EQ(peak[P_WELL], sample[WELL_SIZED]);
+            EXPECT_TRUE(peak[P_OFF_SCALE] == "0" || peak[P_OFF_SCALE] == "1");
+        }
+    }
+    EXPECT_GT(samples, 0u);
+    EXPECT_EQ(next, peaks.size());
+}
+
+TEST(RunTables, ThePeakTableHoldsTheRowsOfEverySamplesComputedPeakFile) {
+    TempDir temp;
+    std::vector<support::WrittenFile> written;
+    ASSERT_EQ(support::generate_run_folder(temp.path() / "in", {}, written), 0);
+    auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", "out", "-size", "auto",
+                               "-summary", "summary.tsv", "-peaks", "peaks.tsv"},
+                              temp.path());
+    ASSERT_EQ(result.status, 0);
+    expect_every_computed_peak_file(temp.path());
+}
+
+TEST(RunTables, ThePeakTableOfTheRealSamplesHoldsTheRowsOfTheirComputedPeakFiles) {
+    if (support::real_sample_files(CAPSIFT_REAL_SAMPLES).empty()) {
+        GTEST_SKIP() << "no real sample files below " << CAPSIFT_REAL_SAMPLES;
+    }
+    TempDir temp;
+    auto result =
+        run_capsift({"-r", "-idpath", std::string(CAPSIFT_REAL_SAMPLES) + "/", "-odpath", "out/",
+                     "-size", "auto", "-summary", "summary.tsv", "-peaks", "peaks.tsv"},
+                    temp.path());
+    ASSERT_EQ(result.status, 0);
+    expect_every_computed_peak_file(temp.path());
+}
+
+// Without "-size" the lines are the instrument's peaks, as many as the summary counts,
+// with no off-scale mark and no standard fragment.
+TEST(RunTables, WithoutSizingThePeakTableHoldsTheInstrumentsPeaks) {
+    TempDir temp;
+    write_sample(temp.path() / "in" / "a.fsa", 1);
+    write_sample(temp.path() / "in" / "b.fsa", 2);
+    auto result = run_capsift(
+        {"-batch", "-idpath", "in", "-summary", "summary.tsv", "-peaks", "peaks.tsv"}, temp.path());
+    ASSERT_EQ(result.status, 0);
+    const std::vector<Row> peaks =
+        rows_after_header(read_file(temp.path() / "peaks.tsv"), kPeakHeader);
+    std::size_t next = 0;
+    for (const Row& sample : read_table(temp.path() / "summary.tsv")) {
+        const std::size_t count = std::stoul(sample[PEAKS]);
+        ASSERT_GT(count, 0u);
+        for (std::size_t k = 0; k < count; ++k, ++next) {
+            ASSERT_LT(next, peaks.size());
+            const Row& peak = peaks[next];
+            ASSERT_EQ(peak.size(), static_cast<std::size_t>(PEAK_COLUMNS));
+            EXPECT_EQ(peak[P_INPUT], sample[INPUT]);
+            EXPECT_EQ(peak[P_WELL], "A01");
+            EXPECT_EQ(peak[P_OFF_SCALE] + peak[P_STANDARD_SIZE], "");
+            EXPECT_FALSE(peak[P_SIZE].empty());
+        }
+    }
+    EXPECT_EQ(next, peaks.size());
+}
+
+// A sample's recorded name reaches the table escaped, so that no byte of it can break a
+// line, a field or the encoding.
+TEST(RunTables, ThePeakTableEscapesTheTextsOfTheSample) {
+    TempDir temp;
+    support::SampleOptions options;
+    options.scan_count = 300;
+    support::Image image = support::sample_image(options);
+    image.entries.push_back(support::p_string("SpNm", 1, "<script>x\tcaf\xE9\n"));
+    fs::create_directories(temp.path() / "in");
+    support::write_file(temp.path() / "in" / "s.fsa", support::build(image));
+    auto result = run_capsift({"-batch", "-idpath", "in", "-peaks", "p.tsv"}, temp.path());
+    ASSERT_EQ(result.status, 0);
+    const std::vector<Row> peaks = rows_after_header(read_file(temp.path() / "p.tsv"), kPeakHeader);
+    ASSERT_FALSE(peaks.empty());
+    for (const Row& peak : peaks) {
+        ASSERT_EQ(peak.size(), static_cast<std::size_t>(PEAK_COLUMNS));
+        EXPECT_EQ(peak[P_SAMPLE], "<script>x\\tcaf\\xE9\\n");
+    }
+}
+
+// Named so that it is the run log or the summary table, the peak table is refused before
+// any file is touched; a table that cannot be opened ends the run before any sample, and
+// one that cannot be written ends it with status 1 after its samples.
+TEST(RunTables, APeakTableIsRefusedOpenedAndFailedAsTheSummaryTableIs) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // standard output, time stamps and the output folder's line left out
+        bool log_written;
+    };
+    const Case cases[] = {
+        {{"-peaks", "./log.txt"},
+         1,
+         "The files ./log.txt and ./log.txt are the same file.\n",
+         false},
+        {{"-summary", "t.tsv", "-peaks", ".//t.tsv"},
+         1,
+         "The files .//t.tsv and t.tsv are the same file.\n",
+         false},
+        {{"-peaks", "no/such/p.tsv"}, 1, "Cannot open no/such/p.tsv output file.\n", false},
+        {{"-peaks", ""}, 0, "Value of the argument -peaks is missing.\n", true},
+        {{"-peaks", "/dev/full"}, 1, "Error writing /dev/full file.\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        TempDir temp;
+        write_sample(temp.path() / "in" / "s.fsa");
+        std::vector<std::string> args = {"-batch", "-idpath", "in", "-odpath", "out"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto result = run_capsift(args, temp.path());
+        EXPECT_EQ(result.status, c.status);
+        std::string out = without_time_stamps(result.out);
+        if (c.log_written) {
+            const std::string announced = announcement("out/");
+            EXPECT_NE(out.find(announced), std::string::npos) << out;
+            out.erase(out.find(announced), announced.size());
+        }
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(fs::exists(temp.path() / "log.txt"), c.log_written);
+    }
+}
+
+}  // namespace
+}  // namespace batch_test
