@@ -181,7 +181,7 @@ bool standard_ends_with_trace(const StandardFragments& standard, const Matched& 
         double foretold = m.position[last] + step * (standard.sizes[f] - m.size[last]);
         inside += foretold < trace_length - 1 ? 1 : 0;
     }
-    return inside <= allowed_few(standard.count);
+    return inside <= std::max<int32_t>(1, standard.count / 16);
 }
 
 bool sizes_begin_near_trace(const Matched& m, int32_t trace_length) {

@@ -33,8 +33,8 @@
 namespace capsift {
 
 // The first test that `match` of `standard` to the standard dye's `peaks` fails, or
-// MatchFault::none. `excluded` marks the bleed-through and pull-up peaks as matching
-// took them; `trace_length` is the scans of the sized trace.
+// MatchFault::none. `excluded` marks the pull-up peaks, which are no fragments;
+// `trace_length` is the scans of the sized trace.
 MatchFault check_match(std::span<const ComputedPeak> peaks, std::span<const uint8_t> excluded,
                        const StandardFragments& standard, const StandardMatch& match,
                        int32_t trace_length);

@@ -4,7 +4,6 @@
 // peak's top is flat and wide, so its own maximum can lie scans away). The standard's
 // typical height comes from the peaks that no other dye shadows (a signal of half their
 // height or more). Then a peak is
-// - pull-up when the signal is FAR_TIMES its height or more, whatever its height;
 // - pull-up when it is low for a fragment (under a quarter of the typical height) and the
 //   signal is PULL_UP_TIMES its height, or the peak lies in an off-scale region and the
 //   signal is as high as the peak (the OffS regions do not say which dye was off scale:
@@ -71,9 +70,6 @@ int64_t unshadowed_typical(std::span<const ComputedPeak> peaks, std::span<const 
 
 bool pulled_up(const ComputedPeak& p, int64_t signal, int64_t typical) {
     const int64_t h = p.height;
-    if (signal >= FAR_TIMES * h) {
-        return true;
-    }
     return h * LOW_PART < typical && (signal >= PULL_UP_TIMES * h || (p.off_scale && signal >= h));
 }
 

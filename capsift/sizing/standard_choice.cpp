@@ -105,7 +105,9 @@ Trial try_without(const StandardPeaks& p, std::span<const uint8_t> excluded,
         t.outcome = fit == 2 ? SizingOutcome::not_matched : SizingOutcome::poor_fit;
         return t;
     }
-    t.fault = check_match(p.peaks, excluded, standard, match, p.trace_length);
+    // Bleed-through peaks between the fragments count against the match as any strong
+    // peak does: the check passes over the pull-up alone.
+    t.fault = check_match(p.peaks, p.pulled, standard, match, p.trace_length);
     t.outcome = t.fault == MatchFault::none ? SizingOutcome::sized : SizingOutcome::implausible;
     return t;
 }

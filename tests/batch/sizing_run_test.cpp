@@ -62,8 +62,9 @@ std::string log_without_sizing(const std::string& log) {
 }
 
 constexpr size_t FILES_WRITTEN = 13;  // the field of the summary table
-// The fields that "-size" adds: size_standard to sizing_fit_bp, and found_peaks.
-constexpr size_t SIZING_FIELDS[] = {23, 20, 19, 18, 17};
+// The fields that "-size" adds: size_standard to sizing_fit_bp, found_peaks and
+// standard_from.
+constexpr size_t SIZING_FIELDS[] = {24, 23, 20, 19, 18, 17};
 
 // The summary table without the fields that "-size" adds to each line, and with the
 // _CPeakData file of each sample left out of its files written.
@@ -224,9 +225,9 @@ TEST(SizingRun, TheComputedPeaksOfEverySample) {
     std::map<std::string, std::string> found_peaks;  // by the sample's _CPeakData file
     std::vector<std::string> header = fields(summary[0]);
     const std::vector<std::string> added(header.begin() + 17, header.end());
-    EXPECT_EQ(added,
-              (std::vector<std::string>{"size_standard", "standard_fragments", "sizing",
-                                        "sizing_fit_bp", "sample_name", "well", "found_peaks"}));
+    EXPECT_EQ(added, (std::vector<std::string>{"size_standard", "standard_fragments", "sizing",
+                                               "sizing_fit_bp", "sample_name", "well",
+                                               "found_peaks", "standard_from"}));
     for (size_t k = 1; k < summary.size(); ++k) {
         std::vector<std::string> f = fields(summary[k]);
         ASSERT_EQ(f.size(), header.size());
@@ -236,6 +237,7 @@ TEST(SizingRun, TheComputedPeaksOfEverySample) {
         EXPECT_EQ(f[18], "16/16");
         EXPECT_EQ(f[19], "sized");
         EXPECT_LT(std::stod(f[20]), 1.0);
+        EXPECT_EQ(f[24], "file");
         std::string peaks_file = f[2];
         peaks_file.replace(peaks_file.find("_RawData"), 8, "_CPeakData");
         found_peaks[peaks_file] = f[23];
@@ -302,7 +304,7 @@ TEST(SizingRun, AnUnsizedSampleIsToldAndCountsUnderStrict) {
               std::string::npos)
         << log;
     std::string table = read_file(temp.path() / "summary.tsv");
-    EXPECT_NE(table.find("\tLadderX\t\tunknown_standard\t\t\tA01\t224\n"), std::string::npos)
+    EXPECT_NE(table.find("\tLadderX\t\tunknown_standard\t\t\tA01\t224\t\n"), std::string::npos)
         << table;
     std::vector<std::string> peaks =
         lines_of(read_file(temp.path() / "output" / "Z99_odd_CPeakData.dat"));
@@ -326,8 +328,8 @@ TEST(SizingRun, AFileOfSizesIsTheStandardAndABadOneEndsTheRunFirst) {
     auto good = with_sizes("mine.txt");
     EXPECT_EQ(good.status, 0);
     std::string table = read_file(temp.path() / "summary.tsv");
-    // A fragment under a sample peak twelve times its height is left out as pull-up.
-    EXPECT_NE(table.find("\tmine.txt\t15/16\tsized\t"), std::string::npos) << table;
+    EXPECT_NE(table.find("\tmine.txt\t16/16\tsized\t"), std::string::npos) << table;
+    EXPECT_NE(table.find("\tgiven\n"), std::string::npos) << table;
 
     struct Bad {
         std::string text;  // none: no file

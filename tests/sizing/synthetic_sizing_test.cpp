@@ -78,8 +78,9 @@ double straight_line_35() {
     return scan_of(50) - 15 * (scan_of(75) - scan_of(50)) / 25;
 }
 
-// Peaks of dye 2 clipped at the top of the scale, between fragments.
-const std::vector<double> BLEED_SIZES = {44, 88, 126, 176, 230};
+// Peaks of dye 2 clipped at the top of the scale, in the primer front before the first
+// fragment, as many as would make the standard's typical height theirs.
+const std::vector<double> BLEED_SIZES = {4, 7, 10, 13, 16, 19, 22, 25, 28, 31};
 
 void add_peak(std::vector<double>& trace, double centre, double height, double sigma) {
     for (int x = 0; x < SCANS; ++x) {
