@@ -184,16 +184,25 @@ bool matches_control(const Locus& locus, const LocusCalls& l) {
     return true;
 }
 
+// Whether the locus holds a peak that is no artefact and above the threshold: an allele,
+// or an Amelogenin peak outside its bins.
+bool has_signal(const LocusCalls& l) {
+    return std::any_of(l.peaks, l.peaks + l.peak_count, [](const LocusPeak& p) {
+        return p.decision == PeakDecision::called || p.decision == PeakDecision::no_bin;
+    });
+}
+
 void give_status(const Locus& locus, SampleKind kind, LocusCalls& l) {
     l.flags = static_cast<uint16_t>(l.flags | peak_flags(l));
-    if (kind == SampleKind::negative_control && l.allele_count > 0) {
+    bool signal = has_signal(l);
+    if (kind == SampleKind::negative_control && signal) {
         l.flags |= FLAG_PEAKS_IN_NEGATIVE;
     }
     if (kind == SampleKind::positive_control && locus.control_count > 0 &&
         !matches_control(locus, l)) {
         l.flags |= FLAG_CONTROL_MISMATCH;
     }
-    if (l.allele_count == 0) {
+    if (!signal) {
         l.status = LocusStatus::no_call;
     } else {
         l.status = (l.flags & REVIEW_FLAGS) != 0 ? LocusStatus::review : LocusStatus::called;

@@ -44,6 +44,30 @@ TEST(SyntheticLadder, IsAssignedByPatternAtAnyShift) {
     }
 }
 
+// Each built-in kit's ladder at its approximate sizes, shifted as far as real ladders are,
+// with its stutter and -A peaks: neighbouring loci of a dye (9 bp apart in some kits) must
+// not take each other's peaks.
+TEST(SyntheticLadder, OfEveryBuiltinKitIsAssigned) {
+    for (const BuiltinKit& kit : BUILTIN_KITS) {
+        auto panel = std::make_unique<Panel>();
+        PanelError error{};
+        ASSERT_EQ(parse_panel(kit.panel_text, *panel, error), 0);
+        for (double shift : {-11.6, 0.4, 11.6}) {
+            SCOPED_TRACE(std::string(kit.name) + " " + std::to_string(shift));
+            PeaksPtr peaks = sample_of(ladder_peaks(*panel, shift), MAX_COLOR_NUMBER);
+            auto ladder = std::make_unique<LadderAssignment>();
+            assign_ladder(*panel, *peaks, *ladder);
+            EXPECT_FALSE(ladder->refused);
+            for (int32_t i = 0; i < panel->locus_count; ++i) {
+                EXPECT_EQ(ladder->loci[i].assigned, panel->loci[i].allele_count)
+                    << panel->loci[i].name;
+                EXPECT_NEAR(ladder->loci[i].alleles[0].size,
+                            panel->loci[i].alleles[0].nominal_bp + shift, 1e-9);
+            }
+        }
+    }
+}
+
 TEST(SyntheticLadder, IsRefusedWhenAnAlleleIsMissingOrAStrongPeakUnexplained) {
     auto panel = synthetic_panel();
     std::vector<Peak> missing = ladder_peaks(*panel, SHIFT);
@@ -141,6 +165,10 @@ const SampleCase SAMPLES[] = {
      CASE,
      {{0, 100, 900}, {0, 103, 800}},
      {{"AMEL", "X", REVIEW, FLAG_OFF_LADDER}}},
+    {"an Amelogenin peak outside its bins alone",
+     CASE,
+     {{0, 103, 800}},
+     {{"AMEL", "", REVIEW, FLAG_OFF_LADDER}}},
     {"a mixture of three alleles",
      CASE,
      {{0, 150, 700}, {0, 158, 900}, {0, 166, 800}},
