@@ -37,11 +37,11 @@ std::vector<fs::path> fragment_files() {
     return files;
 }
 
-#define SKIP_WITHOUT_REAL_FILES()                                                   \
-    if (fragment_files().empty()) {                                                 \
-        GTEST_SKIP() << "no real fragment files below " << CAPSIFT_REAL_SAMPLES     \
-                     << " or " << CAPSIFT_REAL_RUNS                                 \
-                     << " (set the CMake variables CAPSIFT_REAL_SAMPLES and _RUNS)"; \
+#define SKIP_WITHOUT_REAL_FILES()                                                         \
+    if (fragment_files().empty()) {                                                       \
+        GTEST_SKIP() << "no real fragment files below " << CAPSIFT_REAL_SAMPLES << " or " \
+                     << CAPSIFT_REAL_RUNS                                                 \
+                     << " (set the CMake variables CAPSIFT_REAL_SAMPLES and _RUNS)";      \
     }
 
 // The standard that a file was run with, as the folders' READMEs and traces show it.
@@ -189,8 +189,8 @@ TEST(RealSamplesTrust, GeneScan600SizesEachInnerFragmentLeftOutWithinHalfABasePa
         }
     }
     EXPECT_GT(files, 0);
-    std::printf("GeneScan 600: %d files, largest leave-one-out error in 60-500 bp %.3f bp\n",
-                files, worst);
+    std::printf("GeneScan 600: %d files, largest leave-one-out error in 60-500 bp %.3f bp\n", files,
+                worst);
 }
 
 }  // namespace
