@@ -339,6 +339,9 @@ int parse_panel(std::string_view text, Panel& panel, PanelError& error) {
     error.line = 0;
     error.reason[0] = '\0';
     Reading r{panel, error, 0, {}, 0, {}};
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);  // the byte-order mark that some editors write first
+    }
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view row = text.substr(0, end);

@@ -23,7 +23,7 @@ std::unique_ptr<Panel> parsed(const std::string& text, PanelError& error, int& r
 
 TEST(Panel, ReadsLociSettingsAndGenotypes) {
     const std::string text =
-        "# a lab's panel\n"
+        "\xEF\xBB\xBF# a lab's panel, with the byte-order mark of an editor\n"
         "#kit\tMini\r\n"
         "#control\t9947A\n"
         "#genotype\tTH01\t8,9.3\n"
