@@ -107,6 +107,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> option_seeds() {
         {"missing_value", {"-h", "-odpath"}},
         {"threads", {"-j", "4", "-batch", "-j", "0", "-r"}},
         {"threads_refused", {"-j", "257", "-j", "-1", "-j", "4x", "-j", "-trn", "-j"}},
+        {"peak_options", {"-size", "auto", "-minheight", "150", "-firstscan", "1200", "-batch"}},
+        {"peak_options_refused", {"-minheight", "0", "-firstscan", "30001", "-minheight", "-r"}},
     };
 }
 

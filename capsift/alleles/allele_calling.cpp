@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The caller of a sample. Per locus: the peaks of its dye within its range (the tallest
 // MAX_LOCUS_PEAKS), each placed in the bins; then, from the highest down, each peak is below
-// the threshold, a spike, a pull-up, a stutter or -A of a higher peak that is none of these,
-// or a candidate; a candidate under SECOND_ALLELE_RATIO of the highest one is minor; the
+// the threshold, a spike, a pull-up, a stutter or -A of a higher peak that is a candidate or
+// a pull-up, or a candidate; a candidate under SECOND_ALLELE_RATIO of the highest one is minor; the
 // others are the locus's alleles, each designation once. The flags and the controls then
 // give the status.
 #include "alleles/allele_calling.h"
@@ -66,12 +66,14 @@ void gather_peaks(const Locus& locus, const LocusBins& bins, double window,
     }
 }
 
+// A stutter or -A of a higher peak: an allele, an Amelogenin peak outside its bins, or a
+// pull-up, which carries the stutter and -A shadows of its source into its dye.
 bool artefact_of_higher(const Locus& locus, const LocusCalls& l, const int32_t* order, int32_t n,
                         const LocusPeak& p, PeakDecision& why) {
     for (int32_t m = 0; m < n; ++m) {
         const LocusPeak& higher = l.peaks[order[m]];
         PeakDecision d = higher.decision;
-        if (d == PeakDecision::called || d == PeakDecision::no_bin) {
+        if (d == PeakDecision::called || d == PeakDecision::no_bin || d == PeakDecision::pull_up) {
             if (is_stutter(p.size, p.height, higher.size, higher.height, locus.repeat_bp,
                            locus.stutter_ratio)) {
                 why = PeakDecision::stutter;

@@ -110,12 +110,6 @@ void put_field_text(TextOutput& out, const char* text, std::size_t width) {
 
 namespace {
 
-void put_hex_escape(TextOutput& out, unsigned char byte) {
-    constexpr char hex[] = "0123456789ABCDEF";
-    const char escape[] = {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
-    put_text(out, escape, sizeof escape);
-}
-
 // The length of the valid UTF-8 sequence of more than one byte that begins at `at`, or 0:
 // no overlong form, no surrogate, nothing above U+10FFFF.
 std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
@@ -144,32 +138,50 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
     return length;
 }
 
-}  // namespace
-
-void put_escaped(TextOutput& out, std::string_view text) {
+// Hands the escaped form of `text` to `put` (a text and its length), piece by piece.
+template <class Put>
+void escape(std::string_view text, Put put) {
+    constexpr char hex[] = "0123456789ABCDEF";
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char c = text[at];
         auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80) {
-            std::size_t length = utf8_sequence_length(text, at);
-            if (length == 0) {
-                put_hex_escape(out, byte);
-            } else {
-                put_text(out, text.data() + at, length);
-                at += length - 1;
-            }
+        std::size_t length = byte >= 0x80 ? utf8_sequence_length(text, at) : 0;
+        if (length > 0) {
+            put(text.data() + at, length);
+            at += length - 1;
         } else if (c == '\t') {
-            put_literal(out, "\\t");
+            put("\\t", 2);
         } else if (c == '\n') {
-            put_literal(out, "\\n");
+            put("\\n", 2);
         } else if (c == '\\') {
-            put_literal(out, "\\\\");
-        } else if (byte < 0x20 || c == '"') {
-            put_hex_escape(out, byte);
+            put("\\\\", 2);
+        } else if (byte < 0x20 || byte >= 0x80 || c == '"') {
+            const char code[] = {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
+            put(code, sizeof code);
         } else {
-            put_char(out, c);
+            put(&c, 1);
         }
     }
+}
+
+}  // namespace
+
+void put_escaped(TextOutput& out, std::string_view text) {
+    escape(text, [&out](const char* piece, std::size_t n) { put_text(out, piece, n); });
+}
+
+std::string_view escaped_text(std::string_view text, char* buffer, std::size_t capacity) {
+    std::size_t used = 0;
+    bool full = false;
+    escape(text, [&](const char* piece, std::size_t n) {
+        full = full || used + n >= capacity;
+        if (!full) {
+            std::memcpy(buffer + used, piece, n);
+            used += n;
+        }
+    });
+    buffer[used] = '\0';
+    return {buffer, used};
 }
 
 void put_three_decimals(TextOutput& out, double value) {

@@ -205,8 +205,8 @@ int run_with_context(int argc, char** argv) {
     if (int answer = answer_without_running(switches, argc > 0 ? argv[0] : ""); answer >= 0) {
         return answer;
     }
-    if (prepare_sizing(context) != 0) {
-        return 1;
+    if (int answer = prepare_sizing(context); answer >= 0) {
+        return answer;
     }
     RunLock lock;
     if (refuse_same_files(names, context.fsa.parameters) != 0 ||

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "alleles/allele_calling.h"
@@ -183,12 +185,20 @@ const SampleCase SAMPLES[] = {
      {{"AMEL", "X", CALLED, 0},
       {"TH01", "8", REVIEW, FLAG_CONTROL_MISMATCH},
       {"D5", "11", REVIEW, FLAG_CONTROL_MISMATCH}}},
-    {"a negative control with a peak",
+    {"a negative control with peaks",
      SampleKind::negative_control,
-     {{0, 158, 300}, {1, 150, 30}},
-     {{"AMEL", "", NO_CALL, 0},
+     {{0, 158, 300}, {1, 150, 30}, {0, 103, 200}},
+     {{"AMEL", "", REVIEW, FLAG_OFF_LADDER | FLAG_PEAKS_IN_NEGATIVE},
       {"TH01", "8", REVIEW, FLAG_PEAKS_IN_NEGATIVE},
       {"D5", "", NO_CALL, 0}}},
+    {"a clean negative control",
+     SampleKind::negative_control,
+     {{1, 150, 30}},
+     {{"AMEL", "", NO_CALL, 0}, {"TH01", "", NO_CALL, 0}, {"D5", "", NO_CALL, 0}}},
+    {"the -A shadow of a pull-up",
+     CASE,
+     {{0, 158, 8000, true}, {0, 157, 600}, {1, 158, 2000}, {1, 157, 500}, {1, 164, 900}},
+     {{"TH01", "8", REVIEW, FLAG_OFF_SCALE}, {"D5", "12", CALLED, 0}}},
 };
 
 std::string alleles_text(const LocusCalls& l) {
@@ -241,21 +251,32 @@ TEST(SyntheticCalling, CallsEachCaseOfTheTable) {
 TEST(SyntheticCalling, TellsWhyEachPeakWasNotCalled) {
     Called run;
     struct Decided {
-        size_t sample;
+        const char* sample;  // the start of the case's name in the table
         const char* locus;
         double size;
         PeakDecision decision;
     } cases[] = {
-        {0, "TH01", 154, PeakDecision::stutter},         {0, "TH01", 157, PeakDecision::minus_a},
-        {0, "D5", 165, PeakDecision::minus_a},           {1, "TH01", 158, PeakDecision::stutter},
-        {2, "TH01", 158, PeakDecision::below_threshold}, {2, "D5", 168, PeakDecision::minor},
-        {3, "D5", 158, PeakDecision::pull_up},           {3, "D5", 166, PeakDecision::pull_up},
-        {5, "TH01", 161, PeakDecision::spike},           {5, "D5", 161, PeakDecision::spike},
-        {7, "AMEL", 103, PeakDecision::no_bin},
+        {"heterozygotes", "TH01", 154, PeakDecision::stutter},
+        {"heterozygotes", "TH01", 157, PeakDecision::minus_a},
+        {"heterozygotes", "D5", 165, PeakDecision::minus_a},
+        {"a homozygote", "TH01", 158, PeakDecision::stutter},
+        {"a drop-out", "TH01", 158, PeakDecision::below_threshold},
+        {"a drop-out", "D5", 168, PeakDecision::minor},
+        {"pull-up", "D5", 158, PeakDecision::pull_up},
+        {"pull-up", "D5", 166, PeakDecision::pull_up},
+        {"a spike", "TH01", 161, PeakDecision::spike},
+        {"a spike", "D5", 161, PeakDecision::spike},
+        {"an Amelogenin peak outside its bins", "AMEL", 103, PeakDecision::no_bin},
+        {"the -A shadow of a pull-up", "D5", 158, PeakDecision::pull_up},
+        {"the -A shadow of a pull-up", "D5", 157, PeakDecision::minus_a},
     };
     for (const Decided& d : cases) {
-        SCOPED_TRACE(std::string(SAMPLES[d.sample].name) + " " + d.locus);
-        const SampleCalls& calls = run.call(SAMPLES[d.sample].peaks, SAMPLES[d.sample].kind);
+        const SampleCase* c = std::find_if(
+            std::begin(SAMPLES), std::end(SAMPLES),
+            [&](const SampleCase& s) { return std::string_view(s.name).rfind(d.sample, 0) == 0; });
+        ASSERT_NE(c, std::end(SAMPLES)) << d.sample;
+        SCOPED_TRACE(std::string(c->name) + " " + d.locus);
+        const SampleCalls& calls = run.call(c->peaks, c->kind);
         const LocusCalls& l = calls.loci[find_locus(*run.panel, d.locus)];
         const LocusPeak* found = std::find_if(
             l.peaks, l.peaks + l.peak_count,
