@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "batch/peak_table.h"
+#include "batch/run_report.h"
 #include "batch/table_file.h"
 
 namespace capsift {
@@ -25,6 +26,8 @@ struct RunText {
 
 constexpr RunText run_texts[] = {
     {&FilenamesInfo::peaks_filename, false, open_peak_table, write_sample_peaks, close_peak_table},
+    {&FilenamesInfo::report_filename, true, open_run_report, write_sample_report,
+     close_run_report},
 };
 static_assert(std::size(run_texts) == RUN_TEXT_COUNT);
 

@@ -146,30 +146,78 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-void put_escaped(TextOutput& out, std::string_view text) {
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80) {
-            std::size_t length = utf8_sequence_length(text, at);
-            if (length == 0) {
-                put_hex_escape(out, byte);
-            } else {
-                put_text(out, text.data() + at, length);
-                at += length - 1;
-            }
-        } else if (c == '\t') {
-            put_literal(out, "\\t");
-        } else if (c == '\n') {
-            put_literal(out, "\\n");
-        } else if (c == '\\') {
-            put_literal(out, "\\\\");
-        } else if (byte < 0x20 || c == '"') {
+namespace {
+
+// The bytes below 0x80 that HTML text or an attribute in double quotes takes as
+// markup, as their entities; null for every other byte.
+const char* html_entity(char c) {
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        case '\'':
+            return "&#39;";
+        default:
+            return nullptr;
+    }
+}
+
+// A byte below 0x80 in the escaped form of the tables, or in HTML.
+void put_plain_byte(TextOutput& out, char c, bool html) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (html) {
+        if (const char* entity = html_entity(c)) {
+            put_text(out, entity, std::strlen(entity));
+        } else if (byte < 0x20 && c != '\n' && c != '\t') {
             put_hex_escape(out, byte);
         } else {
             put_char(out, c);
         }
+    } else if (c == '\t') {
+        put_literal(out, "\\t");
+    } else if (c == '\n') {
+        put_literal(out, "\\n");
+    } else if (c == '\\') {
+        put_literal(out, "\\\\");
+    } else if (byte < 0x20 || c == '"') {
+        put_hex_escape(out, byte);
+    } else {
+        put_char(out, c);
     }
+}
+
+// Valid UTF-8 as it is, every other byte from 0x80 up as "\xHH", and the bytes below
+// 0x80 as `put_plain_byte` writes them.
+void put_text_escaped(TextOutput& out, std::string_view text, bool html) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            put_plain_byte(out, text[at], html);
+            continue;
+        }
+        std::size_t length = utf8_sequence_length(text, at);
+        if (length == 0) {
+            put_hex_escape(out, byte);
+        } else {
+            put_text(out, text.data() + at, length);
+            at += length - 1;
+        }
+    }
+}
+
+}  // namespace
+
+void put_escaped(TextOutput& out, std::string_view text) {
+    put_text_escaped(out, text, false);
+}
+
+void put_html_escaped(TextOutput& out, std::string_view text) {
+    put_text_escaped(out, text, true);
 }
 
 void put_three_decimals(TextOutput& out, double value) {

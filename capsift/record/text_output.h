@@ -100,6 +100,12 @@ void put_field_text(TextOutput& out, const char* text, std::size_t width);
 // byte that is not part of valid UTF-8 as "\xHH"; the other bytes as they are.
 void put_escaped(TextOutput& out, std::string_view text);
 
+// A text in HTML, as the content of an element or of an attribute in double quotes: "&",
+// "<", ">", a double and a single quote as their entities, a tab and a line end as they
+// are, every other byte below 0x20 and every byte that is not part of valid UTF-8 as
+// "\xHH", so that no text of a sample can become markup or break the page's encoding.
+void put_html_escaped(TextOutput& out, std::string_view text);
+
 // "%d" / "%ld" of any signed value up to 64 bits wide.
 inline void put_signed(TextOutput& out, int64_t value) {
     make_room(out, TEXT_OUTPUT_VALUE_ROOM);

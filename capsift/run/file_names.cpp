@@ -40,6 +40,7 @@ void inic_FilenamesInfo(FilenamesInfo& names) {
         &names.Dye_data_filename,       &names.computed_genotype_filename,
         &names.ABI_genotype_filename,   &names.summary_filename,
         &names.size_standard,           &names.peaks_filename,
+        &names.report_filename,
     };
     for (NameBuffer* buffer : emptied) {
         (*buffer)[0] = '\0';

@@ -35,6 +35,7 @@ enum OptionNumber : int32_t {
     THREADS,
     SIZE,
     PEAKS,
+    REPORT,
     OPTION_COUNT,  // not an option: the number of options
 };
 
@@ -105,6 +106,10 @@ inline constexpr OptionRow option_table[] = {
     {"-peaks", OptionKind::takes_value, PEAKS, "FILE",
      "write the peak table of the run, one line per peak of every sample: those found with "
      "-size, else the instrument's",
+     "none"},
+    {"-report", OptionKind::takes_value, REPORT, "FILE.html",
+     "write the run's report: one page for a browser with the plate, and every sample's "
+     "status, standard and electropherogram",
      "none"},
 };
 

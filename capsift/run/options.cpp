@@ -189,6 +189,9 @@ int read_option(OptionNumber option, const char* value, FilenamesInfo& names, Pa
         case PEAKS:
             switches.refused += read_non_empty_value(names.peaks_filename, value, word);
             return 0;
+        case REPORT:
+            switches.refused += read_non_empty_value(names.report_filename, value, word);
+            return 0;
         case THREADS:
             switches.refused += read_thread_count(switches.threads, value, word);
             return 0;
