@@ -323,9 +323,12 @@ constexpr char tail[] = R"(</main>
         'class': 'fragment'}, marks, true);
       var text = String(m[0]);
       var row = rowEnds[0] < px + 2 ? 0 : rowEnds[1] < px + 2 ? 1 : -1;
+      var wide = 6 * text.length;
+      var left = px + 5 + wide > W - R;
       if (row >= 0) {
-        make('text', {x: px + 5, y: 8 + 9 * row}, marks, true).textContent = text;
-        rowEnds[row] = px + 5 + 6 * text.length;
+        make('text', {x: left ? px - 5 : px + 5, y: 8 + 9 * row,
+          'text-anchor': left ? 'end' : 'start'}, marks, true).textContent = text;
+        rowEnds[row] = left ? px : px + 5 + wide;
       }
     });
     var old = chart.ep.querySelector('svg');

@@ -3,8 +3,8 @@
 // heap counted around every sample, and from the second sample on capsift's code
 // and the C++ library make no allocation at all, and nothing that the C library
 // allocates for a sample (the stream objects of the output, trace and input files)
-// outlives it; the summary table's line and the peak table's lines of every sample are
-// counted too. The run
+// outlives it; the summary table's line, the peak table's lines and the report's section
+// of every sample are counted too. The run
 // folder mixes 4- and 5-dye samples of different lengths, ladders and controls, a
 // file without the ABIF signature and a truncated sample, so that the loading
 // failures and the rule messages of the run log are counted too. Each run goes once
@@ -71,7 +71,8 @@ class CountedRun {
           output_dir_((work / "output").string() + "/"),
           trace_((work / "trace.txt").string()),
           summary_((work / "summary.tsv").string()),
-          peaks_((work / "peaks.tsv").string()) {
+          peaks_((work / "peaks.tsv").string()),
+          report_((work / "report.html").string()) {
         EXPECT_EQ(capsift::make_CollectedS(context), 0);
         capsift::inic_CollectedS(context);
         const char* argv[] = {"capsift",  "-batch",
@@ -80,6 +81,7 @@ class CountedRun {
                               "-otrace",  trace_.c_str(),
                               "-summary", summary_.c_str(),
                               "-peaks",   peaks_.c_str(),
+                              "-report",  report_.c_str(),
                               "-size",    "auto"};
         capsift::RunSwitches switches;
         EXPECT_EQ(capsift::read_arguments(std::size(argv) - (size ? 0 : 2), argv,
@@ -113,6 +115,7 @@ class CountedRun {
     std::string trace_;
     std::string summary_;
     std::string peaks_;
+    std::string report_;
 };
 
 // The heap between the start of each sample and the start of the next (the trace
