@@ -105,7 +105,6 @@ constexpr char tail[] = R"(</main>
 (function () {
   'use strict';
   var NS = 'http://www.w3.org/2000/svg';
-  var COLUMNS = 1000;
   var STATUSES = [['extracted', 'extracted'], ['review', 'calls to review'],
     ['not_sized', 'not sized'], ['incomplete', 'incomplete'], ['damaged', 'damaged'],
     ['not_loaded', 'not loaded']];
@@ -238,7 +237,7 @@ constexpr char tail[] = R"(</main>
   }
   function readChart(ep) {
     var chart = {ep: ep, unit: ep.dataset.unit, from: Number(ep.dataset.from),
-      to: Number(ep.dataset.to), traces: [], marks: [], alleles: [], loci: []};
+      to: Number(ep.dataset.to), columns: Number(ep.dataset.columns), traces: [], marks: []};
     chart.view = [chart.from, chart.to];
     Array.prototype.forEach.call(ep.querySelectorAll('script'), function (s) {
       var v = numbers(s.textContent);
@@ -257,7 +256,7 @@ constexpr char tail[] = R"(</main>
     return chart;
   }
   function unitOf(chart, column) {
-    return chart.from + (column + 0.5) * (chart.to - chart.from) / COLUMNS;
+    return chart.from + (column + 0.5) * (chart.to - chart.from) / chart.columns;
   }
   function draw(chart, width) {
     var W = Math.max(width || chart.ep.clientWidth || 900, 300);

@@ -43,25 +43,26 @@ Ends matched_ends(const Fragments& f) {
     return ends.first >= 0 && ends.first != ends.last ? ends : Ends{-1, -1};
 }
 
-// Places the scans of a sized sample in base pairs, walking the matched fragments along
-// with the scans, which come in order.
-class ScanPlacer {
+// Finds the scans of a sized sample's base pairs, walking the matched fragments along
+// with the base pairs, which come in order: the inverse of placing a scan by straight
+// lines between the matched fragments around it.
+class ScanFinder {
   public:
-    ScanPlacer(const Fragments& f, const Ends& ends) : f_(f), below_(ends.first), last_(ends.last) {
+    ScanFinder(const Fragments& f, const Ends& ends) : f_(f), below_(ends.first), last_(ends.last) {
         above_ = next_matched(below_);
     }
 
-    // The base pairs of scan `s`, which is no earlier than the scan asked before.
-    double place(int32_t s) {
-        while (above_ != last_ && f_.peaks[above_].position <= s) {
+    // The scan, with its fraction, at `bp`, which is no smaller than the one asked before.
+    double scan_at(double bp) {
+        while (above_ != last_ && f_.peaks[above_].standard_size <= bp) {
             below_ = above_;
             above_ = next_matched(above_);
         }
         const ComputedPeak& a = f_.peaks[below_];
         const ComputedPeak& b = f_.peaks[above_];
-        const double run = static_cast<double>(b.position) - a.position;
-        const double t = run > 0 ? (s - a.position) / run : 0.0;
-        return a.standard_size + t * (b.standard_size - a.standard_size);
+        const double run = b.standard_size - a.standard_size;
+        const double t = run > 0 ? (bp - a.standard_size) / run : 0.0;
+        return a.position + t * (static_cast<double>(b.position) - a.position);
     }
 
   private:
@@ -78,24 +79,21 @@ class ScanPlacer {
     int32_t last_;
 };
 
-// The column under way and its least and greatest value.
-struct Column {
-    int32_t index;
-    int32_t low;
-    int32_t high;
-};
-
-// A column after the one written before it, `written` (-1 before the first).
-void put_column(TextOutput& out, const Column& column, int32_t& written) {
+// A column after the one written before it, `written` (-1 before the first), its room
+// made once.
+void put_column(TextOutput& out, int32_t column, int32_t low, int32_t high, int32_t& written) {
+    make_room(out, 3 * (DECIMAL_DIGITS_ROOM + 1));
+    char* at = out.block + out.used;
     if (written >= 0) {
-        put_char(out, ' ');
+        *at++ = ' ';
     }
-    put_signed(out, column.index - written);
-    put_char(out, ' ');
-    put_signed(out, column.low);
-    put_char(out, ' ');
-    put_signed(out, column.high);
-    written = column.index;
+    at = put_decimal(at, column - written);
+    *at++ = ' ';
+    at = put_decimal(at, low);
+    *at++ = ' ';
+    at = put_decimal(at, high);
+    out.used = static_cast<std::size_t>(at - out.block);
+    written = column;
 }
 
 }  // namespace
@@ -114,41 +112,53 @@ TraceSpan trace_span(const Fsa& fsa, bool sized) {
     return {true, f.peaks[ends.first].standard_size, f.peaks[ends.last].standard_size};
 }
 
-void put_reduced_trace(TextOutput& out, const Fsa& fsa, const TraceSpan& span, int32_t dye) {
+void place_columns(const Fsa& fsa, const TraceSpan& span, TraceColumns& columns) {
+    const ClosedMatrix<int16_t>& trace = drawn_trace(fsa);
+    const int32_t scans = std::clamp(std::min(trace.colsize, trace.maxcolsize), 0, MAX_DATA_LENGTH);
+    const Fragments f = standard_fragments(fsa);
+    const Ends ends = span.sized ? matched_ends(f) : Ends{-1, -1};
+    if (ends.first < 0) {
+        // Scans: the columns share them out evenly.
+        for (int32_t c = 0; c <= REPORT_COLUMNS; ++c) {
+            columns.starts[c] =
+                static_cast<int32_t>(static_cast<int64_t>(c) * scans / REPORT_COLUMNS);
+        }
+        return;
+    }
+    const int32_t first = std::clamp(f.peaks[ends.first].position, 0, scans);
+    const int32_t end = std::clamp(f.peaks[ends.last].position + 1, first, scans);
+    ScanFinder finder(f, ends);
+    const double width = span.to - span.from;
+    // A column begins with the first scan at or beyond its first base pair.
+    int32_t start = first;
+    for (int32_t c = 0; c < REPORT_COLUMNS; ++c) {
+        const double scan = finder.scan_at(span.from + width * c / REPORT_COLUMNS);
+        start = std::clamp(static_cast<int32_t>(std::ceil(scan)), start, end);
+        columns.starts[c] = start;
+    }
+    columns.starts[0] = first;
+    columns.starts[REPORT_COLUMNS] = end;
+}
+
+void put_reduced_trace(TextOutput& out, const Fsa& fsa, const TraceColumns& columns, int32_t dye) {
     const ClosedMatrix<int16_t>& trace = drawn_trace(fsa);
     if (dye < 0 || dye >= std::min(trace.rowsize, trace.maxrowsize)) {
         return;
     }
     const int16_t* values = trace.data[dye];
-    const int32_t scans = std::min(trace.colsize, trace.maxcolsize);
-    const Fragments f = standard_fragments(fsa);
-    const Ends ends = span.sized ? matched_ends(f) : Ends{-1, -1};
-    int32_t first = 0;
-    int32_t end = scans;
-    if (ends.first >= 0) {
-        first = std::clamp(f.peaks[ends.first].position, 0, scans);
-        end = std::clamp(f.peaks[ends.last].position + 1, first, scans);
-    }
-    ScanPlacer placer(f, ends);
-    const double width = span.to > span.from ? span.to - span.from : 1.0;
-    Column column{-1, 0, 0};
     int32_t written = -1;
-    for (int32_t s = first; s < end; ++s) {
-        const double x = ends.first >= 0 ? placer.place(s) : static_cast<double>(s);
-        const auto index = std::clamp(
-            static_cast<int32_t>(std::floor((x - span.from) / width * REPORT_COLUMNS)), 0,
-            REPORT_COLUMNS - 1);
-        if (index != column.index) {
-            if (column.index >= 0) {
-                put_column(out, column, written);
+    for (int32_t c = 0; c < REPORT_COLUMNS; ++c) {
+        const int32_t from = columns.starts[c];
+        const int32_t to = columns.starts[c + 1];
+        if (from < to) {
+            int32_t low = values[from];
+            int32_t high = values[from];
+            for (int32_t k = from + 1; k < to; ++k) {
+                low = std::min<int32_t>(low, values[k]);
+                high = std::max<int32_t>(high, values[k]);
             }
-            column = {index, values[s], values[s]};
+            put_column(out, c, low, high, written);
         }
-        column.low = std::min<int32_t>(column.low, values[s]);
-        column.high = std::max<int32_t>(column.high, values[s]);
-    }
-    if (column.index >= 0) {
-        put_column(out, column, written);
     }
 }
 

@@ -13,8 +13,9 @@
 
 namespace capsift {
 
-// The columns of a reduced trace: about the width of an electropherogram on a screen.
-inline constexpr int32_t REPORT_COLUMNS = 1000;
+// The columns of a reduced trace: about the width of an electropherogram on a screen,
+// where a column's line from its least to its greatest value shows every peak.
+inline constexpr int32_t REPORT_COLUMNS = 800;
 
 // What the columns span: base pairs from `from` to `to`, or scans.
 struct TraceSpan {
@@ -31,9 +32,18 @@ TraceSpan trace_span(const Fsa& fsa, bool sized);
 // analysed one, else the raw one.
 const ClosedMatrix<int16_t>& drawn_trace(const Fsa& fsa);
 
+// The scans of each column: column c holds the scans from `starts[c]` up to
+// `starts[c + 1]`, none when the two are equal.
+struct TraceColumns {
+    int32_t starts[REPORT_COLUMNS + 1];
+};
+
+// The columns of the sample's scans over `span`, the same for every dye.
+void place_columns(const Fsa& fsa, const TraceSpan& span, TraceColumns& columns);
+
 // Writes the reduced trace of `dye`: for every column that holds a scan, the step from
 // the column before (the first from column -1), the least and the greatest value,
 // separated by blanks.
-void put_reduced_trace(TextOutput& out, const Fsa& fsa, const TraceSpan& span, int32_t dye);
+void put_reduced_trace(TextOutput& out, const Fsa& fsa, const TraceColumns& columns, int32_t dye);
 
 }  // namespace capsift

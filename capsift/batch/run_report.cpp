@@ -64,8 +64,7 @@ void put_attribute(TextOutput& out, std::string_view name, std::string_view valu
     put_char(out, '"');
 }
 
-void put_opening(TextOutput& out, const SampleFacts& facts, const ReportStatus& status,
-                 bool read) {
+void put_opening(TextOutput& out, const SampleFacts& facts, const ReportStatus& status, bool read) {
     const Fsa& fsa = facts.fsa;
     put_literal(out, "<section class=\"sample\"");
     put_attribute(out, "data-status", status.word);
@@ -171,7 +170,11 @@ void put_chart(TextOutput& out, const Fsa& fsa, const TextSettings& settings) {
     put_three_decimals(out, span.from);
     put_literal(out, "\" data-to=\"");
     put_three_decimals(out, span.to);
+    put_literal(out, "\" data-columns=\"");
+    put_signed(out, REPORT_COLUMNS);
     put_literal(out, "\">\n");
+    TraceColumns columns;
+    place_columns(fsa, span, columns);
     const ClosedMatrix<int16_t>& trace = drawn_trace(fsa);
     const int32_t dyes =
         std::min({std::clamp(fsa.colorn, 0, MAX_COLOR_NUMBER), trace.rowsize, trace.maxrowsize});
@@ -181,7 +184,7 @@ void put_chart(TextOutput& out, const Fsa& fsa, const TextSettings& settings) {
         put_char(out, '"');
         put_attribute(out, "data-name", dye_name(fsa, d));
         put_char(out, '>');
-        put_reduced_trace(out, fsa, span, d);
+        put_reduced_trace(out, fsa, columns, d);
         put_literal(out, "</script>\n");
     }
     if (span.sized) {

@@ -26,8 +26,7 @@ struct RunText {
 
 constexpr RunText run_texts[] = {
     {&FilenamesInfo::peaks_filename, false, open_peak_table, write_sample_peaks, close_peak_table},
-    {&FilenamesInfo::report_filename, true, open_run_report, write_sample_report,
-     close_run_report},
+    {&FilenamesInfo::report_filename, true, open_run_report, write_sample_report, close_run_report},
 };
 static_assert(std::size(run_texts) == RUN_TEXT_COUNT);
 
