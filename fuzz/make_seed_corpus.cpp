@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Writes the seed corpora of the two fuzz targets into the build folder. The sample
+// Writes the seed corpora of the three fuzz targets into the build folder. The sample
 // corpus holds small samples made by the ABIF image builder (well-formed 4- and 5-dye
 // samples, and odd ones: no dye count, dye counts of 6 and -1, a cut file, fields that
 // point outside the file, a key found twice) and, when their folder is given and
 // present, copies of the real sample files. The options corpus holds argument vectors,
-// their arguments separated by zero bytes. Both folders are written anew.
+// their arguments separated by zero bytes. The panel corpus holds the built-in kits' panel
+// texts and a few odd panels. The folders are written anew.
 //
-//   make_seed_corpus SAMPLE_FOLDER OPTIONS_FOLDER [REAL_SAMPLES_FOLDER]
+//   make_seed_corpus SAMPLE_FOLDER OPTIONS_FOLDER PANEL_FOLDER [REAL_SAMPLES_FOLDER]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "alleles/builtin_kits.h"
 #include "support/abif_builder.h"
 #include "support/sample_generator.h"
 
@@ -105,6 +107,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> option_seeds() {
         {"missing_value", {"-h", "-odpath"}},
         {"threads", {"-j", "4", "-batch", "-j", "0", "-r"}},
         {"threads_refused", {"-j", "257", "-j", "-1", "-j", "4x", "-j", "-trn", "-j"}},
+        {"peak_options", {"-size", "auto", "-minheight", "150", "-firstscan", "1200", "-batch"}},
+        {"peak_options_refused", {"-minheight", "0", "-firstscan", "30001", "-minheight", "-r"}},
     };
 }
 
@@ -155,16 +159,40 @@ int copy_real_samples(const fs::path& folder, const fs::path& corpus) {
 
 }  // namespace
 
+// Panels: the built-in kits, and odd ones that the reader takes (two loci of a dye that
+// overlap, a locus of one allele, settings after the loci, a Windows line end, Amelogenin
+// alone) or refuses, with the past findings.
+std::vector<std::pair<std::string, std::string>> panel_seeds() {
+    std::vector<std::pair<std::string, std::string>> seeds;
+    for (const capsift::BuiltinKit& kit : capsift::BUILTIN_KITS) {
+        seeds.emplace_back(std::string(kit.name), std::string(kit.panel_text));
+    }
+    seeds.emplace_back("overlapping_loci", "A\t0\t4\t8@100 9@104 10@108\nB\t0\t4\t9@104 10@108\n");
+    seeds.emplace_back("one_allele", "#genotype\tA\t7\nA\t3\t2\t7@90\t0.5\t10\n");
+    seeds.emplace_back("settings_after",
+                       "A\t1\t5\t2.2@376 3.2@381 5@389\r\n#threshold\t1\r\n#bin_window\t1.9\r\n");
+    seeds.emplace_back("amelogenin",
+                       "#control\tx\nAMEL\t2\t-\tX@103 Y@109\n#genotype\tAMEL\tX,Y\n");
+    seeds.emplace_back("refused", "A\t0\t4\t9.4@100\n");
+    // A finding: a locus name of zero and control bytes was taken.
+    const char name_of_control_bytes[] = "\0\0\x7f\xff<\x89\x9e.A\t4\t4\t8@050 9@104 10@508\n";
+    seeds.emplace_back("name_of_control_bytes",
+                       std::string(name_of_control_bytes, sizeof name_of_control_bytes - 1));
+    return seeds;
+}
+
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s SAMPLE_FOLDER OPTIONS_FOLDER [REAL_SAMPLES_FOLDER]\n",
+    if (argc < 4) {
+        std::fprintf(stderr,
+                     "usage: %s SAMPLE_FOLDER OPTIONS_FOLDER PANEL_FOLDER [REAL_SAMPLES_FOLDER]\n",
                      argv[0]);
         return 2;
     }
     fs::path sample_folder = argv[1];
     fs::path options_folder = argv[2];
+    fs::path panel_folder = argv[3];
     std::error_code error;
-    for (const fs::path& folder : {sample_folder, options_folder}) {
+    for (const fs::path& folder : {sample_folder, options_folder, panel_folder}) {
         fs::remove_all(folder, error);
         fs::create_directories(folder, error);
     }
@@ -175,8 +203,12 @@ int main(int argc, char** argv) {
     for (const auto& [name, arguments] : option_seeds()) {
         failures += write_bytes(options_folder / ("seed_" + name), joined(arguments));
     }
-    if (argc > 3) {
-        failures += copy_real_samples(argv[3], sample_folder);
+    for (const auto& [name, text] : panel_seeds()) {
+        failures += write_bytes(panel_folder / ("seed_" + name),
+                                std::vector<uint8_t>(text.begin(), text.end()));
+    }
+    if (argc > 4) {
+        failures += copy_real_samples(argv[4], sample_folder);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -96,6 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(names_intact(names), "the file-name set");
     check(settings_intact(settings), "the settings");
     check(switches.threads >= 0 && switches.threads <= capsift::MAX_THREADS, "the worker count");
+    check(settings.min_peak_height >= 0 && settings.min_peak_height <= capsift::MAX_PEAK_HEIGHT &&
+              settings.first_scan >= 0 && settings.first_scan <= capsift::MAX_FIRST_SCAN,
+          "the peak settings");
     if (ended == 0) {
         // A name that does not fit is refused; either way the set must stay intact.
         static_cast<void>(capsift::create_filenames(names, names.ABI_filename));

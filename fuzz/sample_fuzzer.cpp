@@ -63,7 +63,7 @@ bool set_up() {
     std::strcpy(names.input_dir_fullpath, folder.c_str());
     std::strcpy(names.output_dir_fullpath, folder.c_str());
     std::strcpy(names.size_standard, "auto");
-    return capsift::prepare_sizing(context) == 0;
+    return capsift::prepare_sizing(context) == -1;
 }
 
 bool write_sample(const uint8_t* data, size_t size) {

@@ -8,8 +8,8 @@ build=${1:-build}
 shift || true
 jobs=$(nproc 2>/dev/null || echo 2)
 # What the build and the tests need; python3-biopython serves the real-sample check, tmux
-# the check of capsift at a terminal.
-scripts/install_packages.sh cmake g++ make libgtest-dev python3 python3-biopython tmux
+# the check of capsift at a terminal, gnuplot-nox the checks of capsift-plot.
+scripts/install_packages.sh cmake g++ make libgtest-dev python3 python3-biopython tmux gnuplot-nox
 # The tests are switched on explicitly: scripts/example.sh builds the same directory
 # without them, and the cache would otherwise keep them off.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAPSIFT_WERROR=ON -DCAPSIFT_TESTS=ON "$@"

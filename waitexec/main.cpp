@@ -2,8 +2,9 @@
 // waitexec: started by another process with a time-out in milliseconds and the path of a program,
 // it waits for that process (its parent) to end and then runs the program once. If the parent is
 // still running when the time-out is used up it prints "Timed out." and runs nothing. Messages are
-// written to standard output without a line end; the exit status does not reflect the result of
-// the program that was run, and a standard output whose reader has gone does not change it.
+// written to standard output without a line end (but the usage that "--help" asks for); the exit
+// status does not reflect the result of the program that was run, and a standard output whose
+// reader has gone does not change it.
 #include <cstdio>
 
 #include "launcher.h"
@@ -21,6 +22,21 @@ constexpr const char* PERCENT_SIGN_MESSAGE =
 constexpr const char* NO_PARENT_MESSAGE =
     "This process is not in the process list, so there is no parent to wait for.";
 
+// "--help" alone: the usage, as for any call with too few arguments, but with its line
+// ended, since a person asked for it at a prompt.
+bool asks_for_help(int argc, ArgChar** argv) {
+    static constexpr ArgChar help[] = {'-', '-', 'h', 'e', 'l', 'p', 0};
+    if (argc != 2) {
+        return false;
+    }
+    const ArgChar* word = argv[1];
+    int i = 0;
+    while (help[i] != 0 && word[i] == help[i]) {
+        ++i;
+    }
+    return help[i] == 0 && word[i] == 0;
+}
+
 const char* refusal_message(PathRefusal refusal) {
     switch (refusal) {
         case PathRefusal::double_quote:
@@ -37,6 +53,9 @@ int launch(int argc, ArgChar** argv) {
     keep_running_on_broken_pipe();
     if (argc < 3) {
         std::fputs(USAGE_MESSAGE, stdout);
+        if (asks_for_help(argc, argv)) {
+            std::fputc('\n', stdout);
+        }
         return 1;
     }
     const std::int32_t timeout_ms = decimal_to_int32(argv[1]);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The caller of a sample. Per locus: the peaks of its dye within its range (the tallest
 // MAX_LOCUS_PEAKS), each placed in the bins; then, from the highest down, each peak is below
-// the threshold, a spike, a pull-up, a stutter or -A of a higher peak that is none of these,
-// or a candidate; a candidate under SECOND_ALLELE_RATIO of the highest one is minor; the
+// the threshold, a spike, a pull-up, a stutter or -A of a higher peak that is a candidate or
+// a pull-up, or a candidate; a candidate under SECOND_ALLELE_RATIO of the highest one is minor; the
 // others are the locus's alleles, each designation once. The flags and the controls then
 // give the status.
 #include "alleles/allele_calling.h"
@@ -66,12 +66,14 @@ void gather_peaks(const Locus& locus, const LocusBins& bins, double window,
     }
 }
 
+// A stutter or -A of a higher peak: an allele, an Amelogenin peak outside its bins, or a
+// pull-up, which carries the stutter and -A shadows of its source into its dye.
 bool artefact_of_higher(const Locus& locus, const LocusCalls& l, const int32_t* order, int32_t n,
                         const LocusPeak& p, PeakDecision& why) {
     for (int32_t m = 0; m < n; ++m) {
         const LocusPeak& higher = l.peaks[order[m]];
         PeakDecision d = higher.decision;
-        if (d == PeakDecision::called || d == PeakDecision::no_bin) {
+        if (d == PeakDecision::called || d == PeakDecision::no_bin || d == PeakDecision::pull_up) {
             if (is_stutter(p.size, p.height, higher.size, higher.height, locus.repeat_bp,
                            locus.stutter_ratio)) {
                 why = PeakDecision::stutter;
@@ -184,16 +186,25 @@ bool matches_control(const Locus& locus, const LocusCalls& l) {
     return true;
 }
 
+// Whether the locus holds a peak that is no artefact and above the threshold: an allele,
+// or an Amelogenin peak outside its bins.
+bool has_signal(const LocusCalls& l) {
+    return std::any_of(l.peaks, l.peaks + l.peak_count, [](const LocusPeak& p) {
+        return p.decision == PeakDecision::called || p.decision == PeakDecision::no_bin;
+    });
+}
+
 void give_status(const Locus& locus, SampleKind kind, LocusCalls& l) {
     l.flags = static_cast<uint16_t>(l.flags | peak_flags(l));
-    if (kind == SampleKind::negative_control && l.allele_count > 0) {
+    bool signal = has_signal(l);
+    if (kind == SampleKind::negative_control && signal) {
         l.flags |= FLAG_PEAKS_IN_NEGATIVE;
     }
     if (kind == SampleKind::positive_control && locus.control_count > 0 &&
         !matches_control(locus, l)) {
         l.flags |= FLAG_CONTROL_MISMATCH;
     }
-    if (l.allele_count == 0) {
+    if (!signal) {
         l.status = LocusStatus::no_call;
     } else {
         l.status = (l.flags & REVIEW_FLAGS) != 0 ? LocusStatus::review : LocusStatus::called;

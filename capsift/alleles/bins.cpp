@@ -7,8 +7,8 @@
 // base pairs (a half rounds up), then splitting it into repeats and base pairs beyond.
 #include "alleles/bins.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace capsift {
 
@@ -94,11 +94,13 @@ bool designate_off_ladder(const Locus& locus, const LocusBins& bins, int32_t nea
     out = Designation{};
     out.repeats = static_cast<int16_t>(n / locus.repeat_bp);
     out.extra_bp = static_cast<int16_t>(n % locus.repeat_bp);
-    if (out.extra_bp == 0) {
-        std::snprintf(out.text, sizeof out.text, "%d", out.repeats);
-    } else {
-        std::snprintf(out.text, sizeof out.text, "%d.%d", out.repeats, out.extra_bp);
+    char* end = out.text + sizeof out.text - 1;
+    char* at = std::to_chars(out.text, end, out.repeats).ptr;
+    if (out.extra_bp > 0) {
+        *at++ = '.';
+        at = std::to_chars(at, end, out.extra_bp).ptr;
     }
+    *at = '\0';
     return true;
 }
 

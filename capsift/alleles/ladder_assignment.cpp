@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Ladder assignment by pattern. For a locus, every pairing of a ladder allele with a peak
-// within MAX_SHIFT_BP of its approximate size anchors an alignment; from the anchor the walk
+// Ladder assignment by pattern. For a locus, every pairing of its first, middle or last
+// ladder allele with a peak within MAX_SHIFT_BP of its approximate size anchors an alignment
+// (the three, so that a ladder that lacks one allele is still assigned as far as it goes
+// and its refusal tells which allele is missing); from the anchor the walk
 // goes allele by allele both ways, each allele taking the tallest peak at the panel's spacing
 // from the allele assigned before it, within a tolerance that grows with the spacing (so
 // that a ladder's slowly drifting spacing is followed). The alignment that assigns the most
@@ -19,14 +21,13 @@ namespace capsift {
 namespace {
 
 constexpr double MAX_SHIFT_BP = 14;  // a ladder allele from its approximate size, at most
-// The tolerance of the next allele's place: a base, and a share of the spacing to it. Across
-// a gap of more than WIDE_GAP_BP, where the ladder leaves alleles out, the panel's spacing
-// is less sure (a real ladder spans 42.6 bp where the approximate sizes say 36), and the
-// share is larger.
+// The tolerance of the next allele's place: a base, and a share of the spacing to it, but
+// less than half a repeat, so that across a gap where the ladder leaves alleles out the walk
+// cannot take the allele a repeat beyond (a real ladder spans 38.5 bp where the
+// approximate sizes say 36; scaled by the spacing before the gap, 1.4 bp off).
 constexpr double STEP_TOLERANCE_BP = 0.6;
 constexpr double STEP_TOLERANCE_SHARE = 0.04;
-constexpr double WIDE_GAP_BP = 8;
-constexpr double WIDE_GAP_SHARE = 0.2;
+constexpr double TOLERANCE_REPEATS = 0.45;
 // The spacing of a ladder drifts from the panel's (a repeat of 4 bp measures 3.4 bp near the
 // end of a standard): the next place is scaled by the spacing measured over the last
 // SCALE_SPAN_BP or more, within these bounds.
@@ -35,7 +36,8 @@ constexpr double SCALE_LOW = 0.8;
 constexpr double SCALE_HIGH = 1.2;
 // A peak between two assigned alleles that is this high against the lower of them, and is
 // no split part of an allele (within SPLIT_BP of it), is unexplained: on real ladders the
-// other peaks of a locus, its stutters among them, stay well below their alleles.
+// other peaks of a locus, its stutters among them, reach 0.44 of the lower allele beside
+// them at the most.
 constexpr double UNEXPLAINED_RATIO = 0.6;
 constexpr double SPLIT_BP = 0.25;
 
@@ -89,20 +91,24 @@ struct Alignment {
 // `above` and `below`; -1 when none.
 int32_t tallest_near(const Candidates& c, double expected, double tolerance, double above,
                      double below) {
+    const ComputedPeak* const* first =
+        std::lower_bound(c.peaks, c.peaks + c.count, expected - tolerance,
+                         [](const ComputedPeak* p, double size) { return p->size < size; });
     int32_t best = -1;
-    for (int32_t k = 0; k < c.count; ++k) {
+    for (auto k = static_cast<int32_t>(first - c.peaks);
+         k < c.count && c.peaks[k]->size <= expected + tolerance; ++k) {
         double s = c.peaks[k]->size;
-        if (std::fabs(s - expected) <= tolerance && s > above && s < below &&
-            (best < 0 || c.peaks[k]->height > c.peaks[best]->height)) {
+        if (s > above && s < below && (best < 0 || c.peaks[k]->height > c.peaks[best]->height)) {
             best = k;
         }
     }
     return best;
 }
 
-double step_tolerance(double spacing) {
-    double share = std::fabs(spacing) > WIDE_GAP_BP ? WIDE_GAP_SHARE : STEP_TOLERANCE_SHARE;
-    return STEP_TOLERANCE_BP + share * std::fabs(spacing);
+double step_tolerance(const Locus& locus, double spacing) {
+    double tolerance = STEP_TOLERANCE_BP + STEP_TOLERANCE_SHARE * std::fabs(spacing);
+    return locus.repeat_bp > 0 ? std::fmin(tolerance, TOLERANCE_REPEATS * locus.repeat_bp)
+                               : tolerance;
 }
 
 // The ratio of measured to panel spacing behind allele `last` of the walk, over the alleles
@@ -132,7 +138,7 @@ void walk(const Locus& locus, const Candidates& c, int32_t i, int32_t step, Alig
         double expected = from + spacing * local_scale(locus, c, a, walked, count);
         double above = step > 0 ? from : -1e9;
         double below = step > 0 ? 1e9 : from;
-        int32_t k = tallest_near(c, expected, step_tolerance(spacing), above, below);
+        int32_t k = tallest_near(c, expected, step_tolerance(locus, spacing), above, below);
         a.peak[j] = k;
         if (k >= 0) {
             walked[count++] = j;
@@ -184,7 +190,8 @@ bool strong_peak_unexplained(const Locus& locus, const Candidates& c, const Alig
 void assign_locus(const Locus& locus, const Candidates& c, LocusAssignment& out) {
     Alignment best{};
     Alignment trial{};
-    for (int32_t i = 0; i < locus.allele_count; ++i) {
+    int32_t last = locus.allele_count - 1;
+    for (int32_t i : {0, last / 2, last}) {
         for (int32_t k = 0; k < c.count; ++k) {
             if (std::fabs(c.peaks[k]->size - locus.alleles[i].nominal_bp) <= MAX_SHIFT_BP) {
                 align_from(locus, c, i, k, trial);

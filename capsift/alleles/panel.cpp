@@ -5,6 +5,7 @@
 // designation that does not fit the repeat, a genotype of a locus the panel lacks.
 #include "alleles/panel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -51,8 +52,15 @@ bool read_number(std::string_view s, double& value) {
     return r.ec == std::errc{} && r.ptr == s.data() + s.size() && std::isfinite(value);
 }
 
+bool control_byte(char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f;
+}
+
+// A name fits, is not empty and holds no control byte (the genotype table and the run log
+// show it as it is).
 bool copy_name(std::string_view s, char* out, size_t size) {
-    if (s.empty() || s.size() >= size) {
+    if (s.empty() || s.size() >= size || std::any_of(s.begin(), s.end(), control_byte)) {
         return false;
     }
     std::memcpy(out, s.data(), s.size());
@@ -61,7 +69,8 @@ bool copy_name(std::string_view s, char* out, size_t size) {
 }
 
 // A refusal: `error` says why, `line` where, and quotes what was refused (its first
-// QUOTED_BYTES, control bytes shown as "?", since it goes to a terminal and the run log).
+// QUOTED_BYTES, control bytes and those beyond ASCII shown as "?", since it goes to a
+// terminal and the run log, and a cut may not split a character).
 constexpr size_t QUOTED_BYTES = 60;
 
 int refuse(PanelError& error, int32_t line, const char* reason, std::string_view what = {}) {
@@ -73,8 +82,8 @@ int refuse(PanelError& error, int32_t line, const char* reason, std::string_view
         error.reason[at++] = ' ';
         for (size_t k = 0; k < what.size() && k < QUOTED_BYTES && at + 1 < sizeof error.reason;
              ++k) {
-            auto c = static_cast<unsigned char>(what[k]);
-            error.reason[at++] = c < 0x20 || c == 0x7f ? '?' : what[k];
+            bool plain = !control_byte(what[k]) && static_cast<unsigned char>(what[k]) < 0x80;
+            error.reason[at++] = plain ? what[k] : '?';
         }
         error.reason[at] = '\0';
     }
@@ -159,7 +168,9 @@ int read_locus(Reading& r, std::string_view line) {
     std::string_view repeat = next_field(line);
     std::string_view ladder = next_field(line);
     if (!copy_name(name, locus.name, sizeof locus.name)) {
-        return refuse(r.error, r.line, "the locus name is empty or longer than 31 bytes", name);
+        return refuse(r.error, r.line,
+                      "the locus name is empty, longer than 31 bytes or holds a control byte",
+                      name);
     }
     if (find_locus(p, name) >= 0) {
         return refuse(r.error, r.line, "a second line of the locus", name);
@@ -191,12 +202,14 @@ int read_setting(Reading& r, std::string_view name, std::string_view value, std:
     if (name == "#kit") {
         return copy_name(value, p.kit, sizeof p.kit)
                    ? 0
-                   : refuse(r.error, r.line, "the kit's name is empty or too long", value);
+                   : refuse(r.error, r.line,
+                            "the kit's name is empty, too long or holds a control byte", value);
     }
     if (name == "#control") {
         return copy_name(value, p.control_name, sizeof p.control_name)
                    ? 0
-                   : refuse(r.error, r.line, "the control's name is empty or too long", value);
+                   : refuse(r.error, r.line,
+                            "the control's name is empty, too long or holds a control byte", value);
     }
     if (name == "#bin_window") {
         return read_number(value, p.bin_window) && p.bin_window > 0 && p.bin_window < 2
@@ -326,6 +339,9 @@ int parse_panel(std::string_view text, Panel& panel, PanelError& error) {
     error.line = 0;
     error.reason[0] = '\0';
     Reading r{panel, error, 0, {}, 0, {}};
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);  // the byte-order mark that some editors write first
+    }
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view row = text.substr(0, end);

@@ -9,32 +9,32 @@
 
 namespace capsift {
 
-const ComputedPeak* peak_at_scan(const ComputedPeaks& peaks, int32_t dye, int32_t position,
-                                 int32_t within) {
+NearScan peaks_near_scan(const ComputedPeaks& peaks, int32_t dye, int32_t position) {
     const ComputedPeak* row = peaks.rows[dye];
     const ComputedPeak* end = row + peaks.counts[dye];
     const ComputedPeak* at =
-        std::lower_bound(row, end, position - SAME_SCAN,
+        std::lower_bound(row, end, position - OFF_SCALE_SAME_SCAN,
                          [](const ComputedPeak& p, int32_t scan) { return p.position < scan; });
-    const ComputedPeak* tallest = nullptr;
-    for (; at != end && at->position <= position + within; ++at) {
-        if (tallest == nullptr || at->height > tallest->height) {
-            tallest = at;
+    NearScan near{nullptr, nullptr};
+    for (; at != end && at->position <= position + OFF_SCALE_SAME_SCAN; ++at) {
+        bool same = at->position >= position - SAME_SCAN && at->position <= position + SAME_SCAN;
+        if (same && (near.tallest == nullptr || at->height > near.tallest->height)) {
+            near.tallest = at;
+        }
+        if (at->off_scale && (near.off_scale == nullptr || at->height > near.off_scale->height)) {
+            near.off_scale = at;
         }
     }
-    return tallest;
+    return near;
 }
 
 bool is_pull_up(const ComputedPeaks& peaks, int32_t dye, const ComputedPeak& peak) {
     for (int32_t d = 0; d < peaks.dyes; ++d) {
-        const ComputedPeak* other = d == dye ? nullptr : peak_at_scan(peaks, d, peak.position);
-        if (other != nullptr && other->height >= PULL_UP_RATIO * peak.height) {
-            return true;
-        }
-        const ComputedPeak* flat =
-            d == dye ? nullptr : peak_at_scan(peaks, d, peak.position, OFF_SCALE_SAME_SCAN);
-        if (flat != nullptr && flat->off_scale &&
-            flat->height >= OFF_SCALE_PULL_UP_RATIO * peak.height) {
+        NearScan near =
+            d == dye ? NearScan{nullptr, nullptr} : peaks_near_scan(peaks, d, peak.position);
+        if ((near.tallest != nullptr && near.tallest->height >= PULL_UP_RATIO * peak.height) ||
+            (near.off_scale != nullptr &&
+             near.off_scale->height >= OFF_SCALE_PULL_UP_RATIO * peak.height)) {
             return true;
         }
     }
@@ -47,7 +47,8 @@ bool is_spike(const ComputedPeaks& peaks, int32_t dye, const ComputedPeak& peak)
     }
     int32_t tallest_other = 0;
     for (int32_t d = 0; d < peaks.dyes; ++d) {
-        const ComputedPeak* other = d == dye ? nullptr : peak_at_scan(peaks, d, peak.position);
+        const ComputedPeak* other =
+            d == dye ? nullptr : peaks_near_scan(peaks, d, peak.position).tallest;
         if (d != dye && other == nullptr) {
             return false;
         }

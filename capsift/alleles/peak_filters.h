@@ -20,9 +20,13 @@ inline constexpr double MINUS_A_RATIO = 0.30;         // of the larger peak, 1 b
 inline constexpr double SIZE_TOLERANCE_BP = 0.5;      // of a stutter's or -A's distance
 inline constexpr double SPIKE_HEIGHT_RATIO = 0.5;     // of the peak, another dye's at a spike
 
-// The tallest peak of `dye` within `within` scans of `position`, or null.
-const ComputedPeak* peak_at_scan(const ComputedPeaks& peaks, int32_t dye, int32_t position,
-                                 int32_t within = SAME_SCAN);
+// The peaks of `dye` at a scan: the tallest within SAME_SCAN, and the tallest off-scale one
+// within OFF_SCALE_SAME_SCAN; null where there is none.
+struct NearScan {
+    const ComputedPeak* tallest;
+    const ComputedPeak* off_scale;
+};
+NearScan peaks_near_scan(const ComputedPeaks& peaks, int32_t dye, int32_t position);
 
 // A peak of `dye` that stands at a scan where another dye has a peak PULL_UP_RATIO times
 // higher, or OFF_SCALE_PULL_UP_RATIO times higher and off-scale. An off-scale peak is flat

@@ -23,6 +23,7 @@
 // worker releases its own once its last sample is committed.
 #include "batch/parallel_run.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -31,9 +32,11 @@
 #include "batch/run_progress.h"
 #include "batch/run_summary.h"
 #include "batch/sample_texts.h"
+#include "batch/thread_state.h"
 #include "batch/trace_file.h"
 #include "record/text_output.h"
 #include "run/bounded_text.h"
+#include "run/build_kind.h"
 #include "run/message_print.h"
 #include "run/messages.h"
 #include "system/threads.h"
@@ -123,11 +126,30 @@ struct ParallelRun {
     bool stop = false;
     bool last_ticket_left = false;              // the run's thread hands no more samples over
     RunWaits run_waits = RunWaits::not_at_all;  // what the run's thread waits for
-    int64_t told = 0;  // samples told to the run's progress, by the run's thread alone
+    int64_t told = 0;                           // samples told to the run's progress
 };
 
 ParallelRun run;
 bool active = false;
+
+// The rules that the scheduler keeps, argued where the counts change: a trace line is
+// started for at most the one sample after the last committed; no more tickets are left
+// than the row holds, nor samples taken and not committed than there are slots (2N); no
+// status is overwritten before it is told. A test build checks them after every change,
+// under the lock, and ends the program at once when one is broken.
+void check_schedule() {
+    if constexpr (TEST_BUILD) {
+        const bool kept = run.committed <= run.lines_started &&
+                          run.lines_started <= run.committed + 1 && run.committed <= run.taken &&
+                          run.taken <= run.issued && run.issued - run.taken <= run.ticket_count &&
+                          run.taken - run.committed <= run.holder_count && run.told <= run.kept &&
+                          run.kept <= run.committed && run.kept - run.told <= run.status_count;
+        if (!kept) {
+            std::fputs("capsift: a rule of the parallel run's scheduler is broken\n", stderr);
+            std::abort();
+        }
+    }
+}
 
 bool traced() {
     return run.context->fsa.parameters.traceoff == 1;
@@ -220,6 +242,7 @@ bool commit_step(Slot& oldest) {
         run.ended = true;
         signal_one(run.for_run);
     }
+    check_schedule();
     return true;
 }
 
@@ -266,6 +289,7 @@ void take_ticket(Worker& worker, Slot& slot) {
     if (run.issued - run.taken <= run.ticket_count / 2) {
         wake_run_waiting_for(RunWaits::for_room);
     }
+    check_schedule();
 }
 
 // Whether a ticket is there for a worker to take. Called with the lock held.
@@ -323,11 +347,13 @@ void release_worker(Worker& worker) {
 // Makes a slot's blocks, in which its sample's messages are collected; false when memory
 // is short.
 bool make_slot(Slot& slot, Worker& worker) {
-    slot.messages = {static_cast<char*>(std::malloc(CAPTURED_LOG_ROOM)),
+    const CaptureRooms rooms = capture_rooms();
+    slot.messages = {static_cast<char*>(std::malloc(rooms.log)),
                      0,
                      0,
-                     static_cast<char*>(std::malloc(CAPTURED_OUTPUT_ROOM)),
+                     static_cast<char*>(std::malloc(rooms.output)),
                      0,
+                     rooms,
                      make_room,
                      &slot};
     slot.sample = -1;
@@ -379,10 +405,7 @@ void work(void* argument) {
     const bool ready = worker.context == ContextState::made;
     release_lock(run.lock);
     if (ready) {
-        use_input_buffer(*worker.input);
-        use_text_block(worker.writers_block);
-        collect_sample_lines(&worker.line);
-        collect_sample_texts(&worker.texts);
+        bind_worker_state({worker.input, worker.writers_block, &worker.line, &worker.texts});
     }
     take_lock(run.lock);
     // A worker leaves once no ticket is left for it and none will come (or the run stops),
@@ -407,14 +430,23 @@ void work(void* argument) {
 }
 
 // Tells the run's progress what became of the samples committed since it last told (the
-// samples let go after an early end are not told). Called by the run's thread.
+// samples let go after an early end are not told). Called by the run's thread, which
+// draws the progress line only here, under the lock, and only while no thread holds the
+// commit turn: a committing thread clears the line before it writes to standard output,
+// and a drawing in between would put its text on the progress line.
 void tell_progress() {
     take_lock(run.lock);
-    const int64_t kept = run.kept;
-    release_lock(run.lock);
-    for (; run.told < kept; ++run.told) {
-        progress_sample_finished(run.statuses[run.told % run.status_count]);
+    const bool may_draw = !run.committing;
+    for (; run.told < run.kept; ++run.told) {
+        const FinishedSample sample = run.statuses[run.told % run.status_count];
+        if (may_draw) {
+            progress_sample_finished(sample);
+        } else {
+            progress_sample_finished_undrawn(sample);
+        }
     }
+    check_schedule();
+    release_lock(run.lock);
 }
 
 // Waits until every sample of the run's tickets is committed (after an early end, every
@@ -490,6 +522,7 @@ void leave_ticket(const FilenamesInfo& names, const char* sample_name, bool name
     ticket.named = named;
     take_lock(run.lock);
     ++run.issued;
+    check_schedule();
     signal_one(run.for_workers);
     release_lock(run.lock);
 }
@@ -544,6 +577,7 @@ int hand_over_sample(CollectedS& context, const char* sample_name) {
     if (alone && !ended) {
         ++run.lines_started;
     }
+    check_schedule();
     release_lock(run.lock);
     if (ended || (alone && !start_trace_line(sample_name))) {
         take_lock(run.lock);

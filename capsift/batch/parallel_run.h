@@ -3,10 +3,15 @@
 // hand over, in turn, each sample wholly by one worker, its own files included. Each
 // worker owns a whole context (its record, input buffer, writers' block, and the blocks
 // in which it collects what its sample has for standard output, the run log and the
-// summary table), made once when the run starts. The run's own thread is the one place
-// that commits those to the run-wide outputs, sample after sample in the order of the
-// one-thread run, with the sample's trace line: its "started file:" part once every
-// sample before it is committed, its "stopped." when it is. A sample is handed to a
+// summary table), made once when the run starts. One thread at a time commits those to
+// the run-wide outputs, the one that holds the commit turn: a worker that finds the oldest
+// sample under way finished, or needing room for its messages. It commits sample after
+// sample in the order of the one-thread run, with the sample's trace line: its "started
+// file:" part once every sample before it is committed, its "stopped." when it is. The
+// run's own thread commits no sample (it starts the trace line of a sample handed over
+// while nothing is under way, as a one-thread run does before the sample's names); before
+// it writes to the run-wide outputs itself, it waits until every sample handed over is
+// committed. A sample is handed to a
 // worker once the worker's previous sample is written; it is read, decoded and sized while
 // that one waits for its commit, and its files are written only once that one is
 // committed and it is one of the N samples after the last committed one: after a crash or

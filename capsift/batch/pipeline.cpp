@@ -18,6 +18,7 @@
 #include "batch/sample_names.h"
 #include "batch/sample_texts.h"
 #include "record/output_files.h"
+#include "record/text_output.h"
 #include "run/message_print.h"
 
 namespace capsift {
@@ -58,9 +59,13 @@ void report_sizing(const Fsa& fsa) {
         case SizingOutcome::no_standard:
             log_message(sizingerror::no_standard, sample);
             return;
-        case SizingOutcome::unknown_standard:
-            log_message(sizingerror::unknown_standard, c.standard_name, sample);
+        case SizingOutcome::unknown_standard: {
+            // The sample's own text, escaped as the summary table has it.
+            char name[4 * STANDARD_NAME_SIZE + 1];
+            escaped_text(field_text(c.standard_name, STANDARD_NAME_SIZE), name, sizeof name);
+            log_message(sizingerror::unknown_standard, static_cast<const char*>(name), sample);
             return;
+        }
         case SizingOutcome::not_matched:
             log_message(sizingerror::not_matched, sample);
             return;

@@ -163,12 +163,16 @@ void progress_samples_found(int64_t count) {
     progress.tally.found += count;
 }
 
-void progress_sample_finished(FinishedSample sample) {
+void progress_sample_finished_undrawn(FinishedSample sample) {
     ++progress.tally.finished[part_of(sample.status)];
     if (sample.not_sized) {
         ++progress.tally.not_sized;
         progress.tally.extracted_not_sized += sample.status == SampleStatus::extracted ? 1 : 0;
     }
+}
+
+void progress_sample_finished(FinishedSample sample) {
+    progress_sample_finished_undrawn(sample);
     if (!progress.drawing) {
         return;
     }

@@ -49,6 +49,9 @@ void progress_samples_found(int64_t count);
 // A sample is finished so; the line is drawn anew when a tenth of a second has passed
 // since it was last drawn.
 void progress_sample_finished(FinishedSample sample);
+// The same at a moment when the line may not be drawn (another thread writes to standard
+// output): it is drawn at a later sample.
+void progress_sample_finished_undrawn(FinishedSample sample);
 
 // A directory was not opened, or not visited.
 void progress_directory_problem();

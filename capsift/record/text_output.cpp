@@ -110,12 +110,6 @@ void put_field_text(TextOutput& out, const char* text, std::size_t width) {
 
 namespace {
 
-void put_hex_escape(TextOutput& out, unsigned char byte) {
-    constexpr char hex[] = "0123456789ABCDEF";
-    const char escape[] = {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
-    put_text(out, escape, sizeof escape);
-}
-
 // The length of the valid UTF-8 sequence of more than one byte that begins at `at`, or 0:
 // no overlong form, no surrogate, nothing above U+10FFFF.
 std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
@@ -144,10 +138,7 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
     return length;
 }
 
-}  // namespace
-
-namespace {
-
+// Hands the escaped form of `text` to `put` (a text and its length), piece by piece.
 // The bytes below 0x80 that HTML text or an attribute in double quotes takes as
 // markup, as their entities; null for every other byte.
 const char* html_entity(char c) {
@@ -167,45 +158,35 @@ const char* html_entity(char c) {
     }
 }
 
-// A byte below 0x80 in the escaped form of the tables, or in HTML.
-void put_plain_byte(TextOutput& out, char c, bool html) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (html) {
-        if (const char* entity = html_entity(c)) {
-            put_text(out, entity, std::strlen(entity));
-        } else if (byte < 0x20 && c != '\n' && c != '\t') {
-            put_hex_escape(out, byte);
-        } else {
-            put_char(out, c);
-        }
-    } else if (c == '\t') {
-        put_literal(out, "\\t");
-    } else if (c == '\n') {
-        put_literal(out, "\\n");
-    } else if (c == '\\') {
-        put_literal(out, "\\\\");
-    } else if (byte < 0x20 || c == '"') {
-        put_hex_escape(out, byte);
-    } else {
-        put_char(out, c);
-    }
-}
-
-// Valid UTF-8 as it is, every other byte from 0x80 up as "\xHH", and the bytes below
-// 0x80 as `put_plain_byte` writes them.
-void put_text_escaped(TextOutput& out, std::string_view text, bool html) {
+// Hands the escaped form of `text` to `put` (a text and its length), piece by piece: the
+// tables' form, or with `html` the page's, where markup becomes entities and a tab, a
+// line end and a backslash stay as they are.
+template <class Put>
+void escape(std::string_view text, bool html, Put put) {
+    constexpr char hex[] = "0123456789ABCDEF";
     for (std::size_t at = 0; at < text.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        if (byte < 0x80) {
-            put_plain_byte(out, text[at], html);
-            continue;
-        }
-        std::size_t length = utf8_sequence_length(text, at);
-        if (length == 0) {
-            put_hex_escape(out, byte);
-        } else {
-            put_text(out, text.data() + at, length);
+        const char c = text[at];
+        auto byte = static_cast<unsigned char>(c);
+        std::size_t length = byte >= 0x80 ? utf8_sequence_length(text, at) : 0;
+        const char* entity = html ? html_entity(c) : nullptr;
+        if (length > 0) {
+            put(text.data() + at, length);
             at += length - 1;
+        } else if (entity != nullptr) {
+            put(entity, std::strlen(entity));
+        } else if (html && (c == '\t' || c == '\n' || c == '\\')) {
+            put(&c, 1);
+        } else if (c == '\t') {
+            put("\\t", 2);
+        } else if (c == '\n') {
+            put("\\n", 2);
+        } else if (c == '\\') {
+            put("\\\\", 2);
+        } else if (byte < 0x20 || byte >= 0x80 || c == '"') {
+            const char code[] = {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
+            put(code, sizeof code);
+        } else {
+            put(&c, 1);
         }
     }
 }
@@ -213,11 +194,25 @@ void put_text_escaped(TextOutput& out, std::string_view text, bool html) {
 }  // namespace
 
 void put_escaped(TextOutput& out, std::string_view text) {
-    put_text_escaped(out, text, false);
+    escape(text, false, [&out](const char* piece, std::size_t n) { put_text(out, piece, n); });
 }
 
 void put_html_escaped(TextOutput& out, std::string_view text) {
-    put_text_escaped(out, text, true);
+    escape(text, true, [&out](const char* piece, std::size_t n) { put_text(out, piece, n); });
+}
+
+std::string_view escaped_text(std::string_view text, char* buffer, std::size_t capacity) {
+    std::size_t used = 0;
+    bool full = false;
+    escape(text, false, [&](const char* piece, std::size_t n) {
+        full = full || used + n >= capacity;
+        if (!full) {
+            std::memcpy(buffer + used, piece, n);
+            used += n;
+        }
+    });
+    buffer[used] = '\0';
+    return {buffer, used};
 }
 
 void put_three_decimals(TextOutput& out, double value) {

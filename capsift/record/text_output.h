@@ -106,6 +106,12 @@ void put_escaped(TextOutput& out, std::string_view text);
 // "\xHH", so that no text of a sample can become markup or break the page's encoding.
 void put_html_escaped(TextOutput& out, std::string_view text);
 
+// The escaped form of `text`, as put_escaped writes it, into `buffer` of `capacity` bytes
+// and terminated; what does not fit is left out, each escape whole or not at all (four
+// bytes a byte of text and one for the terminator always fit). For text of a sample
+// that goes into a line of the run log.
+std::string_view escaped_text(std::string_view text, char* buffer, std::size_t capacity);
+
 // "%d" / "%ld" of any signed value up to 64 bits wide.
 inline void put_signed(TextOutput& out, int64_t value) {
     make_room(out, TEXT_OUTPUT_VALUE_ROOM);

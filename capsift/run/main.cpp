@@ -178,7 +178,6 @@ int run_between_stamps(const RunSwitches& switches, const FilenamesInfo& names) 
     }
     status = final_status(status, switches);
     end_run_progress(status == 2, log_filename, names.summary_filename);
-    free_CollectedS(context);
     if (close_run_log() != 0) {
         print_message(stdout, writeerror::incomplete_file, log_filename);
         status = 1;
@@ -186,53 +185,55 @@ int run_between_stamps(const RunSwitches& switches, const FilenamesInfo& names) 
     return status;
 }
 
-}  // namespace
-
-int run_capsift(int argc, char** argv) {
-    if (make_CollectedS(context) != 0) {
-        print_message(stdout, limiterror::no_run_context);
-        free_CollectedS(context);
-        return 1;
-    }
+// Everything after the run context is made; every way out leaves it to its owner.
+int run_with_context(int argc, char** argv) {
     inic_CollectedS(context);
     FilenamesInfo& names = context.fsa.filenames;
 
     // "--help" wins over every other argument: none is read, and nothing is touched.
     if (asks_for_full_help(argc, argv)) {
         print_full_help(stdout, CAPSIFT_VERSION);
-        free_CollectedS(context);
         return 0;
     }
     RunSwitches switches;
     if (argc < 2) {
         switches.helpflag = true;
     } else if (read_arguments(argc, argv, names, context.fsa.parameters, switches) != 0) {
-        free_CollectedS(context);
         return 1;
     }
     // A program started with an empty argument vector has no name to show.
     if (int answer = answer_without_running(switches, argc > 0 ? argv[0] : ""); answer >= 0) {
-        free_CollectedS(context);
         return answer;
     }
-    if (prepare_sizing(context) != 0) {
-        free_CollectedS(context);
-        return 1;
+    if (int answer = prepare_sizing(context); answer >= 0) {
+        return answer;
     }
     RunLock lock;
     if (refuse_same_files(names, context.fsa.parameters) != 0 ||
         take_working_directory(lock) != 0) {
-        free_CollectedS(context);
         return 1;
     }
     if (open_progress_files(names, context.fsa.parameters) != 0) {
         release_run_lock(lock);
-        free_CollectedS(context);
         return 1;
     }
     set_output_root(names.output_dir_fullpath);
     int status = run_between_stamps(switches, names);
     release_run_lock(lock);
+    return status;
+}
+
+}  // namespace
+
+// The one owner of the run context: made here, and released here however the run ends.
+int run_capsift(int argc, char** argv) {
+    int status = 1;
+    if (make_CollectedS(context) != 0) {
+        print_message(stdout, limiterror::no_run_context);
+    } else {
+        status = run_with_context(argc, argv);
+    }
+    free_CollectedS(context);
     return status;
 }
 

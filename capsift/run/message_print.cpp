@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "run/build_kind.h"
 #include "run/terminal_line.h"
 #include "system/file_services.h"
 
@@ -18,10 +20,6 @@ namespace capsift {
 std::FILE* outlog = nullptr;
 
 namespace {
-
-// Room for one run-log message: the longest catalogue text with two names of a full
-// path buffer each needs well under a kilobyte.
-constexpr std::size_t LOG_MESSAGE_ROOM = 4096;
 
 int64_t line_ends_logged = 0;
 
@@ -42,6 +40,7 @@ bool is_in_range(int value, int count) {
 
 // Appends a formatted message to one of the capture's blocks, after having the capture
 // released when the message does not fit in what is left.
+// The message is shorter than MESSAGE_ROOM, which every block holds.
 void collect(MessageCapture& into, char* block, std::size_t& used, std::size_t room,
              const char* text, std::size_t size) {
     if (room - used < size) {
@@ -52,7 +51,7 @@ void collect(MessageCapture& into, char* block, std::size_t& used, std::size_t r
 }
 
 // Formats a catalogue text with its arguments into `text`; the number of bytes, or -1.
-int format_message(char (&text)[LOG_MESSAGE_ROOM], const char* catalogue_text, std::va_list args) {
+int format_message(char (&text)[MESSAGE_ROOM], const char* catalogue_text, std::va_list args) {
     int length = std::vsnprintf(text, sizeof text, catalogue_text, args);
     return length < 0
                ? -1
@@ -78,10 +77,10 @@ void print_text(std::FILE* stream, const char* catalogue_text, ...) {
     std::va_list args;
     va_start(args, catalogue_text);
     if (capture != nullptr && stream == stdout) {
-        char text[LOG_MESSAGE_ROOM];
+        char text[MESSAGE_ROOM];
         int size = format_message(text, catalogue_text, args);
         if (size > 0) {
-            collect(*capture, capture->output_text, capture->output_used, CAPTURED_OUTPUT_ROOM,
+            collect(*capture, capture->output_text, capture->output_used, capture->rooms.output,
                     text, static_cast<std::size_t>(size));
         }
     } else if (before_run_wide_output()) {
@@ -100,7 +99,7 @@ void log_text(const char* catalogue_text, ...) {
     // Formatted in memory first, so that the line ends that reach the run log are
     // counted, also those of a name that holds one. A catalogue text with its few
     // names and numbers stays far below this room.
-    char text[LOG_MESSAGE_ROOM];
+    char text[MESSAGE_ROOM];
     std::va_list args;
     va_start(args, catalogue_text);
     int length = format_message(text, catalogue_text, args);
@@ -112,7 +111,7 @@ void log_text(const char* catalogue_text, ...) {
     const int64_t line_ends = std::count(text, text + size, '\n');
     copy_into_log_copy(text, size);
     if (capture != nullptr) {
-        collect(*capture, capture->log_text, capture->log_used, CAPTURED_LOG_ROOM, text, size);
+        collect(*capture, capture->log_text, capture->log_used, capture->rooms.log, text, size);
         capture->log_lines += line_ends;
         return;
     }
@@ -120,6 +119,19 @@ void log_text(const char* catalogue_text, ...) {
         std::fwrite(text, 1, size, outlog);
         line_ends_logged += line_ends;
     }
+}
+
+CaptureRooms capture_rooms() {
+    CaptureRooms rooms{CAPTURED_LOG_ROOM, CAPTURED_OUTPUT_ROOM};
+    if constexpr (TEST_BUILD) {
+        const char* asked = std::getenv("CAPSIFT_TEST_CAPTURE_ROOM");
+        std::size_t room = asked != nullptr ? std::strtoull(asked, nullptr, 10) : 0;
+        if (room > 0) {
+            room = std::max(room, MESSAGE_ROOM);
+            rooms = {std::min(room, rooms.log), std::min(room, rooms.output)};
+        }
+    }
+    return rooms;
 }
 
 int64_t run_log_lines() {

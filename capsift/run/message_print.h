@@ -105,17 +105,35 @@ void log_message(std::type_identity_t<CatalogueText<Args...>> message, Args... a
 // thread that collects its messages, the line ends collected.
 int64_t run_log_lines();
 
+// Room for one formatted message, its closing zero included: what does not fit is cut
+// there. The longest catalogue text with two names of a full path buffer each needs well
+// under a kilobyte.
+inline constexpr std::size_t MESSAGE_ROOM = 4096;
+
 // What a worker of a parallel run collects of one sample for standard output and the
-// run log, in blocks of its own made once at start, until the one place that commits
-// the run's samples in order hands it to the streams.
+// run log, in blocks of its own made once at start, until the thread that commits the
+// run's samples in order hands it to the streams. A block always holds the largest
+// message, so that a message always fits once the block is emptied.
 inline constexpr std::size_t CAPTURED_LOG_ROOM = 65536;
 inline constexpr std::size_t CAPTURED_OUTPUT_ROOM = 16384;
+static_assert(CAPTURED_LOG_ROOM >= MESSAGE_ROOM && CAPTURED_OUTPUT_ROOM >= MESSAGE_ROOM);
+
+// The room of each block: the sizes above, or in a test build the room that the
+// environment's CAPSIFT_TEST_CAPTURE_ROOM gives, but never less than MESSAGE_ROOM, so that
+// the tests reach the partial commits that full-size blocks seldom need.
+struct CaptureRooms {
+    std::size_t log;
+    std::size_t output;
+};
+CaptureRooms capture_rooms();
+
 struct MessageCapture {
-    char* log_text;  // CAPTURED_LOG_ROOM bytes
+    char* log_text;  // `rooms.log` bytes
     std::size_t log_used;
     int64_t log_lines;  // line ends among them
-    char* output_text;  // CAPTURED_OUTPUT_ROOM bytes, for standard output
+    char* output_text;  // `rooms.output` bytes, for standard output
     std::size_t output_used;
+    CaptureRooms rooms;
     // Called with `owner` when a message does not fit in what is left: it must have the
     // capture released in the run's order (release_captured_messages), which empties it.
     void (*make_room)(void* owner);

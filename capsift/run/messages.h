@@ -163,6 +163,10 @@ enum class sizingerror : int16_t {
     not_a_size,
     sizes_do_not_rise,
     size_count,
+    sizes_line_too_long,
+    sizes_file_too_large,
+    unknown_given_standard,
+    too_few_fragments,
     count,  // not a message: the number of messages
 };
 inline constexpr MessageRow<sizingerror> sizingerrormsg[] = {
@@ -177,6 +181,13 @@ inline constexpr MessageRow<sizingerror> sizingerrormsg[] = {
     {sizingerror::sizes_do_not_rise,
      "Line %d of the size file %s is not above the size before it.\n"},
     {sizingerror::size_count, "The size file %s holds fewer than %d or more than %d sizes.\n"},
+    {sizingerror::sizes_line_too_long, "Line %d of the size file %s is longer than %d bytes.\n"},
+    {sizingerror::sizes_file_too_large, "The size file %s is larger than %d bytes.\n"},
+    {sizingerror::unknown_given_standard,
+     "The size standard %s is neither a built-in standard nor a file; the built-in standards "
+     "are %s.\n"},
+    {sizingerror::too_few_fragments,
+     "The size standard %s holds %d fragments; at least %d are needed to size by.\n"},
 };
 static_assert(rows_in_order(sizingerrormsg));
 constexpr const auto& catalogue_rows(sizingerror) {

@@ -35,6 +35,8 @@ enum OptionNumber : int32_t {
     THREADS,
     SIZE,
     PEAKS,
+    MIN_HEIGHT,
+    FIRST_SCAN,
     REPORT,
     OPTION_COUNT,  // not an option: the number of options
 };
@@ -101,12 +103,21 @@ inline constexpr OptionRow option_table[] = {
      "1"},
     {"-size", OptionKind::takes_value, SIZE, "STANDARD",
      "find and size the peaks of every sample against a size standard: auto (the one each "
-     "sample names), a built-in standard's name, or a file of sizes; writes _CPeakData",
+     "sample names), a built-in standard's name (list: print them and stop), or a file of "
+     "sizes (an existing file, or a path with a separator); writes _CPeakData",
      "none"},
     {"-peaks", OptionKind::takes_value, PEAKS, "FILE",
      "write the peak table of the run, one line per peak of every sample: those found with "
      "-size, else the instrument's",
      "none"},
+    {"-minheight", OptionKind::takes_value, MIN_HEIGHT, "RFU",
+     "with -size: the least height of a peak in every dye, 1 to 32767, instead of the "
+     "sample's thresholds",
+     "the sample's threshold of each dye, else 7 times its noise"},
+    {"-firstscan", OptionKind::takes_value, FIRST_SCAN, "N",
+     "with -size: the first position of the trace to find peaks in, 0 to 30000; peaks before "
+     "it (a primer front) are ignored",
+     "0"},
     {"-report", OptionKind::takes_value, REPORT, "FILE.html",
      "write the run's report: one page for a browser with the plate, and every sample's "
      "status, standard and electropherogram",

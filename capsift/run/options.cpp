@@ -126,21 +126,24 @@ int read_trace_filename(FilenamesInfo& names, const char* value, const char* opt
 
 // The number of "-j": decimal digits alone, from 0 to MAX_THREADS; anything else is
 // refused, and the number stays as it was. Returns 1 when it was refused.
-int read_thread_count(int32_t& threads, const char* value, const char* option_word) {
+// A number from `low` to `high` in decimal digits alone, into `number`; anything else is
+// refused with its message and leaves `number` as it was. Returns 1 when refused.
+int read_bounded_number(int32_t& number, const char* value, const char* option_word, int32_t low,
+                        int32_t high) {
     if (get_valid_token(value, input_tokens) != -1) {
         print_message(stdout, ioerror::value_missing, option_word);
         return 1;
     }
-    int32_t number = 0;
+    int64_t read = 0;
     const char* digit = value;
-    for (; std::isdigit(static_cast<unsigned char>(*digit)) && number <= MAX_THREADS; ++digit) {
-        number = number * 10 + (*digit - '0');
+    for (; std::isdigit(static_cast<unsigned char>(*digit)) && read <= high; ++digit) {
+        read = read * 10 + (*digit - '0');
     }
-    if (digit == value || *digit != '\0' || number > MAX_THREADS) {
-        print_message(stdout, limiterror::value_out_of_range, option_word, 0, MAX_THREADS);
+    if (digit == value || *digit != '\0' || read < low || read > high) {
+        print_message(stdout, limiterror::value_out_of_range, option_word, low, high);
         return 1;
     }
-    threads = number;
+    number = static_cast<int32_t>(read);
     return 0;
 }
 
@@ -193,7 +196,15 @@ int read_option(OptionNumber option, const char* value, FilenamesInfo& names, Pa
             switches.refused += read_non_empty_value(names.report_filename, value, word);
             return 0;
         case THREADS:
-            switches.refused += read_thread_count(switches.threads, value, word);
+            switches.refused += read_bounded_number(switches.threads, value, word, 0, MAX_THREADS);
+            return 0;
+        case MIN_HEIGHT:
+            switches.refused +=
+                read_bounded_number(settings.min_peak_height, value, word, 1, MAX_PEAK_HEIGHT);
+            return 0;
+        case FIRST_SCAN:
+            switches.refused +=
+                read_bounded_number(settings.first_scan, value, word, 0, MAX_FIRST_SCAN);
             return 0;
         case TRACEOFF:
             settings.traceoff = 0;

@@ -53,6 +53,10 @@ struct RunSwitches {
 // The most workers of a parallel run ("-j"); 0 asks for one per usable processor.
 inline constexpr int32_t MAX_THREADS = 256;
 
+// "-minheight": a height of a 16-bit trace. "-firstscan": a position of the longest trace.
+inline constexpr int32_t MAX_PEAK_HEIGHT = 32767;
+inline constexpr int32_t MAX_FIRST_SCAN = 30000;
+
 // Prints the usage text to standard error, line 0 with the program name.
 void get_help_msg_info(const char* program_name, const char* const* table);
 

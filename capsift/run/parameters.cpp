@@ -31,6 +31,8 @@ void inic_Parameters(Parameters& settings) {
     settings.filespar = filespar_buffer;
     settings.traceoff = 1;
     settings.abicpeakout = 0;
+    settings.min_peak_height = 0;
+    settings.first_scan = 0;
 }
 
 int get_files_parameters(Parameters& settings) {

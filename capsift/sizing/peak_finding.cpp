@@ -345,6 +345,55 @@ int32_t width_at_half_height(std::span<const int32_t> trace, const ComputedPeak&
     return right - left + 1;
 }
 
+// The peaks of the whole of `trace`, its positions from 0.
+int32_t peaks_of(std::span<const int32_t> trace, const PeakSettings& settings, PeakWork& work,
+                 std::span<ComputedPeak> out, bool& truncated) {
+    truncated = false;
+    auto n = static_cast<int32_t>(std::min<size_t>(trace.size(), work.capacity));
+    if (n < 3) {
+        return 0;
+    }
+    trace = trace.first(n);
+    PeakSettings s = settings;
+    s.smoothing = std::clamp<int16_t>(s.smoothing, 0, MAX_SMOOTHING);
+    Levels levels = levels_for(trace, s, work);
+    const int32_t* sm = trace.data();
+    if (s.smoothing > 0) {
+        smooth(trace, s.smoothing, clamped(levels.threshold), work);
+        sm = work.smoothed;
+    } else {
+        mark_blocks(sm, n, clamped(levels.threshold), work.reaches);
+    }
+    int32_t kept = merged_maxima(sm, n, levels, work);
+    int32_t count = 0;
+    for (int32_t k = 0; k < kept; ++k) {
+        int32_t top = work.kept[k];
+        int64_t above = sm[top] - levels.baseline;
+        int32_t left_stop = k > 0 ? std::min(work.valley_at[k], top) : 0;
+        int32_t right_stop = k + 1 < kept ? std::max(work.valley_at[k + 1], top) : n - 1;
+        int32_t half_left = walk_to(sm, top, -1, left_stop, levels.baseline + above / 2);
+        int32_t half_right = walk_to(sm, top, 1, right_stop, levels.baseline + above / 2);
+        if (std::max(top - half_left, half_right - top) + 1 < s.min_width) {
+            continue;
+        }
+        if (count == static_cast<int32_t>(out.size())) {
+            truncated = true;
+            break;
+        }
+        ComputedPeak& p = out[count++];
+        p.position = top;
+        p.height = trace[top];
+        // The trace stays above a twentieth of the height wherever it is above half of it.
+        p.begin = walk_to(sm, half_left, -1, left_stop, levels.baseline + above / END_PART);
+        p.end = walk_to(sm, half_right, 1, right_stop, levels.baseline + above / END_PART);
+        p.area = area_above_line(trace, p.begin, p.end);
+        p.size = NO_SIZE;
+        p.standard_size = NO_SIZE;
+        p.off_scale = false;
+    }
+    return count;
+}
+
 }  // namespace
 
 int16_t make_peak_work(PeakWork& work, int32_t capacity) {
@@ -393,48 +442,16 @@ TraceLevels trace_levels(std::span<const int32_t> trace, PeakWork& work) {
 
 int32_t find_peaks(std::span<const int32_t> trace, const PeakSettings& settings, PeakWork& work,
                    std::span<ComputedPeak> out, bool& truncated) {
-    truncated = false;
-    auto n = static_cast<int32_t>(std::min<size_t>(trace.size(), work.capacity));
-    if (n < 3) {
-        return 0;
+    auto first = static_cast<size_t>(std::max(settings.first, 0));
+    if (first == 0) {
+        return peaks_of(trace, settings, work, out, truncated);
     }
-    trace = trace.first(n);
-    PeakSettings s = settings;
-    s.smoothing = std::clamp<int16_t>(s.smoothing, 0, MAX_SMOOTHING);
-    Levels levels = levels_for(trace, s, work);
-    const int32_t* sm = trace.data();
-    if (s.smoothing > 0) {
-        smooth(trace, s.smoothing, clamped(levels.threshold), work);
-        sm = work.smoothed;
-    } else {
-        mark_blocks(sm, n, clamped(levels.threshold), work.reaches);
-    }
-    int32_t kept = merged_maxima(sm, n, levels, work);
-    int32_t count = 0;
-    for (int32_t k = 0; k < kept; ++k) {
-        int32_t top = work.kept[k];
-        int64_t above = sm[top] - levels.baseline;
-        int32_t left_stop = k > 0 ? std::min(work.valley_at[k], top) : 0;
-        int32_t right_stop = k + 1 < kept ? std::max(work.valley_at[k + 1], top) : n - 1;
-        int32_t half_left = walk_to(sm, top, -1, left_stop, levels.baseline + above / 2);
-        int32_t half_right = walk_to(sm, top, 1, right_stop, levels.baseline + above / 2);
-        if (std::max(top - half_left, half_right - top) + 1 < s.min_width) {
-            continue;
-        }
-        if (count == static_cast<int32_t>(out.size())) {
-            truncated = true;
-            break;
-        }
-        ComputedPeak& p = out[count++];
-        p.position = top;
-        p.height = trace[top];
-        // The trace stays above a twentieth of the height wherever it is above half of it.
-        p.begin = walk_to(sm, half_left, -1, left_stop, levels.baseline + above / END_PART);
-        p.end = walk_to(sm, half_right, 1, right_stop, levels.baseline + above / END_PART);
-        p.area = area_above_line(trace, p.begin, p.end);
-        p.size = NO_SIZE;
-        p.standard_size = NO_SIZE;
-        p.off_scale = false;
+    first = std::min(first, trace.size());
+    int32_t count = peaks_of(trace.subspan(first), settings, work, out, truncated);
+    for (ComputedPeak& p : out.first(static_cast<size_t>(count))) {
+        p.position += static_cast<int32_t>(first);
+        p.begin += static_cast<int32_t>(first);
+        p.end += static_cast<int32_t>(first);
     }
     return count;
 }

@@ -21,6 +21,8 @@ struct PeakSettings {
     int16_t smoothing;       // passes of the 1-2-1 smoothing, 0 to MAX_SMOOTHING
     int16_t min_width;       // scans from the maximum to half height, on the wider side
     int16_t separation = 0;  // scans: closer maxima are one peak (peak_separation)
+    int32_t first = 0;       // the first position that a peak may have; the trace before
+                             // it is not looked at (a primer front)
 };
 
 inline constexpr int16_t MAX_SMOOTHING = 3;

@@ -30,12 +30,25 @@ bool has_raw_trace(const Fsa& fsa) {
 }
 
 // The instrument's peak settings of dye `d`, from its STAT record, when it has them.
-PeakSettings peak_settings(const Fsa& fsa, int32_t d) {
+PeakSettings instrument_settings(const Fsa& fsa, int32_t d) {
     if (d < fsa.stat.size && d < PK_THRESHOLDS && fsa.stat.data[d].pkThresholds[d] > 0) {
         const StatData& stat = fsa.stat.data[d];
         return {stat.pkThresholds[d], stat.smmothValue, stat.minPeakWith};
     }
     return {0, DEFAULT_SMOOTHING, DEFAULT_MIN_WIDTH};
+}
+
+// The peak settings of dye `d`: the instrument's, the user's height and first position
+// over them, and the sample's separation.
+PeakSettings peak_settings(const Fsa& fsa, int32_t d, const SizingRequest& request,
+                           int16_t separation) {
+    PeakSettings settings = instrument_settings(fsa, d);
+    if (request.min_height > 0) {
+        settings.threshold = request.min_height;
+    }
+    settings.first = request.first_position;
+    settings.separation = separation;
+    return settings;
 }
 
 // Widens a trace of the record into `to`, eight values at a time (vectors of the
@@ -93,31 +106,30 @@ std::span<const int32_t> dye_trace(const Fsa& fsa, int32_t d, SizingWork& s) {
 }
 
 // The peaks of dye `d`, of its trace `trace`, into the dye's row of `c`.
-void find_dye_peaks(const Fsa& fsa, int32_t d, std::span<const int32_t> trace, int16_t separation,
+void find_dye_peaks(int32_t d, std::span<const int32_t> trace, const PeakSettings& settings,
                     ComputedPeaks& c, SizingWork& s) {
     std::span<ComputedPeak> row(c.rows[d], static_cast<size_t>(PEAK_DATA_LENGTH));
-    PeakSettings settings = peak_settings(fsa, d);
-    settings.separation = separation;
     c.counts[d] = find_peaks(trace, settings, s.work, row, c.truncated[d]);
 }
 
 // The sample's separation of peaks, measured on the peaks of its standard dye, whose
 // fragments are single and clean; 0 without a standard dye.
-int16_t sample_separation(const Fsa& fsa, ComputedPeaks& c, SizingWork& s) {
+int16_t sample_separation(const Fsa& fsa, const SizingRequest& request, ComputedPeaks& c,
+                          SizingWork& s) {
     int32_t d = standard_dye(fsa);
     if (d < 0 || d >= c.dyes) {
         return 0;
     }
     std::span<const int32_t> trace = dye_trace(fsa, d, s);
-    find_dye_peaks(fsa, d, trace, 0, c, s);
+    find_dye_peaks(d, trace, peak_settings(fsa, d, request, 0), c, s);
     return peak_separation(trace, {c.rows[d], static_cast<size_t>(c.counts[d])}, s.work);
 }
 
-void find_all_peaks(const Fsa& fsa, ComputedPeaks& c, SizingWork& s) {
+void find_all_peaks(const Fsa& fsa, const SizingRequest& request, ComputedPeaks& c, SizingWork& s) {
     c.dyes = std::min({fsa.colorn, traces_of(fsa).rowsize, MAX_COLOR_NUMBER});
-    int16_t separation = sample_separation(fsa, c, s);
+    int16_t separation = sample_separation(fsa, request, c, s);
     for (int32_t d = 0; d < c.dyes; ++d) {
-        find_dye_peaks(fsa, d, dye_trace(fsa, d, s), separation, c, s);
+        find_dye_peaks(d, dye_trace(fsa, d, s), peak_settings(fsa, d, request, separation), c, s);
     }
     mark_off_scale(fsa, sized_trace_starts(fsa, has_analysed_trace(fsa)),
                    {s.trace, trace_length(fsa)}, c);
@@ -264,7 +276,7 @@ void size_sample(Fsa& fsa, const SizingRequest& request, SizingWork& s) {
         c.outcome = SizingOutcome::no_trace;
         return;
     }
-    find_all_peaks(sample, c, s);
+    find_all_peaks(sample, request, c, s);
     c.outcome = size_found_peaks(sample, request, c, s);
 }
 

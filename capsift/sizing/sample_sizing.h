@@ -29,6 +29,8 @@ inline constexpr double POOR_FIT_BP = 6.0;
 struct SizingRequest {
     bool automatic;
     StandardFragments standard;  // when not automatic
+    int32_t min_height = 0;      // RFU of every dye's threshold; 0 for the sample's own
+    int32_t first_position = 0;  // of the trace that is sized: no peak before it
 };
 
 // The sizing's own state and work space, made once for a run that sizes fragments.

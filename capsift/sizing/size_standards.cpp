@@ -36,19 +36,19 @@ constexpr double NO_250_340[] = {250, 340};
 constexpr std::span<const double> none{NONE, 0};
 
 constexpr BuiltInStandard STANDARDS[] = {
-    {"GS500ROX", GS500, none},
-    {"GS500ROX-250", GS500, NO_250},
-    {"GS500ROX-250-340", GS500, NO_250_340},
-    {"GS500LIZ", GS500, none},
-    {"GS500LIZ-250", GS500, NO_250},
-    {"GS500LIZ-250-340", GS500, NO_250_340},
-    {"GS600LIZ", GS600, none},
-    {"GS1200LIZ", GS1200, none},
-    {"GS400HD", GS400HD, none},
-    {"GS120LIZ", GS120, none},
-    {"ILS600", ILS600, none},
-    {"ILS500", ILS500, none},
-    {"CC5ILS500", ILS500, none},
+    {"GS500ROX", GS500, none, "GS500, GS 500.szs, GeneScan 500 ROX"},
+    {"GS500ROX-250", GS500, NO_250, "GS 500-250.szs, GS500(-250), GeneScan 500 ROX -250"},
+    {"GS500ROX-250-340", GS500, NO_250_340, "GS 500-250-340.szs, GS500(-250-340)"},
+    {"GS500LIZ", GS500, none, "GS500 LIZ, GSLIZ500POP6.szs, GeneScan 500 LIZ"},
+    {"GS500LIZ-250", GS500, NO_250, "GSLIZ500-250POP6.szs, GS500(-250)LIZ, GS500LIZ-250"},
+    {"GS500LIZ-250-340", GS500, NO_250_340, "GSLIZ500-250-340POP6.szs, GS500(-250-340)LIZ"},
+    {"GS600LIZ", GS600, none, "GS600 LIZ, GS600LIZ_POP7, GeneScan 600 LIZ v2.0"},
+    {"GS1200LIZ", GS1200, none, "GS1200 LIZ, GeneScan 1200 LIZ"},
+    {"GS400HD", GS400HD, none, "GS400HD ROX, GS400HD.szs, GeneScan 400HD"},
+    {"GS120LIZ", GS120, none, "GS 120.szs, GS120 LIZ, GeneScan 120 LIZ"},
+    {"ILS600", ILS600, none, "ILS 600, ILS600.szs"},
+    {"ILS500", ILS500, none, "ILS 500, ILS500.szs"},
+    {"CC5ILS500", ILS500, none, "CC5 ILS 500, Promega_CC5_ILS"},
 };
 
 // Rows of the table, by family; the GeneScan 500 rows come in threes (all, -250,

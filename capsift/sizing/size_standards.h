@@ -18,11 +18,13 @@ namespace capsift {
 inline constexpr int32_t MAX_STANDARD_FRAGMENTS = 128;  // fragments of a standard in use
 
 // A built-in standard: its name as capsift reports it, the fragments of its
-// definition in base pairs, and those of them that the definition leaves out.
+// definition in base pairs, those of them that the definition leaves out, and names
+// that sample files carry for it (each resolves to it), ", " between them.
 struct BuiltInStandard {
     std::string_view name;
     std::span<const double> fragments;
     std::span<const double> left_out;
+    std::string_view file_names;
 };
 
 std::span<const BuiltInStandard> built_in_standards();

@@ -14,6 +14,7 @@ namespace capsift {
 namespace {
 
 constexpr double LARGEST_SIZE = 1000000;  // base pairs; larger is no fragment of a standard
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 // A size in base pairs, or false.
 bool read_size(std::string_view s, double& size) {
@@ -31,11 +32,18 @@ SizesFileError parse_sizes(std::string_view text, StandardFragments& out, int32_
     out.count = 0;
     line = 0;
     bool too_many = false;
+    if (text.starts_with(BYTE_ORDER_MARK)) {
+        text.remove_prefix(BYTE_ORDER_MARK.size());
+    }
     while (!text.empty()) {
         size_t end = text.find('\n');
-        std::string_view row = trim_blanks(text.substr(0, end));
+        std::string_view whole = text.substr(0, end);
+        std::string_view row = trim_blanks(whole);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         ++line;
+        if (whole.size() > static_cast<size_t>(MAX_SIZES_LINE) + (whole.ends_with('\r') ? 1 : 0)) {
+            return SizesFileError::line_too_long;
+        }
         if (row.empty() || row[0] == '#') {
             continue;
         }

@@ -162,8 +162,8 @@ TEST(ReadAbiFile, FilesOfRisingAndFallingSizesComeInWhole) {
     capsift_test::TempDir dir;
     const std::string path = (dir.path() / "sample.fsa").string();
     size_t largest = 0;
-    for (size_t size : {size_t{5000}, size_t{300001}, size_t{4096}, size_t{700000}, size_t{40},
-                        size_t{4097}}) {
+    for (size_t size :
+         {size_t{5000}, size_t{300001}, size_t{4096}, size_t{700000}, size_t{40}, size_t{4097}}) {
         SCOPED_TRACE(size);
         std::vector<uint8_t> bytes = sized_abif(size);
         for (size_t i = 34; i < size; ++i) {

@@ -97,12 +97,11 @@ make_tree "$work/tree" "$make_example_run" "$real_samples"
 reference_run "$capsift" "$work/tree" "$work/extracted" "$work/reference" -size auto
 PATH=$(dirname -- "$capsift"):$PATH
 "$workflow/slurm/capsift-submit.sh" "$work/tree" "$work/extracted" -size auto | tee "$work/submitted"
-merge=$(sed -n 's/.*; job \([0-9]*\) merges.*/\1/p' "$work/submitted")
-for _ in $(seq 600); do  # at most two minutes
-    [ -n "$(squeue -h -j "$merge" 2>/dev/null)" ] || break
+for _ in $(seq 600); do  # at most two minutes for every job of this cluster
+    [ -n "$(squeue -h 2>/dev/null)" ] || break
     sleep 0.2
 done
-[ -z "$(squeue -h -j "$merge" 2>/dev/null)" ] || { echo "the jobs did not end in two minutes"; exit 1; }
+[ -z "$(squeue -h 2>/dev/null)" ] || { echo "the jobs did not end in two minutes"; exit 1; }
 
 folders=$(find "$work/tree" -mindepth 1 -maxdepth 1 -type d | wc -l)
 tables=$(find "$work/extracted/runs" -mindepth 2 -maxdepth 2 -name summary.tsv | wc -l)

@@ -5,7 +5,8 @@ over a tree of enough samples that its progress line is drawn several times. Che
 the terminal was sent (every drawing of the progress line: several, at most ten a second,
 none as wide as the terminal) and what the screen shows at the end (the closing line; the
 subdirectory names that the walk prints on standard output in the middle of the run, each
-on a line of its own, never mixed with the progress line; no progress line left). Then the
+on a line of its own, never mixed with the progress line; no progress line left), for a run
+on one thread and for one of four ("-j 4"). Then the
 same run with standard error redirected to a file: nothing new on standard error, and
 standard output as when no terminal is there at all. Last a "-strict" run that sizes
 fragments over a folder in which some samples have flat traces: the closing line counts
@@ -59,6 +60,8 @@ class Terminal:
         return [line.rstrip(" ") for line in self.tmux("capture-pane", "-p", "-J").splitlines()]
 
     def sent(self):
+        if not os.path.exists(self.raw):
+            return ""
         with open(self.raw, "rb") as f:
             return f.read().decode("utf-8", "replace")
 
@@ -124,6 +127,37 @@ def without_stamps(text):
     return [line for line in text.splitlines() if not STAMP.match(line)]
 
 
+def check_on_terminal(terminal, root, command, total, label):
+    """One run at the terminal: its drawings, and the screen at its end."""
+    work = os.path.join(root, "on-terminal" + label.replace(" ", ""))
+    os.makedirs(work)
+    before = len(terminal.sent())
+    terminal.tmux("send-keys", "-R")
+    terminal.tmux("clear-history")
+    elapsed = run_in_terminal(terminal, work, command, "done")
+    sent = terminal.sent()[before:]
+    screen = terminal.screen()
+    drawings = [piece for piece in sent.split("\r") if "samples/s" in piece]
+    lines = [d.rstrip(" ") for d in drawings]
+    print("  %s%d drawings in %.2f s, the last: %s" % (label, len(lines), elapsed, lines[-1:]))
+    check(len(set(lines)) >= 3, label + "the progress line is drawn several times, each anew")
+    check(len(lines) <= 10 * elapsed + 1, label + "at most ten drawings a second")
+    check(all(len(d) < COLUMNS for d in drawings), label + "no drawing as wide as the terminal")
+    check(all(re.match(r"capsift: \d+ of \d+ samples found so far, \d+ with a problem, "
+                       r"[\d.]+ samples/s, \d+:\d\d elapsed$", line) for line in lines),
+          label + "every drawing tells samples finished of found, problems, rate, time, "
+          "and nothing else lands on it")
+    closing = "capsift: %d samples: %d extracted; run log ./log.txt; summary s.tsv" % (
+        total, total)
+    check(closing in screen, label + "the closing line is on the screen")
+    check(screen.count("plate2") == 1 and screen.count("plate3") == 1,
+          label + "the subdirectory names printed in the middle of the run stand on lines of "
+          "their own")
+    check(not any("samples/s" in line for line in screen),
+          label + "no progress line is left on the screen")
+    check(open(os.path.join(work, "done")).read().strip() == "0", label + "status 0")
+
+
 def main():
     capsift, make_example_run = (os.path.abspath(path) for path in sys.argv[1:3])
     if shutil.which("tmux") is None:
@@ -138,29 +172,12 @@ def main():
         command = "'%s' %s" % (capsift, arguments)
         terminal = Terminal(root)
 
-        work = os.path.join(root, "on-terminal")
-        os.makedirs(work)
-        elapsed = run_in_terminal(terminal, work, command, "done")
-        sent = terminal.sent()
-        screen = terminal.screen()
-        drawings = [piece for piece in sent.split("\r") if "samples/s" in piece]
-        lines = [d.rstrip(" ") for d in drawings]
-        print("  %d drawings in %.2f s, the last: %s" % (len(lines), elapsed, lines[-1:]))
-        check(len(set(lines)) >= 3, "the progress line is drawn several times, each anew")
-        check(len(lines) <= 10 * elapsed + 1, "at most ten drawings a second")
-        check(all(len(d) < COLUMNS for d in drawings), "no drawing as wide as the terminal")
-        check(all(re.match(r"capsift: \d+ of \d+ samples found so far, \d+ with a problem, "
-                           r"[\d.]+ samples/s, \d+:\d\d elapsed$", line) for line in lines),
-              "every drawing tells samples finished of found, problems, rate, time")
-        closing = "capsift: %d samples: %d extracted; run log ./log.txt; summary s.tsv" % (
-            total, total)
-        check(closing in screen, "the closing line is on the screen")
-        check(screen.count("plate2") == 1 and screen.count("plate3") == 1,
-              "the subdirectory names printed in the middle of the run stand on lines of "
-              "their own")
-        check(not any("samples/s" in line for line in screen),
-              "no progress line is left on the screen")
-        check(open(os.path.join(work, "done")).read().strip() == "0", "status 0")
+        check_on_terminal(terminal, root, command, total, "")
+        # Four workers commit their samples while the run's thread draws: nothing they
+        # print lands on the progress line. They write every file of each sample, so that
+        # the run lasts about as long as the first.
+        check_on_terminal(terminal, root, command.replace("-files 0000010", "") + " -j 4", total,
+                          "-j 4: ")
 
         # The same run, standard error to a file: nothing reaches it, nothing new reaches
         # the terminal, and standard output is as with no terminal at all.

@@ -22,13 +22,13 @@ make_tree() {
 }
 
 # reference_run CAPSIFT TREE OUTPUT WORK CAPSIFT-OPTION...: one capsift -r over TREE into
-# OUTPUT/txt, its summary table WORK/summary.tsv; OUTPUT is then moved to WORK/output, so
-# that the workflow can write the same paths.
+# OUTPUT/txt, its summary table WORK/summary.tsv and peak table WORK/peaks.tsv; OUTPUT is
+# then moved to WORK/output, so that the workflow can write the same paths.
 reference_run() {
     local capsift=$1 tree=$2 output=$3 work=$4
     shift 4
     mkdir -p -- "$work" "$output"
-    (cd -- "$work" && "$capsift" -r -idpath "$tree/" -odpath "$output/txt/" -summary summary.tsv "$@" >/dev/null)
+    (cd -- "$work" && "$capsift" -r -idpath "$tree/" -odpath "$output/txt/" -summary summary.tsv -peaks peaks.tsv "$@" >/dev/null)
     mv -- "$output" "$work/output"
 }
 
@@ -53,13 +53,17 @@ run_snakemake() {
         "$@" >"$work/snakemake.out" 2>&1 || { cat "$work/snakemake.out"; return 1; }
 }
 
-# same_as_reference WORK OUTPUT: the merged summary OUTPUT/summary.tsv holds the lines of the
-# reference run's summary WORK/summary.tsv, and OUTPUT/txt the same files, byte for byte.
+# same_as_reference WORK OUTPUT: the merged summary and peak table of OUTPUT hold the lines
+# of the reference run's WORK/summary.tsv and WORK/peaks.tsv, and OUTPUT/txt the same files,
+# byte for byte.
 same_as_reference() {
-    local work=$1 output=$2
-    [ -s "$output/summary.tsv" ] || { echo "no merged summary $output/summary.tsv"; return 1; }
-    diff <(without_run_positions "$work/summary.tsv") <(without_run_positions "$output/summary.tsv") || {
-        echo "the merged summary differs from one capsift -r over the tree (above)"; return 1; }
+    local work=$1 output=$2 table
+    for table in summary.tsv peaks.tsv; do
+        [ -s "$output/$table" ] || { echo "no merged table $output/$table"; return 1; }
+        diff <(without_run_positions "$work/$table") <(without_run_positions "$output/$table") || {
+            echo "the merged $table differs from one capsift -r over the tree (above)"; return 1; }
+    done
     diff -r -- "$work/output/txt" "$output/txt" || { echo "the extracted files differ (above)"; return 1; }
-    echo "$(($(wc -l <"$output/summary.tsv") - 1)) summary lines and $(find "$output/txt" -type f | wc -l) files as one capsift -r"
+    echo "$(($(wc -l <"$output/summary.tsv") - 1)) summary lines, $(($(wc -l <"$output/peaks.tsv") - 1)) peaks" \
+        "and $(find "$output/txt" -type f | wc -l) files as one capsift -r"
 }

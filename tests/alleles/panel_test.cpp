@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "alleles/builtin_kits.h"
 
@@ -22,7 +23,7 @@ std::unique_ptr<Panel> parsed(const std::string& text, PanelError& error, int& r
 
 TEST(Panel, ReadsLociSettingsAndGenotypes) {
     const std::string text =
-        "# a lab's panel\n"
+        "\xEF\xBB\xBF# a lab's panel, with the byte-order mark of an editor\n"
         "#kit\tMini\r\n"
         "#control\t9947A\n"
         "#genotype\tTH01\t8,9.3\n"
@@ -60,7 +61,7 @@ TEST(Panel, ReadsLociSettingsAndGenotypes) {
 }
 
 struct Refused {
-    const char* text;
+    std::string_view text;
     int32_t line;
     const char* reason;  // the start of the reason
 };
@@ -96,14 +97,16 @@ const Refused REFUSED[] = {
     {"A\t0\t4\t1@100\n#genotype\tA\n", 2, "a genotype is #genotype"},
     {"A\t0\t4\t1@100\n#genotype\tA\t1\n#genotype\tA\t2\n", 3, "a second genotype"},
     {"A\t0\t4\t1@100\x01\n", 1, "not a size in bp: 1@100?"},
+    {std::string_view("\0A\t0\t4\t1@100\n", 12), 1, "the locus name is empty, longer"},
+    {"#kit\tK\x1b[2J\n", 1, "the kit's name is empty, too long or holds a control byte"},
 };
 
 TEST(Panel, RefusesABadLineNamingIt) {
     for (const Refused& c : REFUSED) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(std::string(c.text));
         PanelError error{};
         int result = 0;
-        parsed(c.text, error, result);
+        parsed(std::string(c.text), error, result);
         EXPECT_EQ(result, 1);
         EXPECT_EQ(error.line, c.line);
         EXPECT_EQ(std::string(error.reason).rfind(c.reason, 0), 0u) << error.reason;

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "alleles/allele_calling.h"
@@ -39,6 +41,30 @@ TEST(SyntheticLadder, IsAssignedByPatternAtAnyShift) {
             for (int32_t j = 0; j < locus.allele_count; ++j) {
                 EXPECT_NEAR(ladder->loci[i].alleles[j].size, locus.alleles[j].nominal_bp + shift,
                             1e-9);
+            }
+        }
+    }
+}
+
+// Each built-in kit's ladder at its approximate sizes, shifted as far as real ladders are,
+// with its stutter and -A peaks: neighbouring loci of a dye (9 bp apart in some kits) must
+// not take each other's peaks.
+TEST(SyntheticLadder, OfEveryBuiltinKitIsAssigned) {
+    for (const BuiltinKit& kit : BUILTIN_KITS) {
+        auto panel = std::make_unique<Panel>();
+        PanelError error{};
+        ASSERT_EQ(parse_panel(kit.panel_text, *panel, error), 0);
+        for (double shift : {-11.6, 0.4, 11.6}) {
+            SCOPED_TRACE(std::string(kit.name) + " " + std::to_string(shift));
+            PeaksPtr peaks = sample_of(ladder_peaks(*panel, shift), MAX_COLOR_NUMBER);
+            auto ladder = std::make_unique<LadderAssignment>();
+            assign_ladder(*panel, *peaks, *ladder);
+            EXPECT_FALSE(ladder->refused);
+            for (int32_t i = 0; i < panel->locus_count; ++i) {
+                EXPECT_EQ(ladder->loci[i].assigned, panel->loci[i].allele_count)
+                    << panel->loci[i].name;
+                EXPECT_NEAR(ladder->loci[i].alleles[0].size,
+                            panel->loci[i].alleles[0].nominal_bp + shift, 1e-9);
             }
         }
     }
@@ -141,6 +167,10 @@ const SampleCase SAMPLES[] = {
      CASE,
      {{0, 100, 900}, {0, 103, 800}},
      {{"AMEL", "X", REVIEW, FLAG_OFF_LADDER}}},
+    {"an Amelogenin peak outside its bins alone",
+     CASE,
+     {{0, 103, 800}},
+     {{"AMEL", "", REVIEW, FLAG_OFF_LADDER}}},
     {"a mixture of three alleles",
      CASE,
      {{0, 150, 700}, {0, 158, 900}, {0, 166, 800}},
@@ -155,12 +185,20 @@ const SampleCase SAMPLES[] = {
      {{"AMEL", "X", CALLED, 0},
       {"TH01", "8", REVIEW, FLAG_CONTROL_MISMATCH},
       {"D5", "11", REVIEW, FLAG_CONTROL_MISMATCH}}},
-    {"a negative control with a peak",
+    {"a negative control with peaks",
      SampleKind::negative_control,
-     {{0, 158, 300}, {1, 150, 30}},
-     {{"AMEL", "", NO_CALL, 0},
+     {{0, 158, 300}, {1, 150, 30}, {0, 103, 200}},
+     {{"AMEL", "", REVIEW, FLAG_OFF_LADDER | FLAG_PEAKS_IN_NEGATIVE},
       {"TH01", "8", REVIEW, FLAG_PEAKS_IN_NEGATIVE},
       {"D5", "", NO_CALL, 0}}},
+    {"a clean negative control",
+     SampleKind::negative_control,
+     {{1, 150, 30}},
+     {{"AMEL", "", NO_CALL, 0}, {"TH01", "", NO_CALL, 0}, {"D5", "", NO_CALL, 0}}},
+    {"the -A shadow of a pull-up",
+     CASE,
+     {{0, 158, 8000, true}, {0, 157, 600}, {1, 158, 2000}, {1, 157, 500}, {1, 164, 900}},
+     {{"TH01", "8", REVIEW, FLAG_OFF_SCALE}, {"D5", "12", CALLED, 0}}},
 };
 
 std::string alleles_text(const LocusCalls& l) {
@@ -213,21 +251,32 @@ TEST(SyntheticCalling, CallsEachCaseOfTheTable) {
 TEST(SyntheticCalling, TellsWhyEachPeakWasNotCalled) {
     Called run;
     struct Decided {
-        size_t sample;
+        const char* sample;  // the start of the case's name in the table
         const char* locus;
         double size;
         PeakDecision decision;
     } cases[] = {
-        {0, "TH01", 154, PeakDecision::stutter},         {0, "TH01", 157, PeakDecision::minus_a},
-        {0, "D5", 165, PeakDecision::minus_a},           {1, "TH01", 158, PeakDecision::stutter},
-        {2, "TH01", 158, PeakDecision::below_threshold}, {2, "D5", 168, PeakDecision::minor},
-        {3, "D5", 158, PeakDecision::pull_up},           {3, "D5", 166, PeakDecision::pull_up},
-        {5, "TH01", 161, PeakDecision::spike},           {5, "D5", 161, PeakDecision::spike},
-        {7, "AMEL", 103, PeakDecision::no_bin},
+        {"heterozygotes", "TH01", 154, PeakDecision::stutter},
+        {"heterozygotes", "TH01", 157, PeakDecision::minus_a},
+        {"heterozygotes", "D5", 165, PeakDecision::minus_a},
+        {"a homozygote", "TH01", 158, PeakDecision::stutter},
+        {"a drop-out", "TH01", 158, PeakDecision::below_threshold},
+        {"a drop-out", "D5", 168, PeakDecision::minor},
+        {"pull-up", "D5", 158, PeakDecision::pull_up},
+        {"pull-up", "D5", 166, PeakDecision::pull_up},
+        {"a spike", "TH01", 161, PeakDecision::spike},
+        {"a spike", "D5", 161, PeakDecision::spike},
+        {"an Amelogenin peak outside its bins", "AMEL", 103, PeakDecision::no_bin},
+        {"the -A shadow of a pull-up", "D5", 158, PeakDecision::pull_up},
+        {"the -A shadow of a pull-up", "D5", 157, PeakDecision::minus_a},
     };
     for (const Decided& d : cases) {
-        SCOPED_TRACE(std::string(SAMPLES[d.sample].name) + " " + d.locus);
-        const SampleCalls& calls = run.call(SAMPLES[d.sample].peaks, SAMPLES[d.sample].kind);
+        const SampleCase* c = std::find_if(
+            std::begin(SAMPLES), std::end(SAMPLES),
+            [&](const SampleCase& s) { return std::string_view(s.name).rfind(d.sample, 0) == 0; });
+        ASSERT_NE(c, std::end(SAMPLES)) << d.sample;
+        SCOPED_TRACE(std::string(c->name) + " " + d.locus);
+        const SampleCalls& calls = run.call(c->peaks, c->kind);
         const LocusCalls& l = calls.loci[find_locus(*run.panel, d.locus)];
         const LocusPeak* found = std::find_if(
             l.peaks, l.peaks + l.peak_count,

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Synthetic computed peaks for the tests of calling: a small panel of three loci in two dyes,
-// the computed peaks of a sized three-dye sample (the third dye the standard's) from a list
-// of peaks, and the peaks of the panel's ladder at a shift from its approximate sizes. Sizes
+// the computed peaks of a sized sample (three dyes unless told, the last the standard's) from a
+// list of peaks, and the peaks of the panel's ladder at a shift from its approximate sizes. Sizes
 // map to scans at 20 scans a base pair, the same in every dye, as one sizing curve gives them.
 #pragma once
 
@@ -18,7 +18,6 @@
 namespace alleles_test {
 
 constexpr double SHIFT = 7.3;  // the ladder and the samples from the panel's sizes
-constexpr int32_t STANDARD_DYE = 2;
 
 inline const char* const PANEL =
     "#kit\tSynthetic\n"
@@ -49,13 +48,14 @@ inline int32_t scan_of(double size) {
     return static_cast<int32_t>(std::lround(size * 20));
 }
 
-// The computed peaks of a sized sample of three dyes (the third the standard's) from a list
-// of peaks, with a few standard fragments away from the loci.
-inline PeaksPtr sample_of(std::vector<Peak> peaks) {
+// The computed peaks of a sized sample of `dyes` dyes (the last the standard's) from a list
+// of peaks, with a few standard fragments.
+inline PeaksPtr sample_of(std::vector<Peak> peaks, int32_t dyes = 3) {
+    const int32_t standard_dye = dyes - 1;
     PeaksPtr c(new capsift::ComputedPeaks{});
     EXPECT_EQ(capsift::make_ComputedPeaks(*c), 0);
     for (double size : {60.0, 90.0, 130.0, 200.0}) {
-        peaks.push_back({STANDARD_DYE, size, 900});
+        peaks.push_back({standard_dye, size, 900});
     }
     std::sort(peaks.begin(), peaks.end(),
               [](const Peak& a, const Peak& b) { return a.size < b.size; });
@@ -65,8 +65,8 @@ inline PeaksPtr sample_of(std::vector<Peak> peaks) {
             capsift::ComputedPeak{position,      p.height, position - 8,     position + 8,
                                   10 * p.height, p.size,   capsift::NO_SIZE, p.off_scale};
     }
-    c->dyes = 3;
-    c->standard_dye = STANDARD_DYE;
+    c->dyes = dyes;
+    c->standard_dye = standard_dye;
     c->outcome = capsift::SizingOutcome::sized;
     return c;
 }

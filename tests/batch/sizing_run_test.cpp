@@ -271,8 +271,9 @@ TEST(SizingRun, TheComputedPeaksOfEverySample) {
 }
 
 // A sample whose standard is none of the built-in ones keeps its files and its peaks,
-// the run log says why, the summary gives the reason word, and "-strict" counts it and
-// names it in its closing line.
+// the run log says why (the sample's name of its standard escaped as in the summary, so
+// that its line feed forges no line), the summary gives the reason word, and "-strict"
+// counts it and names it in its closing line.
 TEST(SizingRun, AnUnsizedSampleIsToldAndCountsUnderStrict) {
     TempDir temp;
     write_folder(temp.path() / "input", 2, 6);
@@ -280,7 +281,7 @@ TEST(SizingRun, AnUnsizedSampleIsToldAndCountsUnderStrict) {
     for (support::Entry& e : image.entries) {
         if (e.name == "STAT") {
             std::fill(e.data.begin() + 103, e.data.begin() + 168, 0);
-            std::copy_n("LadderX", 7, e.data.begin() + 103);
+            std::copy_n("Ladder\nX\x1B", 9, e.data.begin() + 103);
         }
     }
     ASSERT_EQ(support::write_file(temp.path() / "input" / "Z99_odd.fsa", support::build(image)), 0);
@@ -296,11 +297,12 @@ TEST(SizingRun, AnUnsizedSampleIsToldAndCountsUnderStrict) {
     args.insert(args.end(), {"-j", "4"});
     EXPECT_EQ(run_capsift(args, temp.path()).err, strict.err) << "a parallel run counts alike";
     std::string log = read_file(temp.path() / "log.txt");
-    EXPECT_NE(log.find("The size standard LadderX of input/Z99_odd.fsa is unknown.\n"),
+    EXPECT_NE(log.find("The size standard Ladder\\nX\\x1B of input/Z99_odd.fsa is unknown.\n"),
               std::string::npos)
         << log;
     std::string table = read_file(temp.path() / "summary.tsv");
-    EXPECT_NE(table.find("\tLadderX\t\tunknown_standard\t\t\tA01\t224\n"), std::string::npos)
+    EXPECT_NE(table.find("\tLadder\\nX\\x1B\t\tunknown_standard\t\t\tA01\t224\n"),
+              std::string::npos)
         << table;
     std::vector<std::string> peaks =
         lines_of(read_file(temp.path() / "output" / "Z99_odd_CPeakData.dat"));
@@ -308,48 +310,177 @@ TEST(SizingRun, AnUnsizedSampleIsToldAndCountsUnderStrict) {
     EXPECT_EQ(fields(peaks[1])[7], "") << "no size";
 }
 
-TEST(SizingRun, AFileOfSizesIsTheStandardAndABadOneEndsTheRunFirst) {
-    TempDir temp;
-    write_folder(temp.path() / "input", 1, 7);
-    const std::vector<std::string> run = {"-batch", "-idpath", "input", "-odpath", "output"};
-    auto with_sizes = [&](const std::string& file) {
-        std::vector<std::string> args = run;
-        args.insert(args.end(), {"-size", file, "-summary", "summary.tsv"});
-        return run_capsift(args, temp.path());
-    };
-    ASSERT_EQ(capsift_test::write_file(temp.path() / "mine.txt",
-                                       "# GeneScan 500, every fragment\n35\n50\n75\n100\n139\n150\n"
-                                       "160\n200\n250\n300\n340\n350\n400\n450\n490\n500\n"),
-              0);
-    auto good = with_sizes("mine.txt");
-    EXPECT_EQ(good.status, 0);
-    std::string table = read_file(temp.path() / "summary.tsv");
-    EXPECT_NE(table.find("\tmine.txt\t16/16\tsized\t"), std::string::npos) << table;
+const std::string GS500_SIZES =
+    "35\n50\n75\n100\n139\n150\n160\n200\n250\n300\n340\n350\n400\n"
+    "450\n490\n500\n";
+const std::string BUILT_IN =
+    "GS500ROX, GS500ROX-250, GS500ROX-250-340, GS500LIZ, GS500LIZ-250, GS500LIZ-250-340, "
+    "GS600LIZ, GS1200LIZ, GS400HD, GS120LIZ, ILS600, ILS500, CC5ILS500";
 
-    struct Bad {
-        std::string text;  // none: no file
-        std::string out;
+// What "-size" makes of its value: "auto" and "list" are words; a value that names an
+// existing entry or holds a path separator is a file of sizes, anything else a name of
+// a built-in standard. A run that can size goes on; a bad file or name ends it first.
+struct SizeValue {
+    const char* what;
+    std::string value;
+    std::string file;  // a file written there first; empty for none
+    std::string text;  // its content
+    int status;
+    std::string out;       // standard output of a refused value
+    std::string standard;  // the summary's size_standard of a run that goes on
+};
+
+std::vector<SizeValue> size_values() {
+    std::string comment(70000, 'x');
+    std::string many_comments;
+    while (many_comments.size() <= 70000) {
+        many_comments += "# a comment line of the kind that a long file holds\n";
+    }
+    return {
+        {"a built-in name", "GS500LIZ", "", "", 0, "", "GS500LIZ"},
+        {"a name in other case and blanks", "gs500 liz-250", "", "", 0, "", "GS500LIZ-250"},
+        {"a file of sizes", "mine.txt", "mine.txt", "# GeneScan 500\n" + GS500_SIZES, 0, "",
+         "mine.txt"},
+        {"a path that holds a standard's name", "run1/GS600LIZ/sizes.txt",
+         "run1/GS600LIZ/sizes.txt", GS500_SIZES, 0, "", "run1/GS600LIZ/sizes.txt"},
+        {"an existing file named as a standard", "GS600LIZ", "GS600LIZ", GS500_SIZES, 0, "",
+         "GS600LIZ"},
+        {"a byte-order mark", "bom.txt", "bom.txt", "\xEF\xBB\xBF" + GS500_SIZES, 0, "", "bom.txt"},
+        {"an unknown name", "LIZ500", "", "", 1,
+         "The size standard LIZ500 is neither a built-in standard nor a file; the built-in "
+         "standards are " +
+             BUILT_IN + ".\n",
+         ""},
+        {"a missing file without a separator is a name", "cc5-sizes.txt", "", "", 1,
+         "The size standard cc5-sizes.txt is neither a built-in standard nor a file; the "
+         "built-in standards are " +
+             BUILT_IN + ".\n",
+         ""},
+        {"a missing file", "std/GS600LIZ_80-400.txt", "", "", 1,
+         "Cannot open std/GS600LIZ_80-400.txt input file.\n", ""},
+        {"a range that leaves no fragment", "GS500LIZ(36-49)", "", "", 1,
+         "The size standard GS500LIZ(36-49) holds 0 fragments; at least 4 are needed to size "
+         "by.\n",
+         ""},
+        {"not a size", "bad.txt", "bad.txt", "35\n50\nabc\n100\n", 1,
+         "Line 3 of the size file bad.txt is not a size in base pairs.\n", ""},
+        {"not rising", "bad.txt", "bad.txt", "35\n50\n40\n100\n", 1,
+         "Line 3 of the size file bad.txt is not above the size before it.\n", ""},
+        {"too few", "bad.txt", "bad.txt", "35\n50\n", 1,
+         "The size file bad.txt holds fewer than 4 or more than 128 sizes.\n", ""},
+        {"a long line", "bad.txt", "bad.txt", "35\n#" + std::string(5000, 'x') + "\n50\n", 1,
+         "Line 2 of the size file bad.txt is longer than 4096 bytes.\n", ""},
+        {"a comment line over 64 KiB", "bad.txt", "bad.txt", "#" + comment + "\n" + GS500_SIZES, 1,
+         "Line 1 of the size file bad.txt is longer than 4096 bytes.\n", ""},
+        {"a file over 64 KiB", "bad.txt", "bad.txt", many_comments + GS500_SIZES, 1,
+         "The size file bad.txt is larger than 65536 bytes.\n", ""},
     };
-    const Bad bad[] = {
-        {"35\n50\nabc\n100\n", "Line 3 of the size file bad.txt is not a size in base pairs.\n"},
-        {"35\n50\n40\n100\n", "Line 3 of the size file bad.txt is not above the size before it.\n"},
-        {"35\n50\n", "The size file bad.txt holds fewer than 4 or more than 128 sizes.\n"},
-        {"", "Cannot open bad.txt input file.\n"},
-    };
-    for (const Bad& b : bad) {
-        SCOPED_TRACE(b.out);
-        TempDir fresh;
-        write_folder(fresh.path() / "input", 1, 7);
-        if (!b.text.empty()) {
-            ASSERT_EQ(capsift_test::write_file(fresh.path() / "bad.txt", b.text), 0);
+}
+
+TEST(SizingRun, TheValueIsAWordAFileOfSizesOrTheNameOfABuiltInStandard) {
+    for (const SizeValue& c : size_values()) {
+        SCOPED_TRACE(c.what);
+        TempDir temp;
+        write_folder(temp.path() / "input", 1, 7);
+        if (!c.file.empty()) {
+            fs::create_directories((temp.path() / c.file).parent_path());
+            ASSERT_EQ(capsift_test::write_file(temp.path() / c.file, c.text), 0);
         }
-        std::vector<std::string> args = run;
-        args.insert(args.end(), {"-size", "bad.txt"});
-        auto result = run_capsift(args, fresh.path());
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, b.out);
-        EXPECT_FALSE(fs::exists(fresh.path() / "output")) << "no sample was touched";
-        EXPECT_FALSE(fs::exists(fresh.path() / "log.txt"));
+        auto result = run_capsift({"-batch", "-idpath", "input", "-odpath", "output", "-size",
+                                   c.value, "-summary", "summary.tsv"},
+                                  temp.path());
+        EXPECT_EQ(result.status, c.status);
+        if (c.status != 0) {
+            EXPECT_EQ(result.out, c.out);
+            EXPECT_FALSE(fs::exists(temp.path() / "output")) << "no sample was touched";
+            EXPECT_FALSE(fs::exists(temp.path() / "log.txt"));
+            continue;
+        }
+        std::vector<std::string> summary = lines_of(read_file(temp.path() / "summary.tsv"));
+        ASSERT_EQ(summary.size(), 2u);
+        std::vector<std::string> f = fields(summary[1]);
+        EXPECT_EQ(f[17], c.standard);
+        EXPECT_EQ(f[19], "sized");
+    }
+}
+
+// "-size list": the built-in standards, their fragments and names that files carry for
+// them, on standard output; nothing else happens.
+TEST(SizingRun, ListPrintsTheBuiltInStandards) {
+    TempDir temp;
+    auto result = run_capsift({"-batch", "-size", "list", "-summary", "summary.tsv"}, temp.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    std::vector<std::string> lines = lines_of(result.out);
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[0], "standard\tfragments (bp)\tnames in sample files");
+    EXPECT_EQ(lines[5],
+              "GS500LIZ-250\t35 50 75 100 139 150 160 200 300 340 350 400 450 490 500\t"
+              "GSLIZ500-250POP6.szs, GS500(-250)LIZ, GS500LIZ-250");
+    EXPECT_EQ(lines[10],
+              "GS120LIZ\t15 20 25 35 50 62 80 110 120\tGS 120.szs, GS120 LIZ, "
+              "GeneScan 120 LIZ");
+    EXPECT_TRUE(fs::is_empty(temp.path())) << "no file touched";
+}
+
+// The computed peaks of every sample of a run: their fields, a line each.
+std::vector<std::vector<std::string>> computed_peaks(const fs::path& output) {
+    std::vector<std::vector<std::string>> peaks;
+    for (const auto& [path, content] : tree(output)) {
+        if (path.find("_CPeakData") != std::string::npos) {
+            std::vector<std::string> lines = lines_of(content);
+            for (size_t k = 1; k < lines.size(); ++k) {
+                peaks.push_back(fields(lines[k]));
+            }
+        }
+    }
+    return peaks;
+}
+
+// "-minheight" and "-firstscan" hold in every dye: no peak below the height or before the
+// position; a standard that begins after the first position is still sized.
+TEST(SizingRun, TheUsersPeakHeightAndFirstScan) {
+    auto run = [](const std::vector<std::string>& options, TempDir& temp) {
+        write_folder(temp.path() / "input", 2, 8);
+        std::vector<std::string> args = {"-batch", "-idpath",  "input",      "-odpath",
+                                         "output", "-summary", "summary.tsv"};
+        args.insert(args.end(), options.begin(), options.end());
+        EXPECT_EQ(run_capsift(args, temp.path()).status, 0);
+        return computed_peaks(temp.path() / "output");
+    };
+    TempDir plain_dir;
+    auto plain = run({"-size", "auto"}, plain_dir);
+    int32_t first_fragment = INT32_MAX;
+    for (const std::vector<std::string>& p : plain) {
+        if (!p[8].empty()) {
+            first_fragment = std::min(first_fragment, std::stoi(p[2]));
+        }
+    }
+    ASSERT_LT(first_fragment, INT32_MAX);
+    const int32_t first = first_fragment - 20;
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"-minheight", "32767"}, {"-firstscan", "30000"}}) {
+        TempDir temp;
+        std::vector<std::string> args = {"-size", "auto"};
+        args.insert(args.end(), options.begin(), options.end());
+        EXPECT_TRUE(run(args, temp).empty()) << options[0];
+        EXPECT_NE(read_file(temp.path() / "summary.tsv").find("\t0/16\tnot_matched\t"),
+                  std::string::npos)
+            << options[0];
+    }
+    TempDir temp;
+    auto limited =
+        run({"-size", "auto", "-minheight", "200", "-firstscan", std::to_string(first)}, temp);
+    ASSERT_FALSE(limited.empty());
+    EXPECT_LT(limited.size(), plain.size());
+    for (const std::vector<std::string>& p : limited) {
+        EXPECT_GE(std::stoi(p[2]), first);
+        EXPECT_GE(std::stoi(p[3]), 150) << "a peak's height is near its smoothed top";
+    }
+    for (const std::string& line : lines_of(read_file(temp.path() / "summary.tsv"))) {
+        EXPECT_TRUE(line.find("\t16/16\tsized\t") != std::string::npos ||
+                    line.find("size_standard") != std::string::npos)
+            << line;
     }
 }
 

@@ -87,7 +87,7 @@ class CountedRun {
         EXPECT_EQ(capsift::read_arguments(std::size(argv) - (size ? 0 : 2), argv,
                                           context.fsa.filenames, context.fsa.parameters, switches),
                   0);
-        EXPECT_EQ(capsift::prepare_sizing(context), 0);
+        EXPECT_EQ(capsift::prepare_sizing(context), -1);
         EXPECT_EQ(capsift::open_run_summary(context.fsa.filenames.summary_filename, size), 0);
         EXPECT_EQ(capsift::open_sample_texts(context.fsa.filenames, size, false), 0);
         capsift::outlog = std::fopen((work / "log.txt").c_str(), "w");

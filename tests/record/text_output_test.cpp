@@ -2,7 +2,8 @@
 // The writers' buffered text output: its numbers are byte for byte what printf's
 // "%d", "%ld", "%u" and "%f" make of the same values, over the edge values of the
 // record's fields and across the hand-over of full blocks to the file. What the
-// output does with its file, every writer's test shows (writer_files_test.cpp).
+// output does with its file, every writer's test shows (writer_files_test.cpp). The
+// escaped form of the tables, also as a text of its own.
 #include "record/text_output.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,21 @@ TEST_F(TextOutputTest, FieldTextEndsAtTerminatorOrWidth) {
                   put_field_text(out, field + 2, 4);
               }),
               "ab|wxyz|");
+}
+
+// The escaped text of the run log is the summary table's escaped form; cut where it does
+// not fit, at a whole escape.
+TEST_F(TextOutputTest, EscapedTextIsTheTablesEscapedForm) {
+    const std::string text = "a\tb\nc\\d\"e\x1B[31m\xFF\xC3\xA9";
+    const std::string escaped = "a\\tb\\nc\\\\d\\x22e\\x1B[31m\\xFF\xC3\xA9";
+    EXPECT_EQ(written([&](TextOutput& out) { put_escaped(out, text); }), escaped);
+    char buffer[64];
+    EXPECT_EQ(escaped_text(text, buffer, sizeof buffer), escaped);
+    EXPECT_EQ(std::strlen(buffer), escaped.size());
+    EXPECT_EQ(escaped_text(text, buffer, 3), "a");
+    EXPECT_EQ(escaped_text(text, buffer, 4), "a\\t");
+    EXPECT_EQ(escaped_text("\x01", buffer, 4), "") << "an escape whole or not at all";
+    EXPECT_EQ(escaped_text("\x01", buffer, 5), "\\x01");
 }
 
 }  // namespace

@@ -250,6 +250,41 @@ TEST(OptionsTest, ThreadCountIsReadAndRefusedLikeTheOtherValues) {
     }
 }
 
+struct PeakOptionCase {
+    std::vector<std::string> args;
+    int32_t min_height;
+    int32_t first_scan;
+    std::string out;
+};
+
+// "-minheight" (1 to 32767 RFU) and "-firstscan" (0 to 30000) are read as "-j" is.
+TEST(OptionsTest, PeakHeightAndFirstScanAreReadAndRefusedLikeTheThreadCount) {
+    const std::string height =
+        "Value of the argument -minheight is not a number from 1 to 32767.\n";
+    const std::string scan = "Value of the argument -firstscan is not a number from 0 to 30000.\n";
+    const PeakOptionCase cases[] = {
+        {{}, 0, 0, ""},
+        {{"-minheight", "150", "-firstscan", "1200"}, 150, 1200, ""},
+        {{"-minheight", "32767", "-firstscan", "30000"}, 32767, 30000, ""},
+        {{"-firstscan", "0"}, 0, 0, ""},
+        {{"-minheight", "0"}, 0, 0, height},
+        {{"-minheight", "32768"}, 0, 0, height},
+        {{"-minheight", "50", "-minheight", "5x"}, 50, 0, height},
+        {{"-firstscan", "30001"}, 0, 0, scan},
+        {{"-firstscan", "-5"}, 0, 0, scan},
+        {{"-firstscan", "-batch"}, 0, 0, "Value of the argument -firstscan is missing.\n"},
+    };
+    for (const PeakOptionCase& c : cases) {
+        Reading r = read(c.args);
+        const std::string line = c.args.empty() ? "" : c.args.back();
+        EXPECT_EQ(r.result, 0) << line;
+        EXPECT_EQ(r.settings.min_peak_height, c.min_height) << line;
+        EXPECT_EQ(r.settings.first_scan, c.first_scan) << line;
+        EXPECT_EQ(r.out, c.out) << line;
+        EXPECT_EQ(r.switches.refused, c.out.empty() ? 0 : 1) << line;
+    }
+}
+
 TEST(OptionsTest, StrictVersionAndLongHelpAreSwitchesAndUnrecognizedArgumentsAreCounted) {
     Reading r = read({"-x", "-strict", "--version", "-y"});
     EXPECT_TRUE(r.switches.strictflag && r.switches.versionflag);

@@ -195,6 +195,32 @@ TEST(PeakFinding, AreaAboveTheLineJoiningTheEnds) {
     EXPECT_NEAR(static_cast<double>(p.area), integral, 0.15 * integral);
 }
 
+// The trace before the first position is not looked at: a primer front there gives no
+// peak, and the peaks after it are those of the whole trace, at their own positions.
+TEST(PeakFinding, NoPeakBeforeTheFirstPosition) {
+    Work w;
+    std::vector<int32_t> t = flat(0);
+    add_gaussian(t, 150, 9000, 25);
+    for (int32_t k = 0; k < 6; ++k) {
+        add_gaussian(t, 600 + 500 * k, 700, 3);
+    }
+    std::vector<ComputedPeak> whole(20);
+    std::vector<ComputedPeak> after(20);
+    bool truncated = false;
+    ASSERT_EQ(find_peaks(t, {50, 1, 2}, w.work, whole, truncated), 7);
+    PeakSettings settings{50, 1, 2};
+    settings.first = 400;
+    ASSERT_EQ(find_peaks(t, settings, w.work, after, truncated), 6);
+    for (int32_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(after[k].position, whole[k + 1].position) << k;
+        EXPECT_EQ(after[k].begin, whole[k + 1].begin) << k;
+        EXPECT_EQ(after[k].end, whole[k + 1].end) << k;
+        EXPECT_EQ(after[k].area, whole[k + 1].area) << k;
+    }
+    settings.first = N + 10;
+    EXPECT_EQ(find_peaks(t, settings, w.work, after, truncated), 0) << "past the trace";
+}
+
 TEST(PeakFinding, MorePeaksThanTheCapacityKeepTheFirst) {
     Work w;
     std::vector<int32_t> t = flat(0);

@@ -78,4 +78,20 @@ TEST(SizeStandards, EveryBuiltInStandardResolvesToItself) {
     }
 }
 
+// The names that "-size list" gives for what sample files carry each resolve to their
+// standard.
+TEST(SizeStandards, TheNamesListedForFilesResolveToTheirStandard) {
+    for (const BuiltInStandard& b : built_in_standards()) {
+        std::string_view names = b.file_names;
+        ASSERT_FALSE(names.empty()) << b.name;
+        while (!names.empty()) {
+            std::string_view name = names.substr(0, names.find(", "));
+            names.remove_prefix(std::min(names.size(), name.size() + 2));
+            StandardFragments s{};
+            ASSERT_EQ(resolve_standard_name(name, s), 0) << name;
+            EXPECT_EQ(std::string(s.name), b.name) << name;
+        }
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Tests of the printable form of command-line text: control characters escaped byte by byte,
-// everything else, UTF-8 included, unchanged.
+// the C1 controls both in their UTF-8 form and as lone bytes, everything else, valid UTF-8
+// included, unchanged.
 #include "printable_text.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,11 @@ TEST(WritePrintable, EscapesControlCharactersOnly) {
          "ba \xce\xb1\xce\xb2 \xe2\x82\xac \xc2\xa0",
          "Pr\xc3\xb3"
          "ba \xce\xb1\xce\xb2 \xe2\x82\xac \xc2\xa0"},
-        {"lone \x9b and \xc2", "lone \x9b and \xc2"},
+        {"lone \x9b and \xc2", "lone \\x9B and \xc2"},
+        {"\x85\x9f\xa0\xff", "\\x85\\x9F\xa0\xff"},
+        {"\xc3\x80 \xe2\x80\x9b \xf0\x9f\x98\x80", "\xc3\x80 \xe2\x80\x9b \xf0\x9f\x98\x80"},
+        {"cut \xe2\x80", "cut \xe2\\x80"},
+        {"overlong \xc0\x9b \xe0\x80\x9b", "overlong \xc0\\x9B \xe0\\x80\\x9B"},
         {"back\\slash", "back\\slash"},
     };
     for (const auto& c : cases) {

@@ -57,12 +57,23 @@ void expect_one_run_after_the_parent(const LaunchResult& result, const fs::path&
         << "the program ran before the parent ended";
 }
 
+// "--help" alone ends the line of the usage; every other call with too few arguments
+// prints it as it always did, without a line end.
 TEST(WaitexecUsage, FewerThanTwoArgumentsPrintUsageAndFail) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"800"}}) {
+    const struct {
+        std::vector<std::string> args;
+        std::string output;
+    } cases[] = {
+        {{}, USAGE},
+        {{"800"}, USAGE},
+        {{"--help"}, std::string(USAGE) + "\n"},
+        {{"-help"}, USAGE},
+    };
+    for (const auto& c : cases) {
         ScratchDir scratch;
-        const LaunchResult result = run_waitexec(scratch.path(), args);
-        EXPECT_EQ(result.exit_status, 1) << args.size() << " arguments";
-        EXPECT_EQ(result.output, USAGE) << args.size() << " arguments";
+        const LaunchResult result = run_waitexec(scratch.path(), c.args);
+        EXPECT_EQ(result.exit_status, 1) << c.args.size() << " arguments";
+        EXPECT_EQ(result.output, c.output) << c.args.size() << " arguments";
     }
 }
 
