@@ -109,6 +109,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> option_seeds() {
         {"threads_refused", {"-j", "257", "-j", "-1", "-j", "4x", "-j", "-trn", "-j"}},
         {"peak_options", {"-size", "auto", "-minheight", "150", "-firstscan", "1200", "-batch"}},
         {"peak_options_refused", {"-minheight", "0", "-firstscan", "30001", "-minheight", "-r"}},
+        {"alleles", {"-alleles", "Cofiler", "-genotypes", "calls.tsv", "-batch", "-size", "auto"}},
+        {"alleles_refused", {"-alleles", "", "-genotypes", "-alleles", "-alleles"}},
     };
 }
 

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Fuzz target of the sample reader, the sizing of fragments and the eight writers: every
-// input is one sample file. The bytes go to a file in a scratch folder of their own and
-// run through the per-sample pipeline as a run with "-size auto" takes them (names, read
-// sequence, sizing, the eight writers into the same scratch folder, reset of the record),
-// once with the reader of each host byte order, so that the variant of the other kind of
-// host is fuzzed too. The run log goes
+// Fuzz target of the sample reader, the sizing of fragments, the calling of alleles and the
+// writers: every input is one sample file. The bytes go to a file in a scratch folder of
+// their own and run through the per-sample pipeline as a run with "-alleles Cofiler" (and so
+// "-size auto") takes them (names, read sequence, sizing, calling, the writers into the same
+// scratch folder, reset of the record), once with the reader of each host byte order, so
+// that the variant of the other kind of host is fuzzed too: the first time as a sample, the
+// second as an allelic ladder, whose alleles are assigned. The run log goes
 // to /dev/null, so that every message is still formatted. One run context serves every
 // input, as one serves every sample of a run, so whatever a sample leaves behind in the
 // record reaches the next input. Beyond what the sanitizers catch, the target aborts
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <string>
 
+#include "batch/calling_setup.h"
 #include "batch/pipeline.h"
 #include "batch/run_context.h"
 #include "batch/sizing_setup.h"
@@ -27,7 +29,7 @@
 
 namespace {
 
-constexpr const char* kSampleName = "sample.fsa";
+constexpr const char* kSampleNames[] = {"sample.fsa", "sample_LADDER.fsa"};
 
 capsift::CollectedS context;
 std::string scratch;
@@ -62,12 +64,13 @@ bool set_up() {
     }
     std::strcpy(names.input_dir_fullpath, folder.c_str());
     std::strcpy(names.output_dir_fullpath, folder.c_str());
-    std::strcpy(names.size_standard, "auto");
-    return capsift::prepare_sizing(context) == -1;
+    std::strcpy(names.allele_panel, "Cofiler");
+    return capsift::prepare_calling(context) == capsift::CallingSetup::run &&
+           capsift::prepare_sizing(context) == -1;
 }
 
-bool write_sample(const uint8_t* data, size_t size) {
-    std::string path = scratch + "/" + kSampleName;
+bool write_sample(const uint8_t* data, size_t size, const char* name) {
+    std::string path = scratch + "/" + name;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) {
         return false;
@@ -107,13 +110,15 @@ bool counts_within_capacity(const capsift::Fsa& f) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = set_up();
-    if (!ready || !write_sample(data, size)) {
-        std::fprintf(stderr, "sample fuzzer: the scratch folder %s is unusable\n", scratch.c_str());
-        std::abort();
-    }
     for (int16_t big_endian_host : {0, 1}) {
+        const char* name = kSampleNames[big_endian_host];
+        if (!ready || !write_sample(data, size, name)) {
+            std::fprintf(stderr, "sample fuzzer: the scratch folder %s is unusable\n",
+                         scratch.c_str());
+            std::abort();
+        }
         context.fsa.parameters.endian = big_endian_host;
-        capsift::process_a_sample_file(context, kSampleName);
+        capsift::process_a_sample_file(context, name);
         if (!counts_within_capacity(context.fsa)) {
             std::fprintf(stderr, "sample fuzzer: a count of the record exceeds its capacity\n");
             std::abort();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "batch/ladder_stage.h"
 #include "batch/output_directory.h"
 #include "batch/parallel_run.h"
 #include "batch/pipeline.h"
@@ -177,10 +178,12 @@ void list_sample_files(FilenamesInfo& names, ClosedFilenames& groups,
 
 int process_every_file_in_a_directory(CollectedS& context, const ClosedFilenames& groups,
                                       SampleStep step) {
-    const NameList* const in_order[] = {&groups.laddernames, &groups.profilenames, &groups.posnames,
-                                        &groups.negnames};
-    for (const NameList* group : in_order) {
-        if (process_sample_group(context, *group, step) != 0) {
+    GroupInOrder in_order[GROUP_COUNT];
+    groups_in_processing_order(groups, in_order);
+    run_ladder_stage(context, groups);
+    for (const GroupInOrder& group : in_order) {
+        context.calling.group = group.group;
+        if (process_sample_group(context, *group.names, step) != 0) {
             return 1;
         }
     }

@@ -28,6 +28,7 @@
 #include <new>
 
 #include "abif/input_buffer.h"
+#include "batch/calling_setup.h"
 #include "batch/pipeline.h"
 #include "batch/run_progress.h"
 #include "batch/run_summary.h"
@@ -54,7 +55,8 @@ constexpr int TICKETS_PER_WORKER = 4;
 struct Ticket {
     FilenamesInfo names;
     char sample_name[TEXT_BUFFER_SIZE];
-    bool named;  // the names fitted
+    bool named;         // the names fitted
+    SampleGroup group;  // the sample's group, for the calling of alleles
 };
 
 // A sample that a worker has taken, from its ticket until it is committed: a worker has
@@ -81,8 +83,9 @@ constexpr int SLOTS_PER_WORKER = 2;
 enum class ContextState { not_yet_made, made, short_of_memory };
 
 struct Worker {
-    Fsa fsa;           // its own record, with the run's settings and the names of its sample
-    SizingRun sizing;  // its own sizing of fragments, with "-size"
+    Fsa fsa;             // its own record, with the run's settings and the names of its sample
+    SizingRun sizing;    // its own sizing of fragments, with "-size"
+    CallingRun calling;  // its own calls, with "-alleles"; the run's panel and ladders
     InputBuffer* input;
     char* writers_block;
     CollectedSampleLine line;    // of the sample it writes: made after its previous commit
@@ -283,6 +286,7 @@ void take_ticket(Worker& worker, Slot& slot) {
     worker.fsa.filenames = ticket.names;
     static_cast<void>(join_texts(slot.sample_name, TEXT_BUFFER_SIZE, {ticket.sample_name}));
     slot.named = ticket.named;
+    worker.calling.group = ticket.group;
     slot.sample = run.taken++;
     slot.finished = false;
     run.holders[slot.sample % run.holder_count] = &slot;
@@ -313,7 +317,8 @@ void extract_in_turn(Worker& worker, Slot& slot, Slot& previous) {
     commit_ready();  // the trace line of a sample that is the oldest at once
     release_lock(run.lock);
     capture_messages(&slot.messages);
-    const PreparedSample prepared = prepare_named_sample(worker.fsa, worker.sizing, slot.named);
+    const PreparedSample prepared =
+        prepare_named_sample(worker.fsa, worker.sizing, worker.calling, slot.named);
     take_lock(run.lock);
     while (!may_write(slot, previous)) {
         wait_for(worker.turn, run.lock);
@@ -337,6 +342,7 @@ void release_worker(Worker& worker) {
     free_input_buffer(worker.input);
     std::free(worker.writers_block);
     std::free(worker.line.text);
+    free_worker_calling(worker.calling);
     free_collected_sample_texts(worker.texts);
     for (Slot& slot : worker.slots) {
         std::free(slot.messages.log_text);
@@ -386,6 +392,7 @@ int make_worker(Worker& worker, const CollectedS& context) {
         failed |= make_ComputedPeaks(worker.fsa.computed_peaks);
         failed |= make_sizing_work(worker.sizing.work);
     }
+    failed |= make_worker_calling(worker.fsa, worker.calling, context.calling);
     worker.input = make_input_buffer();
     worker.writers_block = static_cast<char*>(std::malloc(TEXT_OUTPUT_BLOCK));
     worker.line = {
@@ -514,12 +521,14 @@ bool commit_before_own_output() {
 }
 
 // Leaves the sample's ticket for the workers.
-void leave_ticket(const FilenamesInfo& names, const char* sample_name, bool named) {
+void leave_ticket(const FilenamesInfo& names, const char* sample_name, bool named,
+                  SampleGroup group) {
     // The slot's last ticket has been taken, so no worker reads it now.
     Ticket& ticket = run.tickets[run.issued % run.ticket_count];
     ticket.names = names;
     static_cast<void>(join_texts(ticket.sample_name, TEXT_BUFFER_SIZE, {sample_name}));
     ticket.named = named;
+    ticket.group = group;
     take_lock(run.lock);
     ++run.issued;
     check_schedule();
@@ -595,7 +604,7 @@ int hand_over_sample(CollectedS& context, const char* sample_name) {
     if (ended) {
         return 1;
     }
-    leave_ticket(context.fsa.filenames, sample_name, named);
+    leave_ticket(context.fsa.filenames, sample_name, named, context.calling.group);
     return 0;
 }
 

@@ -12,6 +12,8 @@
 
 #include "abif/input_buffer.h"
 #include "abif/read_sequence.h"
+#include "batch/genotype_table.h"
+#include "batch/ladder_stage.h"
 #include "batch/output_directory.h"
 #include "batch/run_progress.h"
 #include "batch/run_summary.h"
@@ -79,34 +81,27 @@ void report_sizing(const Fsa& fsa) {
     }
 }
 
-int16_t read_sample(Fsa& fsa) {
-    if (fsa.parameters.endian != 0) {
-        return read_information_from_ABI_file_BIG_ENDIAN(fsa);
-    }
-    return read_information_from_ABI_file_LITTLE_ENDIAN(fsa);
-}
-
 int32_t selected_output_files(const Parameters& flags) {
     return static_cast<int32_t>(
         std::count_if(std::begin(output_files), std::end(output_files),
                       [&](const OutputFile& file) { return flags.*file.flag == 1; }));
 }
 
-bool was_read(int16_t read) {
-    return read == 0 || read == LOADED_DAMAGED;
-}
-
 // Everything after the names that writes no file: a sample whose names were not built is
-// skipped (the name builder has reported the name that does not fit).
-PreparedSample prepare_sample(Fsa& fsa, SizingRun& sizing, bool named, int64_t log_lines_before) {
+// skipped (the name builder has reported the name that does not fit). With "-alleles"
+// every sample is called, also one that was not read, whose loci are then not sized.
+PreparedSample prepare_sample(Fsa& fsa, SizingRun& sizing, CallingRun& calling, bool named,
+                              int64_t log_lines_before) {
     PreparedSample prepared{named, -1, log_lines_before};
     begin_sample_texts();
     if (named) {
-        prepared.read = read_sample(fsa);
-        if (was_read(prepared.read) && sizing.on) {
-            size_sample(fsa, sizing.request, sizing.work);
+        prepared.read = read_and_size_sample(fsa, sizing);
+        if (sample_was_read(prepared.read) && sizing.on) {
             report_sizing(fsa);
         }
+    }
+    if (calling.on) {
+        call_sample_alleles(fsa, calling, sample_was_read(prepared.read));
     }
     return prepared;
 }
@@ -117,13 +112,16 @@ FinishedSample write_sample(Fsa& fsa, const char* sample_name, const PreparedSam
     SampleOutcome outcome{SampleStatus::skipped, 0, prepared.log_lines_before};
     if (prepared.named) {
         outcome.status = SampleStatus::not_loaded;
-        if (was_read(prepared.read)) {
+        if (sample_was_read(prepared.read)) {
             outcome.files_written = write_out_ABI_information(fsa);
             bool complete = outcome.files_written == selected_output_files(fsa.parameters);
             outcome.status = prepared.read == LOADED_DAMAGED ? SampleStatus::damaged
                              : complete                      ? SampleStatus::extracted
                                                              : SampleStatus::incomplete;
         }
+    }
+    if (fsa.calls != nullptr) {
+        count_sample_calls(*fsa.calls);
     }
     summarise_sample(fsa, sample_name, outcome);
     write_sample_texts(fsa, sample_name, outcome);
@@ -138,7 +136,8 @@ void run_pipeline(CollectedS& context, const char* sample_name, NameBuilder buil
     const int64_t log_lines_before = run_log_lines();
     const bool named = build_names(fsa.filenames, sample_name, fsa.parameters) == 0;
     progress_sample_finished(write_sample(
-        fsa, sample_name, prepare_sample(fsa, context.sizing, named, log_lines_before)));
+        fsa, sample_name,
+        prepare_sample(fsa, context.sizing, context.calling, named, log_lines_before)));
 }
 
 }  // namespace
@@ -149,8 +148,22 @@ int build_sample_names(FilenamesInfo& names, const char* sample_name, bool tranc
                    : create_names(names, sample_name, selected);
 }
 
-PreparedSample prepare_named_sample(Fsa& fsa, SizingRun& sizing, bool named) {
-    return prepare_sample(fsa, sizing, named, run_log_lines());
+PreparedSample prepare_named_sample(Fsa& fsa, SizingRun& sizing, CallingRun& calling, bool named) {
+    return prepare_sample(fsa, sizing, calling, named, run_log_lines());
+}
+
+int16_t read_and_size_sample(Fsa& fsa, SizingRun& sizing) {
+    const int16_t read = fsa.parameters.endian != 0
+                             ? read_information_from_ABI_file_BIG_ENDIAN(fsa)
+                             : read_information_from_ABI_file_LITTLE_ENDIAN(fsa);
+    if (sample_was_read(read) && sizing.on) {
+        size_sample(fsa, sizing.request, sizing.work);
+    }
+    return read;
+}
+
+bool sample_was_read(int16_t read) {
+    return read == 0 || read == LOADED_DAMAGED;
 }
 
 FinishedSample write_prepared_sample(Fsa& fsa, const char* sample_name,

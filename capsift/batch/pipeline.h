@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The per-sample pipeline that every run mode ends in: build the sample's names,
 // load and decode it with the reader of the host's byte order, size its fragments with
-// "-size", write the selected output files when it loaded, and reset the record for the
-// next sample.
+// "-size", call its alleles with "-alleles", write the selected output files when it
+// loaded, and reset the record for the next sample.
 #pragma once
 
 #include <cstdint>
@@ -38,10 +38,17 @@ struct PreparedSample {
 };
 [[nodiscard]] int build_sample_names(FilenamesInfo& names, const char* sample_name, bool tranche,
                                      const Parameters& selected);
-[[nodiscard]] PreparedSample prepare_named_sample(Fsa& fsa, SizingRun& sizing, bool named);
+[[nodiscard]] PreparedSample prepare_named_sample(Fsa& fsa, SizingRun& sizing, CallingRun& calling,
+                                                  bool named);
 [[nodiscard]] FinishedSample write_prepared_sample(Fsa& fsa, const char* sample_name,
                                                    const PreparedSample& prepared);
 void discard_prepared_sample(Fsa& fsa);
+
+// Reads and decodes the sample at `input_filename` with the reader of the host's byte
+// order and, with "-size", sizes it; writes no file. Returns what the reader returned.
+[[nodiscard]] int16_t read_and_size_sample(Fsa& fsa, SizingRun& sizing);
+// Whether a reader's result is that of a sample that was read (also one cut short).
+bool sample_was_read(int16_t read);
 
 // Writes the output files whose flags are 1, in the writing order of the output-file
 // table: statistics, peaks, analysed data, raw data, capillary data, machine data, dye

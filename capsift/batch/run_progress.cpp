@@ -9,6 +9,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <numeric>
 #include <string_view>
 
@@ -84,6 +85,35 @@ void add_count(Line& line, int64_t count, std::string_view one, std::string_view
     add_number(line, count);
     add(line, " ");
     add(line, count == 1 ? one : many);
+}
+
+// What became of the samples' alleles: the called ones and those to review always, the
+// others where there are any; nothing in a run that called none.
+void add_calls(Line& line, const CallTally& calls) {
+    struct Part {
+        std::string_view one;
+        std::string_view many;
+    };
+    constexpr Part parts[] = {{"called", "called"},
+                              {"to review", "to review"},
+                              {"ladder", "ladders"},
+                              {"without a ladder", "without a ladder"},
+                              {"not sized", "not sized"}};
+    static_assert(std::size(parts) == std::size(CallTally{}.samples));
+    int64_t counted = 0;
+    for (int64_t n : calls.samples) {
+        counted += n;
+    }
+    if (counted == 0) {
+        return;
+    }
+    add(line, "; alleles: ");
+    for (std::size_t part = 0; part < std::size(parts); ++part) {
+        if (part < 2 || calls.samples[part] > 0) {
+            add(line, part == 0 ? "" : ", ");
+            add_count(line, calls.samples[part], parts[part].one, parts[part].many);
+        }
+    }
 }
 
 // A duration as m:ss, or h:mm:ss from an hour on.
@@ -196,8 +226,9 @@ void end_run_progress(bool always, const char* log_path, const char* summary_pat
         return;
     }
     char text[kLineRoom + 1];
+    const CallTally calls = call_tally();
     std::size_t size =
-        format_closing_line(text, sizeof text - 1, progress.tally, log_path, summary_path);
+        format_closing_line(text, sizeof text - 1, progress.tally, log_path, summary_path, &calls);
     text[size++] = '\n';
     std::fwrite(text, 1, size, stderr);
     std::fflush(stderr);
@@ -245,7 +276,8 @@ std::size_t format_progress_line(char* out, std::size_t capacity, const RunTally
 }
 
 std::size_t format_closing_line(char* out, std::size_t capacity, const RunTally& tally,
-                                const char* log_path, const char* summary_path) {
+                                const char* log_path, const char* summary_path,
+                                const CallTally* calls) {
     Line line{out, capacity};
     int64_t finished = samples_finished(tally);
     add(line, "capsift: ");
@@ -273,6 +305,9 @@ std::size_t format_closing_line(char* out, std::size_t capacity, const RunTally&
         add(line, "; ");
         add_count(line, tally.directories, "directory", "directories");
         add(line, " not opened or not visited");
+    }
+    if (calls != nullptr) {
+        add_calls(line, *calls);
     }
     add(line, "; run log ");
     add(line, log_path);

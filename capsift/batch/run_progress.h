@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "batch/genotype_table.h"
 #include "batch/run_summary.h"
 
 namespace capsift {
@@ -69,8 +70,10 @@ void end_run_progress(bool always, const char* log_path, const char* summary_pat
 std::size_t format_progress_line(char* out, std::size_t capacity, const RunTally& tally,
                                  double seconds, int columns);
 
-// The closing line, without its line end. Returns its length; `out` is not terminated.
+// The closing line, without its line end; with `calls` that counted a sample ("-alleles"),
+// also what became of the samples' alleles. Returns its length; `out` is not terminated.
 std::size_t format_closing_line(char* out, std::size_t capacity, const RunTally& tally,
-                                const char* log_path, const char* summary_path);
+                                const char* log_path, const char* summary_path,
+                                const CallTally* calls = nullptr);
 
 }  // namespace capsift

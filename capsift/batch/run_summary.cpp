@@ -30,6 +30,7 @@ struct RunSummary {
     int32_t samples;  // samples numbered so far
     bool problems;    // a sample not extracted, a directory not opened or visited
     bool sizing;      // the columns of the sizing are written
+    bool alleles;     // the column of the calling of alleles is written
     // The table's own text block: the table stays open while the writers use theirs.
     char block[TEXT_OUTPUT_BLOCK];
 };
@@ -41,7 +42,15 @@ thread_local CollectedSampleLine* collecting = nullptr;
 static_assert(std::size(summary_columns) <= SUMMARY_COLUMN_LIMIT);
 
 bool column_written(const SummaryColumn& column) {
-    return column.group == ColumnGroup::every_run || summary.sizing;
+    switch (column.group) {
+        case ColumnGroup::every_run:
+            return true;
+        case ColumnGroup::sizing:
+            return summary.sizing;
+        case ColumnGroup::alleles:
+            return summary.alleles;
+    }
+    return false;
 }
 
 // The table's header: the names of the columns it writes.
@@ -139,10 +148,11 @@ bool was_not_sized(const Fsa& fsa, const SampleOutcome& outcome) {
            fsa.computed_peaks.outcome != SizingOutcome::sized;
 }
 
-int open_run_summary(const char* path, bool sizing) {
+int open_run_summary(const char* path, bool sizing, bool alleles) {
     summary.samples = 0;
     summary.problems = false;
     summary.sizing = sizing;
+    summary.alleles = alleles;
     if (open_table_file(summary.table, path, summary.block) != 0) {
         return 1;
     }

@@ -45,11 +45,11 @@ struct FinishedSample {
 bool was_not_sized(const Fsa& fsa, const SampleOutcome& outcome);
 
 // Empties or creates the table and writes its header line: the columns of every run and,
-// with `sizing` ("-size"), those of the sizing (the table of columns in run_summary.cpp
-// gives their names and order). Returns 1, after "Cannot open %s output file." with the path on
-// standard output, when it cannot be opened. The path must stay valid until the table
-// is closed.
-[[nodiscard]] int open_run_summary(const char* path, bool sizing = false);
+// with `sizing` ("-size"), those of the sizing, and with `alleles` ("-alleles"), that of
+// the calling (the table of columns, batch/summary_columns.h, gives their names and order). Returns
+// 1, after "Cannot open %s output file." with the path on standard output, when it cannot be
+// opened. The path must stay valid until the table is closed.
+[[nodiscard]] int open_run_summary(const char* path, bool sizing = false, bool alleles = false);
 
 // Numbers the next sample of the run and writes its line from the record, which the
 // writers have just used and which is not yet reset. The input path is the input

@@ -132,6 +132,14 @@ int read_ladder_pos_neg_control_profile_data_from_file(const char* name, ClosedF
     return store_filename(name, groups.profilenames);
 }
 
+void groups_in_processing_order(const ClosedFilenames& groups,
+                                GroupInOrder (&in_order)[GROUP_COUNT]) {
+    in_order[0] = {&groups.laddernames, SampleGroup::ladder};
+    in_order[1] = {&groups.profilenames, SampleGroup::profile};
+    in_order[2] = {&groups.posnames, SampleGroup::positive_control};
+    in_order[3] = {&groups.negnames, SampleGroup::negative_control};
+}
+
 void write_out_ClosedDirnames(const ClosedDirnames& list) {
     for (int32_t i = 0; i < list.dirnames.count; ++i) {
         print_text(stdout, name_line, list.dirnames.names[i]);

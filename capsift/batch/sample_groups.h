@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "alleles/sample_calls.h"
 #include "run/parameters.h"
 
 namespace capsift {
@@ -31,6 +32,16 @@ struct ClosedFilenames {
 struct ClosedDirnames {
     NameList dirnames;  // bare subdirectory names
 };
+
+// A group and what calling knows of its samples, in the order in which the groups are
+// processed: ladders, profiles, positive controls, negative controls.
+struct GroupInOrder {
+    const NameList* names;
+    SampleGroup group;
+};
+inline constexpr int32_t GROUP_COUNT = 4;
+void groups_in_processing_order(const ClosedFilenames& groups,
+                                GroupInOrder (&in_order)[GROUP_COUNT]);
 
 // Empty lists without storage; nothing is allocated until a name is added.
 void make_ClosedFilenames(ClosedFilenames& groups);

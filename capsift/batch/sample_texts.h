@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The run-wide texts that every sample adds to, beside the summary table: the peak table
-// ("-peaks") and the run's report ("-report"). Each is a table file that the user names,
-// opened at the start of the run with its opening text, and closed at the end with its
-// closing text. A sample's part is written when the sample is finished, after its
+// ("-peaks"), the genotype table ("-genotypes") and the run's report ("-report"). Each is a table
+// file that the user names, opened at the start of the run with its opening text, and closed at the
+// end with its closing text. A sample's part is written when the sample is finished, after its
 // summary line, from the record and the sample's run-log lines, and ends in whole lines.
 // On a worker of a parallel run the part is collected in the worker's own blocks, which
 // the one place that commits hands to the files in the order of the one-thread run, so
@@ -22,7 +22,7 @@
 
 namespace capsift {
 
-enum RunTextNumber : uint8_t { PEAK_TABLE, RUN_REPORT, RUN_TEXT_COUNT };
+enum RunTextNumber : uint8_t { PEAK_TABLE, GENOTYPE_TABLE, RUN_REPORT, RUN_TEXT_COUNT };
 
 // What the run's options add to the texts.
 struct TextSettings {

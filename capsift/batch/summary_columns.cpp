@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "alleles/sample_calls.h"
 #include "run/message_print.h"
 
 namespace capsift {
@@ -233,6 +234,22 @@ void put_well(TextOutput& out, const LineFacts& line) {
 }
 
 // The peaks that capsift found in every dye.
+// The loci called, or assigned on a ladder, of the panel's loci: "5/7".
+void put_loci_called(TextOutput& out, const LineFacts& line) {
+    if (!line.loaded || line.fsa->calls == nullptr) {
+        return;
+    }
+    const SampleCalls& calls = *line.fsa->calls;
+    int32_t called = 0;
+    for (int32_t l = 0; l < calls.locus_count; ++l) {
+        const LocusStatus status = calls.loci[l].status;
+        called += status == LocusStatus::called || status == LocusStatus::ladder ? 1 : 0;
+    }
+    put_signed(out, called);
+    put_char(out, '/');
+    put_signed(out, calls.locus_count);
+}
+
 void put_found_peaks(TextOutput& out, const LineFacts& line) {
     if (!line.loaded) {
         return;

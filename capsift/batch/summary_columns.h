@@ -60,9 +60,10 @@ void put_sizing_fit(TextOutput& out, const LineFacts& line);
 void put_sample_name(TextOutput& out, const LineFacts& line);
 void put_well(TextOutput& out, const LineFacts& line);
 void put_found_peaks(TextOutput& out, const LineFacts& line);
+void put_loci_called(TextOutput& out, const LineFacts& line);
 
 // The lines a column is on: every line, or those of a run with an option.
-enum class ColumnGroup : uint8_t { every_run, sizing };
+enum class ColumnGroup : uint8_t { every_run, sizing, alleles };
 
 // When a field is known: with the sample, or only when its line is committed in the run's
 // order (a parallel run's workers collect the others).
@@ -108,6 +109,7 @@ inline constexpr SummaryColumn summary_columns[] = {
     {"sample_name", ColumnGroup::every_run, Known::with_sample, put_sample_name},
     {"well", ColumnGroup::every_run, Known::with_sample, put_well},
     {"found_peaks", ColumnGroup::sizing, Known::with_sample, put_found_peaks},
+    {"loci_called", ColumnGroup::alleles, Known::with_sample, put_loci_called},
 };
 
 namespace column_checks {

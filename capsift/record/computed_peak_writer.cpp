@@ -13,6 +13,9 @@ namespace {
 
 constexpr char header[] =
     "dye\tdye_name\tposition\theight\tbegin\tend\tarea\tsize\tstandard_size\n";
+// With "-alleles", which reads it, every line ends in the peak's off-scale mark; a run
+// without keeps the file's columns as they were.
+constexpr char off_scale_header[] = "\toff_scale\n";
 
 // The dye and its name lead every line of the dye. They are escaped and formatted once
 // for the dye, into the block, and kept: each byte of the name takes at most four
@@ -49,7 +52,7 @@ static_assert(LINE_ROOM <= TEXT_OUTPUT_FIRST_PART);
 
 // The room of the line up to its sizes is made once; that part goes straight into the
 // block.
-void put_peak(TextOutput& out, const Leading& leading, const ComputedPeak& p) {
+void put_peak(TextOutput& out, const Leading& leading, const ComputedPeak& p, bool off_scale) {
     const int64_t integers[] = {p.position, p.height, p.begin, p.end, p.area};
     make_room(out, LINE_ROOM);
     char* at = out.block + out.used;
@@ -62,6 +65,10 @@ void put_peak(TextOutput& out, const Leading& leading, const ComputedPeak& p) {
     out.used = static_cast<std::size_t>(at - out.block);
     put_tab_size(out, p.size);
     put_tab_size(out, p.standard_size);
+    if (off_scale) {
+        put_char(out, '\t');
+        put_char(out, p.off_scale ? '1' : '0');
+    }
     put_char(out, '\n');
 }
 
@@ -72,7 +79,13 @@ int write_out_computed_peaks(const char* path, const Fsa& fsa) {
     if (open_text_output(out, path) != 0) {
         return 1;
     }
-    put_literal(out, header);
+    const bool off_scale = fsa.parameters.abialleleout == 1;
+    if (off_scale) {
+        put_text(out, header, sizeof header - 2);
+        put_literal(out, off_scale_header);
+    } else {
+        put_literal(out, header);
+    }
     const ComputedPeaks& c = fsa.computed_peaks;
     const int32_t dyes = std::clamp(c.dyes, 0, MAX_COLOR_NUMBER);
     Leading leading;
@@ -81,7 +94,7 @@ int write_out_computed_peaks(const char* path, const Fsa& fsa) {
         std::string_view name = named ? field_text(fsa.dye_dyen.data[d], DYE_TEXT_SIZE) : "";
         make_leading(out, d, name, leading);
         for (int32_t k = 0; k < std::clamp(c.counts[d], 0, PEAK_DATA_LENGTH); ++k) {
-            put_peak(out, leading, c.rows[d][k]);
+            put_peak(out, leading, c.rows[d][k], off_scale);
         }
     }
     return close_text_output(out);

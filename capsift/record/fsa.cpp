@@ -98,6 +98,8 @@ struct Release {
 int make_Fsa(Fsa& f) {
     constexpr int32_t dyes = MAX_COLOR_NUMBER;
     f.computed_peaks = ComputedPeaks{};
+    f.panel = nullptr;
+    f.calls = nullptr;
     make_closed_matrix(f.analysed_data, dyes, MAX_DATA_LENGTH);
     make_closed_matrix(f.raw_data, dyes, MAX_DATA_LENGTH);
     make_closed_matrix(f.capillary_data, CAPILLARY_CHANNELS, CAPILLARY_DATA_LENGTH);

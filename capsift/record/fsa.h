@@ -16,6 +16,11 @@
 
 namespace capsift {
 
+// The allele calling's panel and a sample's calls: kept above the record, which only
+// points to them.
+struct Panel;
+struct SampleCalls;
+
 struct Fsa {
     FilenamesInfo filenames;
     Messages messages;
@@ -47,6 +52,10 @@ struct Fsa {
     char standard_file_name[DYE_TEXT_SIZE];   // StdF 1, the size standard's file; for sizing
     char recorded_name[RECORDED_NAME_SIZE];   // SpNm 1, the sample's name at the instrument
     ComputedPeaks computed_peaks;  // the peaks capsift finds; made only for a run that sizes
+    // With "-alleles", the run's panel and the calls of the sample, which the allele
+    // calling fills after the sizing; null in a run that calls no alleles.
+    const Panel* panel;
+    const SampleCalls* calls;
 };
 
 // Allocates every container; returns 1 when an allocation failed, after a message

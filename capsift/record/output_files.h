@@ -48,6 +48,9 @@ struct OutputFile {
 [[nodiscard]] int write_machine_data_file(const char* path, const Fsa& fsa);
 [[nodiscard]] int write_dye_data_file(const char* path, const Fsa& fsa);
 [[nodiscard]] int write_computed_peak_file(const char* path, const Fsa& fsa);
+// The allele file is written from the sample's calls, above the record
+// (batch/alleles_file.cpp).
+[[nodiscard]] int write_alleles_file(const char* path, const Fsa& fsa);
 
 // The rows of the table, in its order.
 enum OutputFileNumber : uint8_t {
@@ -59,6 +62,7 @@ enum OutputFileNumber : uint8_t {
     MACHINE_DATA_FILE,
     DYE_DATA_FILE,
     COMPUTED_PEAK_FILE,  // with "-size"
+    ALLELES_FILE,        // with "-alleles"
     OUTPUT_FILE_COUNT,
 };
 
@@ -79,19 +83,21 @@ inline constexpr OutputFile output_files[] = {
      write_dye_data_file, 6, Naming::always},
     {&FilenamesInfo::peakd1data, &FilenamesInfo::CompPeaks2D_data_filename,
      &Parameters::abicpeakout, write_computed_peak_file, no_files_digit, Naming::when_selected},
+    {&FilenamesInfo::allelesdata, &FilenamesInfo::Alleles_data_filename, &Parameters::abialleleout,
+     write_alleles_file, no_files_digit, Naming::when_selected},
 };
 
 // The order in which a sample's names are built: the first name that does not fit is the
 // one reported.
 inline constexpr OutputFileNumber naming_order[] = {
-    ANALYSED_DATA_FILE,  RAW_DATA_FILE,     PEAK_FILE,     STAT_FILE,
-    CAPILLARY_DATA_FILE, MACHINE_DATA_FILE, DYE_DATA_FILE, COMPUTED_PEAK_FILE,
+    ANALYSED_DATA_FILE, RAW_DATA_FILE, PEAK_FILE,          STAT_FILE,    CAPILLARY_DATA_FILE,
+    MACHINE_DATA_FILE,  DYE_DATA_FILE, COMPUTED_PEAK_FILE, ALLELES_FILE,
 };
 
 // The order in which a sample's files are written.
 inline constexpr OutputFileNumber writing_order[] = {
-    STAT_FILE,           PEAK_FILE,         ANALYSED_DATA_FILE, RAW_DATA_FILE,
-    CAPILLARY_DATA_FILE, MACHINE_DATA_FILE, DYE_DATA_FILE,      COMPUTED_PEAK_FILE,
+    STAT_FILE,         PEAK_FILE,     ANALYSED_DATA_FILE, RAW_DATA_FILE, CAPILLARY_DATA_FILE,
+    MACHINE_DATA_FILE, DYE_DATA_FILE, COMPUTED_PEAK_FILE, ALLELES_FILE,
 };
 
 namespace output_file_checks {

@@ -31,15 +31,27 @@ void inic_FilenamesInfo(FilenamesInfo& names) {
     set_text(names.input_dir_fullpath, "./");
     set_text(names.output_dir_fullpath, "./");
     NameBuffer* const emptied[] = {
-        &names.trn_output_dir_fullpath, &names.basename,
-        &names.input_filename,          &names.output_filename,
-        &names.trn_output_filename,     &names.Analyzed_data_filename,
-        &names.Raw_data_filename,       &names.Peak_data_filename,
-        &names.Stat_data_filename,      &names.CompPeaks2D_data_filename,
-        &names.Capillary_data_filename, &names.MachTracOffSscan_data_filename,
-        &names.Dye_data_filename,       &names.computed_genotype_filename,
-        &names.ABI_genotype_filename,   &names.summary_filename,
-        &names.size_standard,           &names.peaks_filename,
+        &names.trn_output_dir_fullpath,
+        &names.basename,
+        &names.input_filename,
+        &names.output_filename,
+        &names.trn_output_filename,
+        &names.Analyzed_data_filename,
+        &names.Raw_data_filename,
+        &names.Peak_data_filename,
+        &names.Stat_data_filename,
+        &names.CompPeaks2D_data_filename,
+        &names.Capillary_data_filename,
+        &names.MachTracOffSscan_data_filename,
+        &names.Dye_data_filename,
+        &names.computed_genotype_filename,
+        &names.ABI_genotype_filename,
+        &names.summary_filename,
+        &names.size_standard,
+        &names.peaks_filename,
+        &names.allele_panel,
+        &names.genotypes_filename,
+        &names.Alleles_data_filename,
         &names.report_filename,
     };
     for (NameBuffer* buffer : emptied) {
@@ -56,6 +68,7 @@ void inic_FilenamesInfo(FilenamesInfo& names) {
     names.peakdata = "_PeakData";
     names.statdata = "_StatData";
     names.peakd1data = "_CPeakData";
+    names.allelesdata = "_Alleles";
     names.capdata = "_CapData";
     names.mtodata = "_MtoData";
     names.dyedata = "_DyeData";

@@ -61,6 +61,12 @@ struct FilenamesInfo {
     // "-size": "auto", the name of a built-in size standard or the path of a file of
     // sizes; empty: fragments are not sized.
     char size_standard[TEXT_BUFFER_SIZE];
+    // "-alleles": the name of a built-in kit, "list", or the path of a panel file; empty:
+    // no alleles are called.
+    char allele_panel[TEXT_BUFFER_SIZE];
+    char genotypes_filename[TEXT_BUFFER_SIZE];     // "-genotypes", the run's genotype table
+    char Alleles_data_filename[TEXT_BUFFER_SIZE];  // the sample's calls, with "-alleles"
+    const char* allelesdata;                       // "_Alleles"
 };
 
 }  // namespace capsift

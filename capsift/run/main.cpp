@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "batch/calling_setup.h"
 #include "batch/directory_scan.h"
+#include "batch/genotype_table.h"
 #include "batch/parallel_run.h"
 #include "batch/pipeline.h"
 #include "batch/recursive_walk.h"
@@ -67,10 +69,11 @@ int open_progress_files(const FilenamesInfo& names, const Parameters& parameters
          empty_trace_file(names.trace_filename, trace_file_origin(names.trace_filename_given)) !=
              0) ||
         (names.summary_filename[0] != '\0' &&
-         open_run_summary(names.summary_filename, parameters.abicpeakout == 1) != 0)) {
+         open_run_summary(names.summary_filename, parameters.abicpeakout == 1,
+                          parameters.abialleleout == 1) != 0)) {
         return 1;
     }
-    if (open_sample_texts(names, parameters.abicpeakout == 1, false) != 0) {
+    if (open_sample_texts(names, parameters.abicpeakout == 1, parameters.abialleleout == 1) != 0) {
         // The run ends with status 1 whatever became of the tables.
         static_cast<void>(close_run_summary());
         static_cast<void>(close_sample_texts());
@@ -105,15 +108,18 @@ int answer_without_running(const RunSwitches& switches, const char* program_name
 }
 
 // The exit status once the run mode has ended with `status`: 1 when the summary table,
-// the peak table or the report could not be written in full; with "-strict", 2 for a run in which
-// something was not extracted, opened or visited, or that found no sample at all to process.
+// the peak table, the genotype table or the report could not be written in full; with
+// "-strict", 2 for a run in which something was not extracted, opened or visited, a
+// sample's alleles are to be reviewed, had no ladder or were not sized, or that found no
+// sample at all to process.
 int final_status(int status, const RunSwitches& switches) {
     const bool summary_failed = close_run_summary() != 0;
     if (close_sample_texts() != 0 || summary_failed) {
         return 1;
     }
     if (status == 0 && switches.strictflag &&
-        (run_summary_saw_problems() || samples_finished(run_tally()) == 0)) {
+        (run_summary_saw_problems() || calling_saw_problems() ||
+         samples_finished(run_tally()) == 0)) {
         return 2;
     }
     return status;
@@ -204,6 +210,9 @@ int run_with_context(int argc, char** argv) {
     // A program started with an empty argument vector has no name to show.
     if (int answer = answer_without_running(switches, argc > 0 ? argv[0] : ""); answer >= 0) {
         return answer;
+    }
+    if (CallingSetup calling = prepare_calling(context); calling != CallingSetup::run) {
+        return calling == CallingSetup::answered ? 0 : 1;
     }
     if (int answer = prepare_sizing(context); answer >= 0) {
         return answer;

@@ -414,6 +414,42 @@ constexpr const auto& catalogue_rows(samefileerror) {
     return samefileerrormsg;
 }
 
+// The calling of alleles ("-alleles", "-genotypes"): a panel that cannot be used, or a
+// genotype table without calls, ends the run before any sample; a refused ladder is told
+// in the run log with the ladder sample's lines.
+enum class alleleserror : int16_t {
+    needs_alleles,
+    panel_line_refused,
+    panel_refused,
+    panel_too_large,
+    ladder_refused,
+    count,  // not a message: the number of messages
+};
+inline constexpr MessageRow<alleleserror> alleleserrormsg[] = {
+    {alleleserror::needs_alleles, "The option %s needs the option %s.\n"},
+    {alleleserror::panel_line_refused, "Line %d of the panel file %s is refused: %s\n"},
+    {alleleserror::panel_refused, "The panel file %s is refused: %s\n"},
+    {alleleserror::panel_too_large, "The panel file %s is larger than %d bytes.\n"},
+    {alleleserror::ladder_refused, "The allelic ladder %s is refused at the locus %s.\n"},
+};
+static_assert(rows_in_order(alleleserrormsg));
+constexpr const auto& catalogue_rows(alleleserror) {
+    return alleleserrormsg;
+}
+
+// The answer to "-alleles list": a built-in kit and its loci.
+enum class allelesinfo : int16_t {
+    kit_and_loci,
+    count,  // not a message: the number of messages
+};
+inline constexpr MessageRow<allelesinfo> allelesinfomsg[] = {
+    {allelesinfo::kit_and_loci, "%s: %s\n"},
+};
+static_assert(rows_in_order(allelesinfomsg));
+constexpr const auto& catalogue_rows(allelesinfo) {
+    return allelesinfomsg;
+}
+
 // The answer to "-version": the program's name and version.
 enum class versioninfo : int16_t {
     name_and_version,

@@ -37,6 +37,8 @@ enum OptionNumber : int32_t {
     PEAKS,
     MIN_HEIGHT,
     FIRST_SCAN,
+    ALLELES,
+    GENOTYPES,
     REPORT,
     OPTION_COUNT,  // not an option: the number of options
 };
@@ -118,6 +120,13 @@ inline constexpr OptionRow option_table[] = {
      "with -size: the first position of the trace to find peaks in, 0 to 30000; peaks before "
      "it (a primer front) are ignored",
      "0"},
+    {"-alleles", OptionKind::takes_value, ALLELES, "KIT",
+     "call STR alleles against the run folder's allelic ladders: a built-in kit (any case), "
+     "a panel file, or list for the built-in kits and their loci; sizes with -size auto "
+     "unless -size is given; writes _Alleles",
+     "none"},
+    {"-genotypes", OptionKind::takes_value, GENOTYPES, "FILE",
+     "write the genotype table of the run, one line per sample and locus; needs -alleles", "none"},
     {"-report", OptionKind::takes_value, REPORT, "FILE.html",
      "write the run's report: one page for a browser with the plate, and every sample's "
      "status, standard and electropherogram",

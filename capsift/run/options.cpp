@@ -192,6 +192,12 @@ int read_option(OptionNumber option, const char* value, FilenamesInfo& names, Pa
         case PEAKS:
             switches.refused += read_non_empty_value(names.peaks_filename, value, word);
             return 0;
+        case ALLELES:
+            switches.refused += read_non_empty_value(names.allele_panel, value, word);
+            return 0;
+        case GENOTYPES:
+            switches.refused += read_non_empty_value(names.genotypes_filename, value, word);
+            return 0;
         case REPORT:
             switches.refused += read_non_empty_value(names.report_filename, value, word);
             return 0;

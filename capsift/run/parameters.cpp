@@ -33,6 +33,7 @@ void inic_Parameters(Parameters& settings) {
     settings.abicpeakout = 0;
     settings.min_peak_height = 0;
     settings.first_scan = 0;
+    settings.abialleleout = 0;
 }
 
 int get_files_parameters(Parameters& settings) {

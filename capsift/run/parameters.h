@@ -23,6 +23,7 @@ struct Parameters {
     int16_t abicpeakout;      // 1: fragments are sized and the computed peak file is written
     int32_t min_peak_height;  // "-minheight": RFU of every dye; 0 for the sample's thresholds
     int32_t first_scan;       // "-firstscan": the first position that peaks are found at
+    int16_t abialleleout;     // 1: alleles are called and the allele file is written
 };
 
 // The output-file flags that the digits of "-files" control, in the order of the digits,

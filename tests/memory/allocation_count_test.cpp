@@ -8,7 +8,8 @@
 // folder mixes 4- and 5-dye samples of different lengths, ladders and controls, a
 // file without the ABIF signature and a truncated sample, so that the loading
 // failures and the rule messages of the run log are counted too. Each run goes once
-// without and once with the sizing of fragments ("-size auto").
+// without and once with the sizing of fragments ("-size auto"), and once calling alleles
+// ("-alleles" with its genotype table), which also reads the folder's ladders first.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/calling_setup.h"
 #include "batch/directory_scan.h"
 #include "batch/parallel_run.h"
 #include "batch/pipeline.h"
@@ -62,35 +64,50 @@ void write_run_folder(const fs::path& input) {
     ASSERT_EQ(support::write_file(input / "B02_TRUNCATED.fsa", sample), 0);
 }
 
+// What a counted run does beyond extracting.
+enum class Work { extract, size, call };
+constexpr Work WORKS[] = {Work::extract, Work::size, Work::call};
+const char* work_name(Work work) {
+    return work == Work::extract ? "without -size" : work == Work::size ? "-size auto" : "-alleles";
+}
+
 // A batch run over `input` driven in this process, from the options to the closing of
-// its files, with its folder listed once; with `size`, it sizes fragments.
+// its files, with its folder listed once; it sizes fragments, or also calls alleles with
+// its genotype table, as `work` asks.
 class CountedRun {
   public:
-    CountedRun(const fs::path& input, const fs::path& work, bool size)
+    CountedRun(const fs::path& input, const fs::path& work_dir, Work work)
         : input_dir_(input.string() + "/"),
-          output_dir_((work / "output").string() + "/"),
-          trace_((work / "trace.txt").string()),
-          summary_((work / "summary.tsv").string()),
-          peaks_((work / "peaks.tsv").string()),
-          report_((work / "report.html").string()) {
+          output_dir_((work_dir / "output").string() + "/"),
+          trace_((work_dir / "trace.txt").string()),
+          summary_((work_dir / "summary.tsv").string()),
+          peaks_((work_dir / "peaks.tsv").string()),
+          genotypes_((work_dir / "genotypes.tsv").string()),
+          report_((work_dir / "report.html").string()) {
         EXPECT_EQ(capsift::make_CollectedS(context), 0);
         capsift::inic_CollectedS(context);
-        const char* argv[] = {"capsift",  "-batch",
-                              "-idpath",  input_dir_.c_str(),
-                              "-odpath",  output_dir_.c_str(),
-                              "-otrace",  trace_.c_str(),
-                              "-summary", summary_.c_str(),
-                              "-peaks",   peaks_.c_str(),
-                              "-report",  report_.c_str(),
-                              "-size",    "auto"};
+        std::vector<const char*> argv = {"capsift",          "-batch",       "-idpath",
+                                         input_dir_.c_str(), "-odpath",      output_dir_.c_str(),
+                                         "-otrace",          trace_.c_str(), "-summary",
+                                         summary_.c_str(),   "-peaks",       peaks_.c_str(),
+                                         "-report",          report_.c_str()};
+        if (work == Work::size) {
+            argv.insert(argv.end(), {"-size", "auto"});
+        } else if (work == Work::call) {
+            argv.insert(argv.end(), {"-alleles", "Cofiler", "-genotypes", genotypes_.c_str()});
+        }
         capsift::RunSwitches switches;
-        EXPECT_EQ(capsift::read_arguments(std::size(argv) - (size ? 0 : 2), argv,
+        EXPECT_EQ(capsift::read_arguments(static_cast<int>(argv.size()), argv.data(),
                                           context.fsa.filenames, context.fsa.parameters, switches),
                   0);
+        EXPECT_EQ(capsift::prepare_calling(context), capsift::CallingSetup::run);
         EXPECT_EQ(capsift::prepare_sizing(context), -1);
-        EXPECT_EQ(capsift::open_run_summary(context.fsa.filenames.summary_filename, size), 0);
-        EXPECT_EQ(capsift::open_sample_texts(context.fsa.filenames, size, false), 0);
-        capsift::outlog = std::fopen((work / "log.txt").c_str(), "w");
+        const bool sized = work != Work::extract;
+        EXPECT_EQ(capsift::open_run_summary(context.fsa.filenames.summary_filename, sized,
+                                            work == Work::call),
+                  0);
+        EXPECT_EQ(capsift::open_sample_texts(context.fsa.filenames, sized, work == Work::call), 0);
+        capsift::outlog = std::fopen((work_dir / "log.txt").c_str(), "w");
         capsift::write_time_stamp();
         capsift::make_ClosedFilenames(groups);
         capsift::list_sample_files(context.fsa.filenames, groups, nullptr, true, nullptr);
@@ -115,13 +132,15 @@ class CountedRun {
     std::string trace_;
     std::string summary_;
     std::string peaks_;
+    std::string genotypes_;
     std::string report_;
 };
 
 // The heap between the start of each sample and the start of the next (the trace
 // lines of both included), for every sample of a batch run over `input`.
-std::vector<HeapCounts> per_sample_counts(const fs::path& input, const fs::path& work, bool size) {
-    CountedRun run(input, work, size);
+std::vector<HeapCounts> per_sample_counts(const fs::path& input, const fs::path& work_dir,
+                                          Work work) {
+    CountedRun run(input, work_dir, work);
     samples_started = 0;
     EXPECT_EQ(capsift::process_every_file_in_a_directory(run.context, run.groups, counted_step), 0);
     readings[static_cast<std::size_t>(samples_started)] = heap_counts();
@@ -135,9 +154,9 @@ std::vector<HeapCounts> per_sample_counts(const fs::path& input, const fs::path&
 
 // The heap over each of `passes` passes of a parallel run with `threads` workers over
 // the folder `input`, every sample of a pass committed before the next pass begins.
-std::vector<HeapCounts> per_pass_counts(const fs::path& input, const fs::path& work, int threads,
-                                        int passes, bool size) {
-    CountedRun run(input, work, size);
+std::vector<HeapCounts> per_pass_counts(const fs::path& input, const fs::path& work_dir,
+                                        int threads, int passes, Work work) {
+    CountedRun run(input, work_dir, work);
     EXPECT_EQ(capsift::start_parallel_run(run.context, threads, false), 0);
     std::vector<HeapCounts> counts;
     for (int pass = 0; pass < passes; ++pass) {
@@ -166,12 +185,12 @@ TEST(AllocationCount, NothingIsAllocatedPerSampleAfterTheFirst) {
     if (!kCountingAllocator) {
         GTEST_SKIP() << "the sanitizer runtime owns the allocator";
     }
-    for (bool size : {false, true}) {
-        SCOPED_TRACE(size ? "-size auto" : "without -size");
-        capsift_test::TempDir work;
-        write_run_folder(work.path() / "input");
+    for (Work work : WORKS) {
+        SCOPED_TRACE(work_name(work));
+        capsift_test::TempDir dir;
+        write_run_folder(dir.path() / "input");
         const std::vector<HeapCounts> counts =
-            per_sample_counts(work.path() / "input", work.path(), size);
+            per_sample_counts(dir.path() / "input", dir.path(), work);
         ASSERT_EQ(counts.size(), 12u);
         EXPECT_GT(counts[1].library_calls, 0) << "the counting sees the stream objects";
         expect_nothing_allocated_after_the_first(counts, "sample");
@@ -185,12 +204,12 @@ TEST(AllocationCount, AParallelRunOfFourAllocatesNothingPerSampleAfterTheFirstPa
     if (!kCountingAllocator) {
         GTEST_SKIP() << "the sanitizer runtime owns the allocator";
     }
-    for (bool size : {false, true}) {
-        SCOPED_TRACE(size ? "-size auto" : "without -size");
-        capsift_test::TempDir work;
-        write_run_folder(work.path() / "input");
+    for (Work work : WORKS) {
+        SCOPED_TRACE(work_name(work));
+        capsift_test::TempDir dir;
+        write_run_folder(dir.path() / "input");
         const std::vector<HeapCounts> counts =
-            per_pass_counts(work.path() / "input", work.path(), 4, 3, size);
+            per_pass_counts(dir.path() / "input", dir.path(), 4, 3, work);
         for (std::size_t pass = 1; pass < counts.size(); ++pass) {
             EXPECT_GT(counts[pass].library_calls, 0) << "the counting sees the stream objects";
         }

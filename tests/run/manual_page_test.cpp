@@ -185,6 +185,8 @@ void for_each_message(Visit visit) {
     each(samefileerrormsg);
     each(versionmsg);
     each(veterrormessage);
+    each(alleleserrormsg);
+    each(allelesinfomsg);
 }
 
 TEST(ManualPage, TellsEveryMessageThatCapsiftPrints) {

@@ -178,7 +178,7 @@ std::string with_word(std::string text, const std::string& word) {
     return text;
 }
 
-// "-summary", "-size" and "-peaks" take a value that must not be empty.
+// "-summary", "-size", "-peaks", "-alleles" and "-genotypes" take a value that must not be empty.
 TEST(OptionsTest, SummaryNameAndSizeStandardAreReadAndRefusedLikeTheOtherValues) {
     const NonEmptyValueCase cases[] = {
         {{"W", "t.tsv", "-batch"}, "t.tsv", "", true},
@@ -196,6 +196,8 @@ TEST(OptionsTest, SummaryNameAndSizeStandardAreReadAndRefusedLikeTheOtherValues)
         {"-summary", &FilenamesInfo::summary_filename},
         {"-size", &FilenamesInfo::size_standard},
         {"-peaks", &FilenamesInfo::peaks_filename},
+        {"-alleles", &FilenamesInfo::allele_panel},
+        {"-genotypes", &FilenamesInfo::genotypes_filename},
     };
     for (const auto& [word, field] : options) {
         for (const NonEmptyValueCase& c : cases) {

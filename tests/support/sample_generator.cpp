@@ -75,9 +75,13 @@ std::vector<uint8_t> random_bytes(size_t count, Rng& rng) {
     return bytes;
 }
 
-void add_signals(std::vector<Entry>& entries, int dye_count, int scan_count, Rng& rng) {
+void add_signals(std::vector<Entry>& entries, const SampleOptions& options, Rng& rng) {
+    const int dye_count = options.dye_count;
+    const int scan_count = options.scan_count;
     for (int dye = 0; dye < dye_count; ++dye) {
-        const DyeSignal signal = synthesize_dye(dye, dye_count, scan_count, rng);
+        const bool placed = !options.fragments.empty() && dye < dye_count - 1;
+        const DyeSignal signal = placed ? fragment_dye(dye, options.fragments, scan_count, rng)
+                                        : synthesize_dye(dye, dye_count, scan_count, rng);
         entries.push_back(short_array("DATA", raw_data_number(dye), signal.raw));
         entries.push_back(short_array("DATA", analysed_data_number(dye), signal.analysed));
         entries.push_back(peak_table("PEAK", dye + 1, signal.peaks));
@@ -86,8 +90,8 @@ void add_signals(std::vector<Entry>& entries, int dye_count, int scan_count, Rng
     }
 }
 
-StatRecord analysis_statistics(int dye_count, int scan_count, Moment analysed_at,
-                               int16_t standard_peaks) {
+StatRecord analysis_statistics(int dye_count, int scan_count, int16_t peak_threshold,
+                               Moment analysed_at, int16_t standard_peaks) {
     StatRecord stat;
     stat.hasAnalData = 1;
     stat.wasSizeCalled = 1;
@@ -105,7 +109,7 @@ StatRecord analysis_statistics(int dye_count, int scan_count, Moment analysed_at
     stat.stdName = dye_count == 5 ? "GS500LIZ" : "GS500ROX";
     stat.dyeStdNum = static_cast<int16_t>(dye_count);
     for (int dye = 0; dye < dye_count; ++dye) {
-        stat.pkThresholds[dye] = dye == dye_count - 1 ? 50 : 150;
+        stat.pkThresholds[dye] = dye == dye_count - 1 ? 50 : peak_threshold;
     }
     stat.sizeMethod = "LSQR";
     stat.pkCorrMethod = "NONE";
@@ -122,8 +126,8 @@ void add_dye_data(std::vector<Entry>& entries, const SampleOptions& options, int
     const int16_t standard_peaks = static_cast<int16_t>(options.scan_count >= kStandardMinScans
                                                             ? kStandardFragments
                                                             : peak_count_for(options.scan_count));
-    const StatRecord stat =
-        analysis_statistics(dye_count, options.scan_count, analysed_at, standard_peaks);
+    const StatRecord stat = analysis_statistics(
+        dye_count, options.scan_count, options.peak_threshold, analysed_at, standard_peaks);
     for (int dye = 0; dye < dye_count; ++dye) {
         const int number = dye + 1;
         entries.push_back(stat_entry("STAT", number, stat));
@@ -232,7 +236,7 @@ Image sample_image(const SampleOptions& requested) {
     const Moment analysed_at = add_seconds(events[3], random_between(rng, 300, 7200));
     Image image;
     image.entries.push_back(short_value("Dye#", 1, static_cast<int16_t>(dye_count)));
-    add_signals(image.entries, dye_count, options.scan_count, rng);
+    add_signals(image.entries, options, rng);
     add_dye_data(image.entries, options, dye_count, analysed_at, rng);
     add_tracking(image.entries, events);
     add_machine_data(image.entries, options, dye_count, rng);

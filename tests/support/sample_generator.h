@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/abif_builder.h"
+#include "support/synthetic_traces.h"
 
 namespace support {
 
@@ -34,6 +35,10 @@ struct SampleOptions {
     std::string well = "A01";                            // TUBE text, cut at 3 characters
     int capillary = 1;                                   // LANE, 1 to 16
     Moment run_start = {{2003, 5, 14}, {9, 12, 30, 0}};  // electrophoresis start
+    int16_t peak_threshold = 150;  // RFU, the instrument's of every dye but the standard's
+    // When not empty, the dyes before the size standard's carry exactly these fragments
+    // (the peaks of an STR kit's loci, say) instead of random peaks.
+    std::vector<Fragment> fragments = {};
 };
 
 // The entries of one sample, sorted by tag name and number like an instrument's directory; tests

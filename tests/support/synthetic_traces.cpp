@@ -221,6 +221,33 @@ DyeSignal synthesize_dye(int dye, int dye_count, int scan_count, Rng& rng) {
     return signal;
 }
 
+DyeSignal fragment_dye(int dye, const std::vector<Fragment>& fragments, int scan_count, Rng& rng) {
+    std::vector<PeakShape> shapes;
+    for (const Fragment& fragment : fragments) {
+        if (fragment.dye == dye) {
+            shapes.push_back({static_cast<int>(std::lround(scan_of(fragment.bp, scan_count))),
+                              fragment.height, 3.0});
+        }
+    }
+    std::sort(shapes.begin(), shapes.end(),
+              [](const PeakShape& a, const PeakShape& b) { return a.position < b.position; });
+    DyeSignal signal;
+    signal.raw = raw_trace(shapes, scan_count, rng);
+    signal.analysed = analysed_trace(shapes, scan_count, rng);
+    for (size_t k = 0; k < shapes.size(); ++k) {
+        signal.peaks.push_back(peak_record(shapes[k], static_cast<int>(k), dye, signal.analysed));
+    }
+    for (const Fragment& fragment : fragments) {
+        if (fragment.dye == dye && fragment.off_scale) {
+            const int at = static_cast<int>(std::lround(scan_of(fragment.bp, scan_count)));
+            signal.off_scale.push_back({at - 2, at + 2});
+        }
+    }
+    std::sort(signal.off_scale.begin(), signal.off_scale.end(),
+              [](const OffScaleRegion& a, const OffScaleRegion& b) { return a.start < b.start; });
+    return signal;
+}
+
 int capillary_point_count(int scan_count) {
     return std::clamp(scan_count / 32, 1, 499);
 }

@@ -38,6 +38,18 @@ inline constexpr int kStandardFragments = 16;
 // The signal of dye `dye` (0-based); the last dye of a sample is the size standard, and
 // every peak's size comes from the standard's mobility curve.
 DyeSignal synthesize_dye(int dye, int dye_count, int scan_count, Rng& rng);
+// A fragment placed by its size, for the samples of a kit of STR loci: its dye, base pairs
+// and height; `off_scale` puts an off-scale region over its scans.
+struct Fragment {
+    int dye = 0;
+    double bp = 0;
+    int height = 0;
+    bool off_scale = false;
+};
+// The signal of dye `dye` (0-based) that carries exactly those of `fragments` that are in
+// it, at the scans that the size standard's mobility curve gives their sizes.
+DyeSignal fragment_dye(int dye, const std::vector<Fragment>& fragments, int scan_count, Rng& rng);
+
 // Points per capillary channel: one per 32 scans, 1 to 499.
 int capillary_point_count(int scan_count);
 // Capillary channel `channel` (0 volts, 1 milliamps, 2 watts, 3 degrees Celsius).

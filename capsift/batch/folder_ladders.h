@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// The ladder stage of a run folder that calls alleles ("-alleles"): before any of the
+// folder's samples goes through the pipeline, each of its ladder samples is read, sized
+// and assigned on the run's own thread, without a message or a file, and the bins of each
+// instrument run among the folder's files are made from that run's accepted ladders.
+// The bins are only read afterwards, by every worker, until the next folder's stage,
+// which a parallel run begins only once every sample handed over is committed. A sample
+// is called against the bins of its own run; where its run has no usable ladder, against
+// those of the folder's run nearest in time, with `other_run_ladder`; where the folder
+// has none at all, it gets `no_ladder`.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "alleles/allele_calling.h"
+#include "batch/sample_groups.h"
+#include "record/fsa.h"
+
+namespace capsift {
+
+// The ladders of a folder that go into its bins, and the instrument runs told apart; a
+// ladder beyond them is still called as a ladder sample, but makes no bins.
+inline constexpr int32_t MAX_FOLDER_LADDERS = 24;
+inline constexpr int32_t MAX_FOLDER_RUNS = 8;
+
+// An instrument run: the instrument's name and the start of its run (RUND/RUNT).
+struct InstrumentRun {
+    char instrument[16];
+    int64_t start;  // seconds since year 0, as far as the dates compare; 0 when undated
+};
+
+struct LadderRun {
+    InstrumentRun run;
+    int32_t ladders;  // ladder samples of the run assigned
+    Bins bins;        // of its accepted ladders; bins.ladders 0 when none was accepted
+};
+
+struct FolderLadders {
+    int32_t count;  // ladder samples assigned, at most MAX_FOLDER_LADDERS
+    LadderAssignment assignments[MAX_FOLDER_LADDERS];
+    int32_t run_of[MAX_FOLDER_LADDERS];  // the run of each assignment
+    int32_t run_count;
+    LadderRun runs[MAX_FOLDER_RUNS];
+};
+
+// Whether calling takes a sample for an allelic ladder: a sample of the ladder group, or
+// one whose name holds "ladder" in any case, as real runs name them.
+bool calls_as_ladder(std::string_view name, SampleGroup group);
+
+// The instrument run of a sample as the record holds it.
+InstrumentRun instrument_run(const Fsa& fsa);
+
+// Empties the folder's ladders for the next run folder.
+void start_folder(FolderLadders& folder);
+
+// The assignment that the next ladder sample of `run` goes into, or null when the folder
+// holds as many ladders, or runs, as it can.
+LadderAssignment* next_ladder(FolderLadders& folder, const InstrumentRun& run);
+
+// Makes the bins of each run from its accepted ladders, once the folder's ladders are in.
+void make_folder_bins(const Panel& panel, FolderLadders& folder);
+
+// The bins that a sample of `run` is called against, or null when the folder has no
+// usable ladder; `flags` gets FLAG_OTHER_RUN_LADDER when they are another run's, and
+// FLAG_LADDER_REFUSED when a ladder of its own run was refused.
+const Bins* bins_for(const FolderLadders& folder, const InstrumentRun& run, uint16_t& flags);
+
+}  // namespace capsift
