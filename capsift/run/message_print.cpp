@@ -39,8 +39,8 @@ bool is_in_range(int value, int count) {
 }
 
 // Appends a formatted message to one of the capture's blocks, after having the capture
-// released when the message does not fit in what is left.
-// The message is shorter than MESSAGE_ROOM, which every block holds.
+// released when the message does not fit in what is left: it is shorter than MESSAGE_ROOM,
+// which every block holds, so it fits the emptied block.
 void collect(MessageCapture& into, char* block, std::size_t& used, std::size_t room,
              const char* text, std::size_t size) {
     if (room - used < size) {

@@ -6,7 +6,8 @@
 // files, the run log, the trace file, the summary table), standard output and the exit
 // status exactly as the one-thread run does ("-j 1"), the time stamps aside. A run killed in the
 // middle shows in its trace file the first unfinished sample, and at most N-1 later samples have
-// files. CTest also runs the other end-to-end tests with "-j 4" (Parallel.*), faults included.
+// files. Samples whose messages fill a worker's blocks are committed in parts and come out the
+// same. CTest also runs the other end-to-end tests with "-j 4" (Parallel.*), faults included.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,6 +24,8 @@
 #include <vector>
 
 #include "batch_fixtures.h"
+#include "hostile_fixtures.h"
+#include "malformed_samples.h"
 #include "support/real_sample_files.h"
 
 extern char** environ;
@@ -311,6 +314,87 @@ TEST(ParallelRun, ARunKilledInTheMiddleNamesItsFirstUnfinishedSampleAndRanAtMost
             EXPECT_LT(sample, done + kThreads) << order[sample];
         }
     }
+}
+
+// An environment variable for the programs that a test starts, while the test runs.
+struct ScopedEnvironment {
+    ScopedEnvironment(const char* name, const std::string& value) : name(name) {
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() { unsetenv(name); }
+    const char* name;
+};
+
+// A sample whose every directory entry with data of its own points past the end of the
+// file: each lookup of it is told in the run log.
+std::vector<uint8_t> sample_of_bad_pointers(uint64_t seed) {
+    std::vector<uint8_t> bytes = sample_bytes(seed);
+    for (const DirectoryEntry& entry : directory_entries(bytes)) {
+        if (be32_at(bytes, entry.position + kSizeField) > 4) {
+            set_be32(bytes, entry.position + kOffsetField, 0x7FFFFFF0);
+        }
+    }
+    return bytes;
+}
+
+// The bytes of the run log from line `first` to line `last`, counted from 1.
+std::size_t log_bytes(const std::string& log, int64_t first, int64_t last) {
+    std::size_t bytes = 0;
+    int64_t line = 1;
+    for (char c : log) {
+        bytes += line >= first && line <= last ? 1 : 0;
+        line += c == '\n' ? 1 : 0;
+    }
+    return bytes;
+}
+
+// Samples with more run-log text than a worker's block of the smallest room holds (their
+// entries pointing past their ends, their output files refused below a long output path):
+// each is committed in parts, and the run comes out as the one-thread run.
+TEST(ParallelRun, SamplesWhoseMessagesFillTheirBlocksComeOutAsInTheOneThreadRun) {
+    constexpr std::size_t kRoom = 4096;
+    const ScopedEnvironment room("CAPSIFT_TEST_CAPTURE_ROOM", std::to_string(kRoom));
+    TempDir temp;
+    const std::string odpath = "out/" + std::string(226, 'o');
+    constexpr int kSamples = 6;
+    fs::create_directories(temp.path() / "in");
+    for (int i = 0; i < kSamples; ++i) {
+        support::write_file(temp.path() / "in" / ("s" + std::to_string(i) + ".fsa"),
+                            sample_of_bad_pointers(i + 1));
+    }
+    RunImage runs[2];
+    for (int threads : {1, 4}) {
+        const fs::path work = temp.path() / ("j" + std::to_string(threads));
+        for (int i = 0; i < kSamples; ++i) {
+            for (const std::string& suffix : kOutputSuffixes) {
+                fs::create_directories(work / odpath / ("s" + std::to_string(i) + suffix));
+            }
+            fs::create_directories(work / odpath / ("s" + std::to_string(i) + "_CPeakData.dat"));
+        }
+        runs[threads == 1 ? 0 : 1] =
+            run_in(work, {"-j", std::to_string(threads), "-batch", "-idpath",
+                          (temp.path() / "in").string(), "-odpath", odpath, "-size", "auto",
+                          "-summary", "s.tsv"});
+    }
+    expect_same_run(runs[0], runs[1]);
+    std::istringstream table(runs[0].files["s.tsv"]);
+    std::string line;
+    std::getline(table, line);
+    int samples = 0;
+    while (std::getline(table, line)) {
+        std::vector<std::string> fields;
+        std::istringstream row(line);
+        for (std::string field; std::getline(row, field, '\t');) {
+            fields.push_back(field);
+        }
+        ASSERT_GT(fields.size(), 16u);
+        ASSERT_FALSE(fields[14].empty()) << line;
+        const std::size_t bytes =
+            log_bytes(runs[0].files["log.txt"], std::stoll(fields[14]), std::stoll(fields[15]));
+        EXPECT_GT(bytes, kRoom) << fields[1] << ": its messages fit one block";
+        ++samples;
+    }
+    EXPECT_EQ(samples, kSamples);
 }
 
 }  // namespace
