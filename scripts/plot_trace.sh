@@ -7,17 +7,18 @@
 # -size), it draws the traces against base pairs instead: the axis runs from the first to
 # the last matched standard fragment of that file, each scan placed between the two
 # fragments around it, and every sized peak is marked at its size. --dye draws some dyes
-# only, --range a stretch of the axis. The title names the sample, its well, the size
-# standard and the dyes drawn: from the sample's dye data (_DyeData) and machine data
-# (_MtoData) files beside the trace file, or from its line of the run's summary table
-# (--summary), which holds the sample name the instrument keeps apart (SpNm) and the
-# standard's name. The y axis starts at 0 unless a drawn trace goes below. Needs gnuplot.
+# only, --range a stretch of the axis, --alleles labels the called alleles of the sample's
+# allele file (_Alleles). The title names the sample, its well, the size standard and the
+# dyes drawn: from the sample's dye data (_DyeData) and machine data (_MtoData) files beside
+# the trace file, or from its line of the run's summary table (--summary), which holds the
+# sample name the instrument keeps apart (SpNm) and the standard's name. The y axis starts
+# at 0 unless a drawn trace goes below. Needs gnuplot.
 # Usage: scripts/plot_trace.sh [OPTION...] TRACE-FILE [PEAK-FILE] PICTURE.png
 #        (installed as capsift-plot)
 set -euo pipefail
 
 program=$(basename "$0")
-usage_line="usage: $program [--dye N]... [--range FROM-TO] [--summary FILE] TRACE-FILE [PEAK-FILE] PICTURE.png"
+usage_line="usage: $program [--dye N]... [--range FROM-TO] [--alleles FILE] [--summary FILE] TRACE-FILE [PEAK-FILE] PICTURE.png"
 usage() {
     [ $# -eq 0 ] || echo "$program: $1" >&2
     echo "$usage_line" >&2
@@ -40,6 +41,9 @@ Draws the dye traces of one sample extracted by capsift into a PNG picture.
   --range FROM-TO
                draws that stretch only: base pairs when drawn against base pairs (with a
                _CPeakData file, --range 100-300), scans otherwise
+  --alleles FILE
+               the sample's allele file (_Alleles, capsift -alleles): every called allele
+               is labelled with its designation on its dye's trace
   --summary FILE
                the run's summary table (capsift -summary): the title takes the sample's
                name, well and size standard from the sample's line of it
@@ -53,14 +57,15 @@ EOF
     fi
 done
 
-wanted=() range="" summary="" files=()
+wanted=() range="" alleles="" summary="" files=()
 while [ $# -gt 0 ]; do
     case $1 in
-        --dye | --range | --summary)
+        --dye | --range | --alleles | --summary)
             [ $# -ge 2 ] || usage "$1 needs a value"
             case $1 in
                 --dye) wanted+=("$2") ;;
                 --range) range=$2 ;;
+                --alleles) alleles=$2 ;;
                 --summary) summary=$2 ;;
             esac
             shift 2 ;;
@@ -81,7 +86,7 @@ if [ -n "$range" ]; then
     awk -v from="$from" -v to="$to" 'BEGIN { exit !(from < to) }' || usage "--range: $from is not below $to"
 fi
 command -v gnuplot >/dev/null || { echo "$program: gnuplot is not installed" >&2; exit 1; }
-for file in "$traces" ${peaks:+"$peaks"} ${summary:+"$summary"}; do
+for file in "$traces" ${peaks:+"$peaks"} ${alleles:+"$alleles"} ${summary:+"$summary"}; do
     [ -r "$file" ] || { echo "$program: cannot read $file" >&2; exit 1; }
 done
 stem=$(sed -E 's/_(RawData|ScanData)(\.[^/]*)?$//' <<<"$traces")
@@ -89,6 +94,7 @@ stem=$(sed -E 's/_(RawData|ScanData)(\.[^/]*)?$//' <<<"$traces")
 operand() { case $1 in /*) printf '%s\n' "$1" ;; *) printf './%s\n' "$1" ;; esac; }
 traces=$(operand "$traces")
 peaks=${peaks:+$(operand "$peaks")}
+alleles=${alleles:+$(operand "$alleles")}
 
 # A trace line is the scan index followed by one value per dye, tab-separated.
 dyes=$(awk -F'\t' 'NR == 1 { print NF - 1; exit }' "$traces")
@@ -207,9 +213,24 @@ else
     cp "$traces" "$work/traces"
 fi
 
+# The called alleles of the allele file (a header, then locus, dye from 0, position, size,
+# height, designation, call, ...: read by the header's names), each at its size or scan and
+# the height of its dye's trace there, with its designation.
+if [ -n "$alleles" ]; then
+    awk -F'\t' -v OFS='\t' -v sized="$sized" '
+        NR == FNR { for (d = 2; d <= NF; ++d) value[$1, d - 1] = $d; next }
+        FNR == 1 { for (i = 1; i <= NF; ++i) column[$i] = i; next }
+        $column["call"] == "called" {
+            dye = $column["dye"] + 1
+            key = $column["position"] SUBSEP dye
+            print (sized ? $column["size"] : $column["position"]), \
+                  (key in value ? value[key] : $column["height"]), dye, $column["designation"]
+        }' "$traces" "$alleles" >"$work/alleles"
+fi
+
 # --range: the rows of every drawn file within it, so that the y axis fits what is drawn.
 if [ -n "$range" ]; then
-    for file in traces marks; do
+    for file in traces marks alleles; do
         [ -e "$work/$file" ] || continue
         awk -F'\t' -v from="$from" -v to="$to" '$1 >= from && $1 <= to' "$work/$file" >"$work/in-range"
         mv "$work/in-range" "$work/$file"
@@ -219,9 +240,10 @@ fi
 below_zero=$(awk -F'\t' -v columns="${drawn[*]}" 'BEGIN { n = split(columns, dye, " ") }
     { for (k = 1; k <= n; ++k) if ($(dye[k] + 1) < 0) { print 1; exit } }' "$work/traces")
 
-# The dyes that have marks, as " 1 3 ".
+# The dyes that have marks, and that have alleles, as " 1 3 ".
 dyes_in() { [ -e "$1" ] && printf ' %s ' "$(cut -f3 "$1" | sort -u | tr '\n' ' ')"; }
 marked=$(dyes_in "$work/marks") || true
+labelled=$(dyes_in "$work/alleles") || true
 # The usual colours of the five dye channels; yellow is drawn black to stay visible.
 colours=(blue "#009e00" black red "#ff8c00")
 plots=() dye_list=""
@@ -232,6 +254,9 @@ for d in "${drawn[@]}"; do
     plots+=("'$work/traces' using 1:$((d + 1)) with lines lw 1 lc rgb '$colour' title '$name'")
     if [[ $marked == *" $d "* ]]; then
         plots+=("'$work/marks' using 1:(\$3 == $d ? \$2 : NaN) with points pt 9 ps 1.2 lc rgb '$colour' notitle")
+    fi
+    if [[ $labelled == *" $d "* ]]; then
+        plots+=("'$work/alleles' using 1:(\$3 == $d ? \$2 : NaN):4 with labels offset 0,1.2 font 'sans,8' tc rgb '$colour' notitle")
     fi
 done
 if [ -s "$work/marks" ]; then
@@ -276,6 +301,9 @@ file_label=$(basename "$traces" | tr -d "'\\\\")
         echo "set autoscale yfixmin"
     else
         echo "set yrange [0:*]"
+    fi
+    if [ -n "$labelled" ]; then
+        echo "set offsets 0, 0, graph 0.08, 0"  # room for the labels of the highest peaks
     fi
     echo "set datafile missing 'NaN'"
     echo "set style data lines"

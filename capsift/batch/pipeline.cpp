@@ -78,6 +78,13 @@ void report_sizing(const Fsa& fsa) {
             std::snprintf(fit, sizeof fit, "%.3f", c.fit_bp);
             log_message(sizingerror::poor_fit, sample, static_cast<const char*>(fit));
             return;
+        case SizingOutcome::implausible:
+            log_message(sizingerror::implausible, c.standard_name, sample,
+                        MATCH_FAULT_TEXTS[static_cast<size_t>(c.fault)].data());
+            return;
+        case SizingOutcome::ambiguous_standard:
+            log_message(sizingerror::ambiguous_standard, c.standard_name, c.other_standard, sample);
+            return;
     }
 }
 

@@ -214,7 +214,8 @@ void put_sizing_fit(TextOutput& out, const LineFacts& line) {
         return;
     }
     const ComputedPeaks& c = line.fsa->computed_peaks;
-    if (c.outcome == SizingOutcome::sized || c.outcome == SizingOutcome::poor_fit) {
+    if (c.outcome == SizingOutcome::sized || c.outcome == SizingOutcome::poor_fit ||
+        c.outcome == SizingOutcome::implausible) {
         put_three_decimals(out, c.fit_bp);
     }
 }
@@ -260,6 +261,15 @@ void put_found_peaks(TextOutput& out, const LineFacts& line) {
         peaks += std::clamp(c.counts[d], 0, PEAK_DATA_LENGTH);
     }
     put_signed(out, peaks);
+}
+
+// Where the standard in size_standard came from: the file, detection, or "-size".
+void put_standard_from(TextOutput& out, const LineFacts& line) {
+    if (line.loaded) {
+        std::string_view word =
+            STANDARD_SOURCE_WORDS[static_cast<int16_t>(line.fsa->computed_peaks.standard_from)];
+        put_text(out, word.data(), word.size());
+    }
 }
 
 }  // namespace capsift

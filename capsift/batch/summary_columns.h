@@ -61,6 +61,7 @@ void put_sample_name(TextOutput& out, const LineFacts& line);
 void put_well(TextOutput& out, const LineFacts& line);
 void put_found_peaks(TextOutput& out, const LineFacts& line);
 void put_loci_called(TextOutput& out, const LineFacts& line);
+void put_standard_from(TextOutput& out, const LineFacts& line);
 
 // The lines a column is on: every line, or those of a run with an option.
 enum class ColumnGroup : uint8_t { every_run, sizing, alleles };
@@ -110,6 +111,7 @@ inline constexpr SummaryColumn summary_columns[] = {
     {"well", ColumnGroup::every_run, Known::with_sample, put_well},
     {"found_peaks", ColumnGroup::sizing, Known::with_sample, put_found_peaks},
     {"loci_called", ColumnGroup::alleles, Known::with_sample, put_loci_called},
+    {"standard_from", ColumnGroup::sizing, Known::with_sample, put_standard_from},
 };
 
 namespace column_checks {

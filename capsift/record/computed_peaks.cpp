@@ -28,6 +28,9 @@ void inic_filled_ComputedPeaks(ComputedPeaks& c) {
     c.expected = 0;
     c.fit_bp = 0;
     c.outcome = SizingOutcome::no_trace;
+    c.fault = MatchFault::none;
+    c.standard_from = StandardSource::none;
+    c.other_standard[0] = 0;
 }
 
 void free_ComputedPeaks(ComputedPeaks& c) {

@@ -34,15 +34,50 @@ struct ComputedPeak {
 // Whether a sample was sized, or the one reason why not.
 enum class SizingOutcome : int16_t {
     sized = 0,
-    no_standard,       // no standard named, or the standard dye beyond the decoded dyes
-    unknown_standard,  // the named standard is none of the built-in ones
-    not_matched,       // too few of the standard's fragments found in the standard dye
-    no_trace,          // no trace to find peaks in
-    poor_fit,          // a leave-one-out residual over the bound, or a curve that does not rise
+    no_standard,         // no standard named, or the standard dye beyond the decoded dyes
+    unknown_standard,    // the named standard is none of the built-in ones
+    not_matched,         // too few of the standard's fragments found in the standard dye
+    no_trace,            // no trace to find peaks in
+    poor_fit,            // a leave-one-out residual over the bound, or a curve that does not rise
+    implausible,         // the match fails a test of what a standard that was run shows
+    ambiguous_standard,  // detection: standards that fit but size the peaks differently
 };
 
 inline constexpr std::string_view SIZING_WORDS[] = {
-    "sized", "no_standard", "unknown_standard", "not_matched", "no_trace", "poor_fit"};
+    "sized",    "no_standard", "unknown_standard", "not_matched",
+    "no_trace", "poor_fit",    "implausible",      "ambiguous_standard"};
+
+// The test of a match that refused it (SizingOutcome::implausible).
+enum class MatchFault : int16_t {
+    none = 0,
+    curve,              // the mobility curve falls or bends sharply
+    close_pairs,        // a close pair of the standard's fragments is not on two peaks
+    heights,            // too many matched peaks far below the others
+    unmatched_peaks,    // too many strong peaks of the standard dye left unmatched inside
+    missing_fragments,  // the standard's next fragments are foretold inside the trace
+    sizes,              // the sizes start far from the trace's own beginning
+};
+
+// Which test failed, as the run log tells it.
+inline constexpr std::string_view MATCH_FAULT_TEXTS[] = {
+    "",
+    "the mobility curve is not smooth and rising",
+    "a close pair of its fragments is not on two peaks",
+    "its matched peaks are not of comparable height",
+    "strong peaks of the standard dye are left between its fragments",
+    "its next fragments would lie inside the trace, which shows no peak for them",
+    "its sizes do not begin near the start of the trace",
+};
+
+// Where the standard that sized a sample came from.
+enum class StandardSource : int16_t {
+    none = 0,  // not sized by any
+    file,      // the one that the sample names
+    detected,  // found among the built-in standards
+    given,     // "-size" with a name or a file of sizes
+};
+
+inline constexpr std::string_view STANDARD_SOURCE_WORDS[] = {"", "file", "detected", "given"};
 
 struct ComputedPeaks {
     ComputedPeak* rows[MAX_COLOR_NUMBER];  // PEAK_DATA_LENGTH peaks each
@@ -55,6 +90,9 @@ struct ComputedPeaks {
     int32_t expected;                        // fragments of the standard
     double fit_bp;  // the largest leave-one-out residual of a curve; else 0
     SizingOutcome outcome;
+    MatchFault fault;                         // with SizingOutcome::implausible
+    StandardSource standard_from;             // the standard tried, or used
+    char other_standard[STANDARD_NAME_SIZE];  // with ambiguous_standard: the second one
 };
 
 // 0 made, 1 an allocation failed.

@@ -167,6 +167,8 @@ enum class sizingerror : int16_t {
     sizes_file_too_large,
     unknown_given_standard,
     too_few_fragments,
+    implausible,
+    ambiguous_standard,
     count,  // not a message: the number of messages
 };
 inline constexpr MessageRow<sizingerror> sizingerrormsg[] = {
@@ -188,6 +190,10 @@ inline constexpr MessageRow<sizingerror> sizingerrormsg[] = {
      "are %s.\n"},
     {sizingerror::too_few_fragments,
      "The size standard %s holds %d fragments; at least %d are needed to size by.\n"},
+    {sizingerror::implausible, "The size standard %s does not fit the trace of %s: %s.\n"},
+    {sizingerror::ambiguous_standard,
+     "The size standards %s and %s both fit the trace of %s but size it differently, so "
+     "neither is used.\n"},
 };
 static_assert(rows_in_order(sizingerrormsg));
 constexpr const auto& catalogue_rows(sizingerror) {

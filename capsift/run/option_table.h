@@ -104,8 +104,11 @@ inline constexpr OptionRow option_table[] = {
      "1"},
     {"-size", OptionKind::takes_value, SIZE, "STANDARD",
      "find and size the peaks of every sample against a size standard: auto (the one each "
-     "sample names), a built-in standard's name (list: print them and stop), or a file of "
-     "sizes (an existing file, or a path with a separator); writes _CPeakData",
+     "sample names, else the built-in one found in its trace), a built-in standard's name "
+     "(list: print them and stop), or a file of sizes (an existing file, or a path with a "
+     "separator); writes _CPeakData. A match that does not look like a standard that was run "
+     "is refused (sizing: implausible; several standards that fit and size the peaks "
+     "differently: ambiguous_standard)",
      "none"},
     {"-peaks", OptionKind::takes_value, PEAKS, "FILE",
      "write the peak table of the run, one line per peak of every sample: those found with "

@@ -11,6 +11,7 @@
 #include "record/closed_containers.h"
 #include "record/text_output.h"
 #include "sizing/off_scale.h"
+#include "sizing/pull_up.h"
 #include "sizing/raw_baseline.h"
 
 namespace capsift {
@@ -157,47 +158,6 @@ SizingOutcome named_standard(const Fsa& fsa, StandardFragments& standard) {
     return SizingOutcome::unknown_standard;
 }
 
-// Unmatched fragments between the first and the last matched one that a match may
-// have: a few low peaks, not a pattern of its own.
-int32_t allowed_inner_gaps(int32_t expected) {
-    return std::max<int32_t>(2, expected / 8);
-}
-
-// Enough of the standard matched to size by: four fragments, half of them, and the
-// matched ones in one run but for a few.
-bool enough_matched(const StandardMatch& match, int32_t expected) {
-    int32_t first = 0;
-    while (first < expected && match.peak_of[first] == UNMATCHED) {
-        ++first;
-    }
-    int32_t last = expected - 1;
-    while (last > first && match.peak_of[last] == UNMATCHED) {
-        --last;
-    }
-    int32_t gaps = last - first + 1 - match.matched;
-    return match.matched >= MIN_CURVE_POINTS && 2 * match.matched >= expected &&
-           gaps <= allowed_inner_gaps(expected);
-}
-
-SizingOutcome fit_curve(ComputedPeaks& c, SizingWork& s) {
-    double positions[MAX_STANDARD_FRAGMENTS];
-    double sizes[MAX_STANDARD_FRAGMENTS];
-    int32_t n = 0;
-    for (int32_t f = 0; f < s.standard.count; ++f) {
-        if (s.match.peak_of[f] != UNMATCHED) {
-            positions[n] = c.rows[c.standard_dye][s.match.peak_of[f]].position;
-            sizes[n++] = s.standard.sizes[f];
-        }
-    }
-    auto count = static_cast<size_t>(n);
-    if (build_sizing_curve({positions, count}, {sizes, count}, s.curve) != 0) {
-        return SizingOutcome::not_matched;
-    }
-    c.fit_bp = largest_leave_one_out_residual(s.curve);
-    bool rises = sizing_curve_rises(s.curve);
-    return rises && c.fit_bp <= POOR_FIT_BP ? SizingOutcome::sized : SizingOutcome::poor_fit;
-}
-
 void size_peaks(ComputedPeaks& c, SizingWork& s) {
     for (int32_t d = 0; d < c.dyes; ++d) {
         for (int32_t k = 0; k < c.counts[d]; ++k) {
@@ -214,34 +174,119 @@ void size_peaks(ComputedPeaks& c, SizingWork& s) {
     }
 }
 
+int32_t sized_length(const Fsa& fsa) {
+    const ClosedMatrix<int16_t>& traces =
+        has_analysed_trace(fsa) ? fsa.analysed_data : fsa.raw_data;
+    return std::min(traces.colsize, traces.maxcolsize);
+}
+
+// The median of a sample of a raw trace's values: its level, which an analysed trace
+// has at 0.
+int32_t raw_level(std::span<const int16_t> trace) {
+    constexpr int32_t SAMPLES = 255;
+    int32_t values[SAMPLES];
+    int32_t n = 0;
+    size_t stride = std::max<size_t>(1, trace.size() / SAMPLES);
+    for (size_t i = 0; i < trace.size() && n < SAMPLES; i += stride) {
+        values[n++] = trace[i];
+    }
+    std::nth_element(values, values + n / 2, values + n);
+    return n > 0 ? values[n / 2] : 0;
+}
+
+DyeTraces dye_traces(const Fsa& fsa, int32_t dyes) {
+    bool analysed = has_analysed_trace(fsa);
+    const ClosedMatrix<int16_t>& traces = analysed ? fsa.analysed_data : fsa.raw_data;
+    DyeTraces t{};
+    t.dyes = dyes;
+    auto length = static_cast<size_t>(sized_length(fsa));
+    for (int32_t d = 0; d < dyes; ++d) {
+        t.trace[d] = std::span<const int16_t>(traces.data[d], length);
+        t.baseline[d] = analysed ? 0 : raw_level(t.trace[d]);
+    }
+    return t;
+}
+
+// The standard dye's peaks, with its bleed-through and pull-up marked.
+StandardPeaks standard_peaks(const Fsa& fsa, const ComputedPeaks& c, SizingWork& s) {
+    auto n = static_cast<size_t>(c.counts[c.standard_dye]);
+    std::span<const ComputedPeak> peaks(c.rows[c.standard_dye], n);
+    PullUpMarks marks{{s.pulled, n}, {s.excluded, n}};
+    mark_pull_up(peaks, c.standard_dye, dye_traces(fsa, c.dyes),
+                 std::span<int32_t>(s.work.scratch, n), marks);
+    return {peaks, marks.excluded, marks.pulled, sized_length(fsa)};
+}
+
+// Whether the standard dye's name, or else the number of dyes, says LIZ (else ROX).
+bool liz_dye(const Fsa& fsa, int32_t dye) {
+    std::string_view name = field_text(fsa.dye_dyen.data[dye], DYE_TEXT_SIZE);
+    if (name.find("LIZ") != std::string_view::npos) {
+        return true;
+    }
+    return name.find("ROX") == std::string_view::npos && fsa.file_colorn >= MAX_COLOR_NUMBER;
+}
+
+void take_trial(const Trial& t, const StandardFragments& standard, StandardSource from,
+                ComputedPeaks& c) {
+    std::copy(standard.name, standard.name + STANDARD_NAME_SIZE, c.standard_name);
+    c.expected = standard.count;
+    c.matched = t.matched;
+    c.fit_bp = t.fit_bp;
+    c.fault = t.fault;
+    c.standard_from = from;
+}
+
+// The sample's own standard, else the detected one. When neither fits, the named
+// standard's refusal stands; a sample that names none stays no_standard.
+SizingOutcome size_automatically(const Fsa& fsa, const StandardPeaks& p, ComputedPeaks& c,
+                                 SizingWork& s) {
+    SizingOutcome named = named_standard(fsa, s.standard);
+    Trial own{named, 0, 0, MatchFault::none};
+    if (named == SizingOutcome::sized) {
+        own = try_standard(p, s.standard, s.match, s.curve);
+        take_trial(own, s.standard, StandardSource::file, c);
+        if (own.outcome == SizingOutcome::sized) {
+            return own.outcome;
+        }
+    } else {
+        std::copy(s.standard.name, s.standard.name + STANDARD_NAME_SIZE, c.standard_name);
+    }
+    SizingOutcome detected = detect_standard(p, liz_dye(fsa, c.standard_dye), s.detection);
+    if (detected == SizingOutcome::sized) {
+        s.standard = s.detection.standard;
+        s.match = s.detection.match;
+        s.curve = s.detection.curve;
+        take_trial(s.detection.trial, s.standard, StandardSource::detected, c);
+        return detected;
+    }
+    if (detected == SizingOutcome::ambiguous_standard) {
+        take_trial(s.detection.trial, s.detection.standard, StandardSource::none, c);
+        std::copy(s.detection.other, s.detection.other + STANDARD_NAME_SIZE, c.other_standard);
+        return detected;
+    }
+    return own.outcome;
+}
+
 SizingOutcome size_found_peaks(const Fsa& fsa, const SizingRequest& request, ComputedPeaks& c,
                                SizingWork& s) {
     c.standard_dye = standard_dye(fsa);
     if (c.standard_dye < 0) {
         return SizingOutcome::no_standard;
     }
-    SizingOutcome named = SizingOutcome::sized;
+    StandardPeaks p = standard_peaks(fsa, c, s);
+    SizingOutcome outcome;
     if (request.automatic) {
-        named = named_standard(fsa, s.standard);
+        outcome = size_automatically(fsa, p, c, s);
     } else {
         s.standard = request.standard;
+        Trial given = try_standard(p, s.standard, s.match, s.curve);
+        take_trial(given, s.standard, StandardSource::given, c);
+        outcome = given.outcome;
     }
-    std::copy(s.standard.name, s.standard.name + STANDARD_NAME_SIZE, c.standard_name);
-    if (named != SizingOutcome::sized) {
-        return named;
-    }
-    c.expected = s.standard.count;
-    std::span<const ComputedPeak> peaks(c.rows[c.standard_dye],
-                                        static_cast<size_t>(c.counts[c.standard_dye]));
-    c.matched = match_standard(peaks, s.standard, s.match);
-    if (!enough_matched(s.match, s.standard.count)) {
-        return SizingOutcome::not_matched;
-    }
-    SizingOutcome fit = fit_curve(c, s);
-    if (fit == SizingOutcome::sized) {
+    if (outcome == SizingOutcome::sized) {
         size_peaks(c, s);
     }
-    return fit;
+    return outcome;
 }
 
 void clear(ComputedPeaks& c, SizingWork& s) {
@@ -256,16 +301,23 @@ void clear(ComputedPeaks& c, SizingWork& s) {
 
 int16_t make_sizing_work(SizingWork& s) {
     s.trace = make_vector<int32_t>(MAX_DATA_LENGTH);
+    s.pulled = make_vector<uint8_t>(PEAK_DATA_LENGTH);
+    s.excluded = make_vector<uint8_t>(PEAK_DATA_LENGTH);
     int16_t work = make_peak_work(s.work, MAX_DATA_LENGTH);
     s.standard.name[0] = 0;
     s.standard.count = 0;
-    return s.trace == nullptr || work != 0 ? 1 : 0;
+    bool made = s.trace != nullptr && s.pulled != nullptr && s.excluded != nullptr && work == 0;
+    return made ? 0 : 1;
 }
 
 void free_sizing_work(SizingWork& s) {
     free_vector(s.trace);
+    free_vector(s.pulled);
+    free_vector(s.excluded);
     free_peak_work(s.work);
     s.trace = nullptr;
+    s.pulled = nullptr;
+    s.excluded = nullptr;
 }
 
 void size_sample(Fsa& fsa, const SizingRequest& request, SizingWork& s) {

@@ -15,15 +15,10 @@
 #include "sizing/local_southern.h"
 #include "sizing/peak_finding.h"
 #include "sizing/size_standards.h"
+#include "sizing/standard_choice.h"
 #include "sizing/standard_matching.h"
 
 namespace capsift {
-
-// The largest leave-one-out residual, in base pairs, that a match may have. Calibrated on
-// the real files: the correct matches have 0.3 bp (GeneScan 600 LIZ) to 3.4 bp (GeneScan
-// 500 without 250, at 300 bp beside the gap) and 3.7 bp (GeneScan 500 with 250, at
-// 250 bp, which migrates anomalously); wrong matches have tens of base pairs.
-inline constexpr double POOR_FIT_BP = 6.0;
 
 // Which standard a run sizes against: the one that each sample names, or one given.
 struct SizingRequest {
@@ -38,8 +33,11 @@ struct SizingWork {
     StandardFragments standard;  // the standard used
     StandardMatch match;
     SizingCurve curve;
+    Detection detection;
     PeakWork work;
-    int32_t* trace;  // the trace of a dye, widened; a raw one less its baseline
+    int32_t* trace;     // the trace of a dye, widened; a raw one less its baseline
+    uint8_t* pulled;    // of each peak of the standard dye: 1 pull-up
+    uint8_t* excluded;  // of each peak of the standard dye: 1 pull-up or bleed-through
 };
 
 // 0 made, 1 an allocation failed.

@@ -272,21 +272,46 @@ void fill(const Reading& r, StandardFragments& out) {
         append(out.name, length, ")");
     }
     out.count = 0;
+    out.left_out_count = 0;
     for (double size : standard.fragments) {
         bool dropped = listed(standard.left_out, size) ||
                        std::find(excluded.begin(), excluded.end(), static_cast<int32_t>(size)) !=
                            excluded.end();
         bool in_range = r.high == 0 || (size >= r.low && size <= r.high);
-        if (!dropped && in_range) {
+        if (!in_range) {
+            continue;
+        }
+        if (!dropped) {
             out.sizes[out.count++] = size;
+        } else if (out.left_out_count < MAX_LEFT_OUT) {
+            out.left_out[out.left_out_count++] = size;
         }
     }
 }
+
+// Each a name of the table; ILS500 stands for CC5ILS500, and GeneScan 500 ROX for its
+// LIZ twin (the same fragments).
+constexpr std::string_view DETECTABLE[] = {"GS500ROX-250", "GS600LIZ", "GS1200LIZ", "GS400HD",
+                                           "GS120LIZ",     "ILS600",   "ILS500"};
 
 }  // namespace
 
 std::span<const BuiltInStandard> built_in_standards() {
     return STANDARDS;
+}
+
+double median_gap(const StandardFragments& standard) {
+    double gaps[MAX_STANDARD_FRAGMENTS];
+    int32_t n = 0;
+    for (int32_t f = 0; f + 1 < standard.count && f + 1 < MAX_STANDARD_FRAGMENTS; ++f) {
+        gaps[n++] = standard.sizes[f + 1] - standard.sizes[f];
+    }
+    std::nth_element(gaps, gaps + n / 2, gaps + n);
+    return n > 0 ? gaps[n / 2] : 0;
+}
+
+std::span<const std::string_view> detectable_standards() {
+    return DETECTABLE;
 }
 
 int16_t resolve_standard_name(std::string_view name, StandardFragments& out) {

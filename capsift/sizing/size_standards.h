@@ -29,11 +29,16 @@ struct BuiltInStandard {
 
 std::span<const BuiltInStandard> built_in_standards();
 
-// The fragments of the standard that a sample is sized against, in rising order.
+inline constexpr int32_t MAX_LEFT_OUT = 10;  // fragments a name leaves out, at most
+
+// The fragments of the standard that a sample is sized against, in rising order, and
+// those of its definition that it leaves out although the trace shows them.
 struct StandardFragments {
     char name[STANDARD_NAME_SIZE];  // as the summary reports it, e.g. "GS600LIZ(60-600)"
     int32_t count;
     double sizes[MAX_STANDARD_FRAGMENTS];
+    int32_t left_out_count;
+    double left_out[MAX_LEFT_OUT];
 };
 
 // Resolves a standard's name as files and users give it: 0 and `out` filled when the
@@ -41,5 +46,12 @@ struct StandardFragments {
 // follows the name ("POP6.szs", "+Normalization") do not matter; "-250" after the
 // number leaves out that fragment, "(60-600)" limits the fragments to that range.
 int16_t resolve_standard_name(std::string_view name, StandardFragments& out);
+
+// The median of the gaps between neighbouring fragments; 0 with fewer than two.
+double median_gap(const StandardFragments& standard);
+
+// The built-in standards that a trace is searched for when the sample names none that
+// fits: one of each list of fragments, the GeneScan 500 without its 250 bp fragment.
+std::span<const std::string_view> detectable_standards();
 
 }  // namespace capsift

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The seeded growth of a standard match. A foretold position comes from the local
 // slope (scans per base pair) of the last two matched fragments, which changes slowly
-// along a run; the window around it is a part of the foretold distance, so that it
-// widens over a gap of unmatched fragments.
+// along a run. (A bend taken from the last three foretells worse: beside the primer
+// front the slope turns against the bend of the fragments above it, on the real files
+// by a fifth within 15 bp.) The window around it is a part of the foretold distance, so
+// that it widens over a gap of unmatched fragments. The highest peak in the window is
+// taken, unless it is too low to be a fragment: then the tall peak closest to the
+// foretold place within a wider window, so that a small bump never wins over a peak of
+// the standard's height just beyond the window.
 #include "sizing/standard_matching.h"
 
 #include <algorithm>
@@ -28,6 +33,8 @@ constexpr int32_t NOISE_PART = 20;
 // A seed is two peaks of at least a quarter of the typical height: a match of the
 // standard holds such a pair somewhere, and seeds of artefacts cannot outweigh it.
 constexpr int32_t SEED_PART = 4;
+// The window looked at for a fragment whose window holds only a low peak, as a factor.
+constexpr double WIDER_WINDOW = 1.5;
 
 struct Growth {
     int32_t matched;
@@ -54,6 +61,10 @@ struct Candidates {
     int32_t count;
 };
 
+double weight_of(const Spot& p, double typical) {
+    return std::min(1.0, p.height / typical);
+}
+
 // The highest peak within `window` of `target` that lies beyond `after` in the
 // direction `step` (+1 or -1); -1 when none.
 int32_t highest_near(std::span<const Spot> peaks, int32_t after, int32_t step, double target,
@@ -72,17 +83,54 @@ int32_t highest_near(std::span<const Spot> peaks, int32_t after, int32_t step, d
     return best;
 }
 
-double weight_of(const Spot& p, double typical) {
-    return std::min(1.0, p.height / typical);
+// The peak within `window` of `target` beyond `after` in the direction `step` that is
+// closest to the target among those of at least the seed part of the typical height;
+// -1 when none.
+int32_t closest_tall_near(std::span<const Spot> peaks, int32_t after, int32_t step, double target,
+                          double window, double typical) {
+    auto n = static_cast<int32_t>(peaks.size());
+    int32_t best = -1;
+    for (int32_t j = after + step; j >= 0 && j < n; j += step) {
+        double d = peaks[j].position - target;
+        if (d * step > window) {
+            break;
+        }
+        bool tall = peaks[j].height * static_cast<double>(SEED_PART) >= typical;
+        if (tall && std::fabs(d) <= window &&
+            (best < 0 || std::fabs(d) < std::fabs(peaks[best].position - target))) {
+            best = j;
+        }
+    }
+    return best;
+}
+
+// The peak taken for the fragment foretold at `target`: the highest within the window;
+// when that one is low for a fragment (below the seed part of the typical height), the
+// tall peak closest to the target within a window wider by half, so that a bump beside
+// the foretold place does not win over a peak of the standard's height just beyond the
+// window.
+int32_t best_near(std::span<const Spot> peaks, int32_t after, int32_t step, double target,
+                  double window, double typical) {
+    int32_t j = highest_near(peaks, after, step, target, window);
+    if (j >= 0 && peaks[j].height * static_cast<double>(SEED_PART) >= typical) {
+        return j;
+    }
+    int32_t tall = closest_tall_near(peaks, after, step, target, WIDER_WINDOW * window, typical);
+    return tall >= 0 ? tall : j;
 }
 
 constexpr double SAME_WEIGHT = 1e-9;
 
+// The standard's scale: the typical height of its peaks.
+struct Scale {
+    double typical;
+};
+
 // Grows the match from anchors `a` (farther) and `b` (nearer) in direction `step`; gives
 // up when even a match of all the fragments still to come, and of the `beyond` ones of
 // the other side, cannot outweigh `bound`.
-void grow(std::span<const Spot> peaks, const StandardFragments& standard, double typical, Anchor a,
-          Anchor b, int32_t step, int32_t beyond, double bound, Growth& g) {
+void grow(std::span<const Spot> peaks, const StandardFragments& standard, const Scale& scale,
+          Anchor a, Anchor b, int32_t step, int32_t beyond, double bound, Growth& g) {
     int32_t missed = 0;
     for (int32_t f = b.fragment + step; f >= 0 && f < standard.count; f += step) {
         int32_t to_come = step > 0 ? standard.count - f : f + 1;
@@ -95,7 +143,7 @@ void grow(std::span<const Spot> peaks, const StandardFragments& standard, double
         double distance = slope * (standard.sizes[f] - standard.sizes[b.fragment]);
         double target = peaks[b.peak].position + distance;
         double window = WINDOW_PART * std::fabs(distance) + WINDOW_SLACK;
-        int32_t j = highest_near(peaks, b.peak, step, target, window);
+        int32_t j = best_near(peaks, b.peak, step, target, window, scale.typical);
         if (j < 0) {
             if (++missed > MAX_MISSED_IN_A_ROW) {
                 return;
@@ -107,25 +155,25 @@ void grow(std::span<const Spot> peaks, const StandardFragments& standard, double
         g.error += off * off;
         g.peak_of[f] = j;
         ++g.matched;
-        g.weight += weight_of(peaks[j], typical);
+        g.weight += weight_of(peaks[j], scale.typical);
         a = b;
         b = {f, j};
     }
 }
 
-void grow_seed(std::span<const Spot> peaks, const StandardFragments& standard, double typical,
+void grow_seed(std::span<const Spot> peaks, const StandardFragments& standard, const Scale& scale,
                int32_t fragment, int32_t first, int32_t second, double bound, Growth& g) {
     std::fill(g.peak_of, g.peak_of + standard.count, UNMATCHED);
     g.peak_of[fragment] = first;
     g.peak_of[fragment + 1] = second;
     g.matched = 2;
-    g.weight = weight_of(peaks[first], typical) + weight_of(peaks[second], typical);
+    g.weight = weight_of(peaks[first], scale.typical) + weight_of(peaks[second], scale.typical);
     g.error = 0;
     Anchor low{fragment, first};
     Anchor high{fragment + 1, second};
-    grow(peaks, standard, typical, low, high, 1, fragment, bound, g);
+    grow(peaks, standard, scale, low, high, 1, fragment, bound, g);
     if (g.weight > 0) {
-        grow(peaks, standard, typical, high, low, -1, 0, bound, g);
+        grow(peaks, standard, scale, high, low, -1, 0, bound, g);
     }
 }
 
@@ -136,13 +184,23 @@ bool better(const Growth& g, const Growth& best) {
     return g.matched > best.matched || (g.matched == best.matched && g.error < best.error);
 }
 
+bool is_excluded(std::span<const uint8_t> excluded, size_t k) {
+    return k < excluded.size() && excluded[k] != 0;
+}
+
 // The typical height of the standard's peaks: the median of the tallest peaks, as many
 // as the standard has fragments.
-double typical_height(std::span<const ComputedPeak> peaks, int32_t fragments) {
+double typical_height(std::span<const ComputedPeak> peaks, std::span<const uint8_t> excluded,
+                      int32_t fragments) {
     int32_t heights[PEAK_CAPACITY];
-    auto n = static_cast<int32_t>(std::min<size_t>(peaks.size(), PEAK_CAPACITY));
-    for (int32_t j = 0; j < n; ++j) {
-        heights[j] = peaks[j].height;
+    int32_t n = 0;
+    for (size_t j = 0; j < peaks.size() && j < PEAK_CAPACITY; ++j) {
+        if (!is_excluded(excluded, j)) {
+            heights[n++] = peaks[j].height;
+        }
+    }
+    if (n == 0) {
+        return 1;
     }
     int32_t tallest = std::min(n, std::max(fragments, 1));
     std::nth_element(heights, heights + tallest - 1, heights + n, std::greater<>());
@@ -155,10 +213,12 @@ double typical_height(std::span<const ComputedPeak> peaks, int32_t fragments) {
 namespace {
 
 // The peaks above the noise part of the typical height.
-void collect_candidates(std::span<const ComputedPeak> all, double typical, Candidates& c) {
+void collect_candidates(std::span<const ComputedPeak> all, std::span<const uint8_t> excluded,
+                        double typical, Candidates& c) {
     c.count = 0;
     for (size_t j = 0; j < all.size(); ++j) {
-        if (all[j].height * static_cast<double>(NOISE_PART) >= typical) {
+        if (!is_excluded(excluded, j) &&
+            all[j].height * static_cast<double>(NOISE_PART) >= typical) {
             c.peaks[c.count] = {all[j].position, all[j].height};
             c.index[c.count++] = static_cast<int32_t>(j);
         }
@@ -167,11 +227,11 @@ void collect_candidates(std::span<const ComputedPeak> all, double typical, Candi
 
 // Every seed of a fragment from `first` to `last` - 1 and the one after it, grown; the
 // best growth kept in `best`.
-void grow_seeds(std::span<const Spot> peaks, const StandardFragments& standard, double typical,
+void grow_seeds(std::span<const Spot> peaks, const StandardFragments& standard, const Scale& scale,
                 int32_t first, int32_t last, Growth& best, Growth& g) {
     auto n = static_cast<int32_t>(peaks.size());
     auto seeds = [&](int32_t j) {
-        return peaks[j].height * static_cast<double>(SEED_PART) >= typical;
+        return peaks[j].height * static_cast<double>(SEED_PART) >= scale.typical;
     };
     for (int32_t f = first; f < last && f + 1 < standard.count; ++f) {
         for (int32_t j = 0; j < n; ++j) {
@@ -179,7 +239,7 @@ void grow_seeds(std::span<const Spot> peaks, const StandardFragments& standard, 
                 if (!seeds(k)) {
                     continue;
                 }
-                grow_seed(peaks, standard, typical, f, j, k, best.weight, g);
+                grow_seed(peaks, standard, scale, f, j, k, best.weight, g);
                 if (better(g, best)) {
                     best = g;
                 }
@@ -190,29 +250,29 @@ void grow_seeds(std::span<const Spot> peaks, const StandardFragments& standard, 
 
 }  // namespace
 
-int32_t match_standard(std::span<const ComputedPeak> all, const StandardFragments& standard,
-                       StandardMatch& match) {
+int32_t match_standard(std::span<const ComputedPeak> all, std::span<const uint8_t> excluded,
+                       const StandardFragments& standard, StandardMatch& match) {
     all = all.first(std::min<size_t>(all.size(), PEAK_CAPACITY));
     match.matched = 0;
     std::fill(match.peak_of, match.peak_of + MAX_STANDARD_FRAGMENTS, UNMATCHED);
     if (all.size() < 2) {
         return 0;
     }
-    double typical = typical_height(all, standard.count);
+    const Scale scale{typical_height(all, excluded, standard.count)};
     // Only the peaks above the noise part take part: fewer seeds, and no noise peak in a
     // window beside a fragment's.
     Candidates c;
-    collect_candidates(all, typical, c);
+    collect_candidates(all, excluded, scale.typical, c);
     std::span<const Spot> peaks(c.peaks, static_cast<size_t>(c.count));
     // The fragments of the middle third seed first; a match of every fragment ends the
     // search there.
     Growth best{};
     Growth g{};
     const int32_t third = standard.count / 3;
-    grow_seeds(peaks, standard, typical, third, standard.count - third, best, g);
+    grow_seeds(peaks, standard, scale, third, standard.count - third, best, g);
     if (best.matched < standard.count) {
-        grow_seeds(peaks, standard, typical, 0, third, best, g);
-        grow_seeds(peaks, standard, typical, standard.count - third, standard.count, best, g);
+        grow_seeds(peaks, standard, scale, 0, third, best, g);
+        grow_seeds(peaks, standard, scale, standard.count - third, standard.count, best, g);
     }
     for (int32_t f = 0; f < standard.count && best.matched > 0; ++f) {
         if (best.peak_of[f] != UNMATCHED) {

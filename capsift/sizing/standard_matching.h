@@ -25,8 +25,10 @@ struct StandardMatch {
 };
 
 // Matches `peaks` (position order) to `standard`; returns the number of fragments
-// matched, also in match.matched.
-int32_t match_standard(std::span<const ComputedPeak> peaks, const StandardFragments& standard,
-                       StandardMatch& match);
+// matched, also in match.matched. A peak k with excluded[k] != 0 (bleed-through, pull-up)
+// is no fragment and does not count for the typical height; `excluded` holds a mark
+// for every peak, or none at all.
+int32_t match_standard(std::span<const ComputedPeak> peaks, std::span<const uint8_t> excluded,
+                       const StandardFragments& standard, StandardMatch& match);
 
 }  // namespace capsift

@@ -5,8 +5,10 @@
 # peak file into a PNG picture; a computed peak file without matched standard fragments
 # is refused with status 1 and no picture. Drawn as SVG, the picture's texts tell what a
 # person sees: the title (sample, well, standard, dyes drawn, from the sample's files or
-# its summary line), the legend of --dye, the axis of --range, and a y axis from 0 unless
-# the trace goes below. Wrong flags end with status 2. Skipped (status 77) without gnuplot.
+# its summary line), the legend of --dye, the axis of --range, a y axis from 0 unless the
+# trace goes below, and the labels of the called alleles of --alleles (the example run's
+# ladder, called by capsift -alleles). Wrong flags end with status 2. Skipped (status 77)
+# without gnuplot.
 # Usage: plot_sized_check.sh CAPSIFT MAKE_EXAMPLE_RUN PLOT_SCRIPT
 set -euo pipefail
 capsift=$1 make_example_run=$2 plot=$3
@@ -45,6 +47,15 @@ expect_text some.svg " 300"
 printf '0\t100\n1\t-600\n2\t900\n' >below.dat
 "$plot" below.dat below.svg
 texts below.svg | grep -qxE ' ?-[0-9]+' || { echo "below.svg: no y axis below 0"; texts below.svg; exit 1; }
+# The allele ladder of the run, called: each called allele of its first dye is labelled.
+"$capsift" -batch -idpath input -odpath called -size auto -alleles ProfilerPlus >/dev/null
+ladder=$(ls called/A01_*_Alleles.dat)
+ladder=${ladder%_Alleles.dat}
+"$plot" --dye 1 --alleles "${ladder}_Alleles.dat" "${ladder}_ScanData.dat" "${ladder}_CPeakData.dat" ladder.svg
+awk -F'\t' 'NR > 1 && $7 == "called" && $2 == 0 { print $6 }' "${ladder}_Alleles.dat" | sort >called.txt
+[ -s called.txt ] || { echo "the ladder has no called allele in its first dye"; exit 1; }
+texts ladder.svg | sort | comm -23 called.txt - >unlabelled.txt
+[ ! -s unlabelled.txt ] || { echo "ladder.svg lacks the labels $(tr '\n' ' ' <unlabelled.txt)"; exit 1; }
 for wrong in "--dye 5" "--dye LIZ" "--range 300-100" "--range 1-2-3" "--colour red"; do
     status=0
     read -ra flags <<<"$wrong"

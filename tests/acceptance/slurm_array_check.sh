@@ -26,9 +26,17 @@ if [ ${#socket} -gt 100 ]; then  # the length of a socket's path is bounded
     socket=$(mktemp -d)/munge.socket
 fi
 daemons=()
+# Cancels this cluster's jobs and stops the daemons: TERM, and KILL to those still there
+# after ten seconds.
 stop_daemons() {
-    scancel --user="$(id -un)" 2>/dev/null || true
-    [ ${#daemons[@]} -eq 0 ] || { kill "${daemons[@]}" 2>/dev/null || true; wait "${daemons[@]}" 2>/dev/null || true; }
+    timeout 10 scancel --user="$(id -un)" 2>/dev/null || true
+    if [ ${#daemons[@]} -gt 0 ]; then
+        kill "${daemons[@]}" 2>/dev/null || true
+        (sleep 10; kill -KILL "${daemons[@]}" 2>/dev/null) &
+        local watchdog=$!
+        wait "${daemons[@]}" 2>/dev/null || true
+        kill "$watchdog" 2>/dev/null || true
+    fi
     [ "$socket" = "$work/munge/socket" ] || rm -rf -- "$(dirname -- "$socket")"
 }
 trap stop_daemons EXIT

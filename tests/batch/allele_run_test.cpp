@@ -270,12 +270,14 @@ TEST(AlleleRun, CallsKnownAllelesAgainstTheFolderLadder) {
     const std::vector<std::string> summary = split(read_file(run.dir.path() / "summary.tsv"), '\n');
     ASSERT_FALSE(summary.empty());
     const std::vector<std::string> columns = split(summary.front(), '\t');
-    EXPECT_EQ(columns.back(), "loci_called");
+    const auto column = std::find(columns.begin(), columns.end(), "loci_called");
+    ASSERT_NE(column, columns.end());
+    const auto at = static_cast<size_t>(column - columns.begin());
     std::map<std::string, std::string> loci_called;
     for (size_t k = 1; k < summary.size(); ++k) {
         const std::vector<std::string> f = split(summary[k], '\t');
         if (f.size() == columns.size()) {
-            loci_called[fs::path(f[1]).filename().string()] = f.back();
+            loci_called[fs::path(f[1]).filename().string()] = f[at];
         }
     }
     EXPECT_EQ(loci_called["B01_case.fsa"], "4/7");

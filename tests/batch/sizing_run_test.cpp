@@ -62,8 +62,9 @@ std::string log_without_sizing(const std::string& log) {
 }
 
 constexpr size_t FILES_WRITTEN = 13;  // the field of the summary table
-// The fields that "-size" adds: size_standard to sizing_fit_bp, and found_peaks.
-constexpr size_t SIZING_FIELDS[] = {23, 20, 19, 18, 17};
+// The fields that "-size" adds: size_standard to sizing_fit_bp, found_peaks and
+// standard_from.
+constexpr size_t SIZING_FIELDS[] = {24, 23, 20, 19, 18, 17};
 
 // The summary table without the fields that "-size" adds to each line, and with the
 // _CPeakData file of each sample left out of its files written.
@@ -224,9 +225,9 @@ TEST(SizingRun, TheComputedPeaksOfEverySample) {
     std::map<std::string, std::string> found_peaks;  // by the sample's _CPeakData file
     std::vector<std::string> header = fields(summary[0]);
     const std::vector<std::string> added(header.begin() + 17, header.end());
-    EXPECT_EQ(added,
-              (std::vector<std::string>{"size_standard", "standard_fragments", "sizing",
-                                        "sizing_fit_bp", "sample_name", "well", "found_peaks"}));
+    EXPECT_EQ(added, (std::vector<std::string>{"size_standard", "standard_fragments", "sizing",
+                                               "sizing_fit_bp", "sample_name", "well",
+                                               "found_peaks", "standard_from"}));
     for (size_t k = 1; k < summary.size(); ++k) {
         std::vector<std::string> f = fields(summary[k]);
         ASSERT_EQ(f.size(), header.size());
@@ -236,6 +237,7 @@ TEST(SizingRun, TheComputedPeaksOfEverySample) {
         EXPECT_EQ(f[18], "16/16");
         EXPECT_EQ(f[19], "sized");
         EXPECT_LT(std::stod(f[20]), 1.0);
+        EXPECT_EQ(f[24], "file");
         std::string peaks_file = f[2];
         peaks_file.replace(peaks_file.find("_RawData"), 8, "_CPeakData");
         found_peaks[peaks_file] = f[23];
@@ -270,10 +272,10 @@ TEST(SizingRun, TheComputedPeaksOfEverySample) {
     EXPECT_EQ(files, 4);
 }
 
-// A sample whose standard is none of the built-in ones keeps its files and its peaks,
-// the run log says why (the sample's name of its standard escaped as in the summary, so
-// that its line feed forges no line), the summary gives the reason word, and "-strict"
-// counts it and names it in its closing line.
+// A sample whose standard is none of the built-in ones, in a dye that holds none of them
+// either, keeps its files and its peaks, the run log says why (the sample's name of its
+// standard escaped as in the summary, so that its line feed forges no line), the summary
+// gives the reason word, and "-strict" counts it and names it in its closing line.
 TEST(SizingRun, AnUnsizedSampleIsToldAndCountsUnderStrict) {
     TempDir temp;
     write_folder(temp.path() / "input", 2, 6);
@@ -282,6 +284,8 @@ TEST(SizingRun, AnUnsizedSampleIsToldAndCountsUnderStrict) {
         if (e.name == "STAT") {
             std::fill(e.data.begin() + 103, e.data.begin() + 168, 0);
             std::copy_n("Ladder\nX\x1B", 9, e.data.begin() + 103);
+            e.data[178] = 0;  // dyeStdNum: the first dye, of sample peaks
+            e.data[179] = 1;
         }
     }
     ASSERT_EQ(support::write_file(temp.path() / "input" / "Z99_odd.fsa", support::build(image)), 0);
@@ -301,7 +305,7 @@ TEST(SizingRun, AnUnsizedSampleIsToldAndCountsUnderStrict) {
               std::string::npos)
         << log;
     std::string table = read_file(temp.path() / "summary.tsv");
-    EXPECT_NE(table.find("\tLadder\\nX\\x1B\t\tunknown_standard\t\t\tA01\t224\n"),
+    EXPECT_NE(table.find("\tLadder\\nX\\x1B\t\tunknown_standard\t\t\tA01\t224\t\n"),
               std::string::npos)
         << table;
     std::vector<std::string> peaks =

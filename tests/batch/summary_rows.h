@@ -56,6 +56,7 @@ enum SizedColumn {
     SAMPLE_NAME_SIZED,
     WELL_SIZED,
     FOUND_PEAKS,
+    STANDARD_FROM,
     SIZED_COLUMNS,
 };
 
@@ -63,7 +64,7 @@ inline const std::string kSizedHeader =
     "number\tinput\toutput\tstatus\tmodel\tinstrument\tdyes\tdye_names\traw_scans\t"
     "analysed_scans\tcapillary_points\tpeaks\trun_date\tfiles_written\tlog_first\tlog_last\t"
     "log_lines\tsize_standard\tstandard_fragments\tsizing\tsizing_fit_bp\tsample_name\twell\t"
-    "found_peaks\n";
+    "found_peaks\tstandard_from\n";
 
 inline std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;

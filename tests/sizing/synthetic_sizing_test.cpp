@@ -3,8 +3,12 @@
 // peaks lie along a known mobility curve, sample peaks at known sizes in another dye,
 // and the odd cases of real runs (noise, a missing first fragment, a primer peak and an
 // artefact, a saturated, a very low and a very high fragment, a flat channel, tops split
-// into two maxima). Each case is read by the reader and sized, and every sample peak
-// must come out within the case's tolerance of its true size.
+// into two maxima, a bump beside the first fragment, bleed-through from an off-scale dye,
+// a standard that the file names wrongly or not at all). Each case is read by the reader
+// and sized, and every sample peak must come out within the case's tolerance of its true
+// size, every matched fragment on its own peak. The cases that must not be sized (a
+// wrong standard forced, a file of sizes in no relation to the trace, noise, a dye of
+// sample peaks named as the standard's) must be refused.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,7 +43,16 @@ double scan_of(double size) {
 struct Case {
     const char* name;
     std::string standard_name = "GS500ROX-250";  // StdF; empty for none
-    int missing_first = 0;                       // leading fragments left out of the trace
+    const char* forced = nullptr;                // "-size NAME"
+    std::vector<double> forced_sizes = {};       // "-size FILE"
+    double front_shift = 0;      // scans the first fragment lies before the mobility curve; a
+                                 // bump then stands where the two above it foretell it
+    bool bleed = false;          // off-scale peaks of dye 2 that bleed into the standard dye
+    bool noise_only = false;     // the standard dye holds strong noise and nothing else
+    bool ladder_sample = false;  // dye 0 holds a ladder of peaks every 4 bp
+    int32_t stat_standard_dye = STANDARD_DYE + 1;  // the STAT record's dyeStdNum
+    StandardSource from = StandardSource::file;
+    int missing_first = 0;  // leading fragments left out of the trace
     bool noise = false;
     bool primer = false;   // a tall broad primer peak and an artefact between fragments
     double saturated = 0;  // the size of a fragment far above the trace's range, or 0
@@ -54,6 +67,20 @@ struct Case {
     // bp; the curve's own error across the 200-300 bp gap (250 left out) is 0.13 bp here.
     double tolerance = 0.15;
 };
+
+// The scan of a standard fragment in the case's trace.
+double fragment_scan(const Case& c, double size) {
+    return scan_of(size) - (size == GS500.front() ? c.front_shift : 0);
+}
+
+// Where a straight line through the fragments of 50 and 75 bp foretells 35 bp.
+double straight_line_35() {
+    return scan_of(50) - 15 * (scan_of(75) - scan_of(50)) / 25;
+}
+
+// Peaks of dye 2 clipped at the top of the scale, in the primer front before the first
+// fragment, as many as would make the standard's typical height theirs.
+const std::vector<double> BLEED_SIZES = {4, 7, 10, 13, 16, 19, 22, 25, 28, 31};
 
 void add_peak(std::vector<double>& trace, double centre, double height, double sigma) {
     for (int x = 0; x < SCANS; ++x) {
@@ -73,7 +100,7 @@ void add_case_peak(const Case& c, std::vector<double>& trace, double centre, dou
 
 std::vector<double> standard_trace(const Case& c) {
     std::vector<double> trace(SCANS, 0.0);
-    if (c.flat_standard) {
+    if (c.flat_standard || c.noise_only) {
         return trace;
     }
     for (size_t i = static_cast<size_t>(c.missing_first); i < GS500.size(); ++i) {
@@ -81,7 +108,13 @@ std::vector<double> standard_trace(const Case& c) {
         double height = 1200;
         height = size == c.low ? 60 : size == c.high ? 12000 : height;
         height = size == c.saturated ? 90000 : height;
-        add_case_peak(c, trace, scan_of(size), height);
+        add_case_peak(c, trace, fragment_scan(c, size), height);
+    }
+    if (c.front_shift != 0) {
+        add_peak(trace, straight_line_35() + 10, 130, SIGMA);
+    }
+    for (double size : c.bleed ? BLEED_SIZES : std::vector<double>{}) {
+        add_peak(trace, scan_of(size), 7000, SIGMA + 1);
     }
     if (c.primer) {
         add_peak(trace, scan_of(20), 9000, 25);
@@ -95,13 +128,27 @@ std::vector<double> sample_trace(const Case& c) {
     for (double size : SAMPLE_SIZES) {
         add_case_peak(c, trace, scan_of(size), 800);
     }
+    for (double size = 100; c.ladder_sample && size <= 340; size += 4) {
+        bool between_loci = (size > 140 && size < 160) || (size > 220 && size < 240);
+        if (!between_loci) {
+            add_peak(trace, scan_of(size), 1000, SIGMA);
+        }
+    }
     return trace;
 }
 
-std::vector<int16_t> quantised(const std::vector<double>& trace, bool noise, support::Rng& rng) {
+std::vector<double> bleed_source() {
+    std::vector<double> trace(SCANS, 0.0);
+    for (double size : BLEED_SIZES) {
+        add_peak(trace, scan_of(size), 60000, SIGMA + 1);
+    }
+    return trace;
+}
+
+std::vector<int16_t> quantised(const std::vector<double>& trace, int noise, support::Rng& rng) {
     std::vector<int16_t> out;
     for (double v : trace) {
-        double n = noise ? support::random_between(rng, -12, 12) : 0;
+        double n = noise > 0 ? support::random_between(rng, -noise, noise) : 0;
         out.push_back(static_cast<int16_t>(std::clamp(std::lround(v + n), -32768L, 32767L)));
     }
     return out;
@@ -115,14 +162,25 @@ support::Image case_image(const Case& c) {
     for (int d = 0; d < DYES; ++d) {
         std::vector<double> trace(SCANS, 0.0);
         trace = d == 0 ? sample_trace(c) : d == STANDARD_DYE ? standard_trace(c) : trace;
-        // Dyes 1 and 2 stay flat: a flat channel has no peak.
+        trace = d == 2 && c.bleed ? bleed_source() : trace;
+        // Dye 1 stays flat, and so does dye 2 but for bleeding: a flat channel has no peak.
+        int noise = c.noise && d != 1 ? 12 : 0;
+        noise = c.noise_only && d == STANDARD_DYE ? 400 : noise;
         image.entries.push_back(
-            support::short_array("DATA", numbers[d], quantised(trace, c.noise && d != 1, rng)));
-        image.entries.push_back(support::short_array("DATA", d + 1, quantised(trace, false, rng)));
+            support::short_array("DATA", numbers[d], quantised(trace, noise, rng)));
+        image.entries.push_back(support::short_array("DATA", d + 1, quantised(trace, 0, rng)));
+        if (c.bleed) {
+            std::vector<support::OffScaleRegion> regions;
+            for (double size : BLEED_SIZES) {
+                auto at = static_cast<int32_t>(std::lround(scan_of(size)));
+                regions.push_back({at - 4, at + 4});
+            }
+            image.entries.push_back(support::off_scale("OffS", d + 1, regions));
+        }
         if (c.stat) {
             support::StatRecord stat;
             stat.stdName = c.standard_name;
-            stat.dyeStdNum = STANDARD_DYE + 1;
+            stat.dyeStdNum = static_cast<int16_t>(c.stat_standard_dye);
             stat.pkThresholds.fill(50);
             stat.minPeakWith = 2;
             stat.smmothValue = c.split ? 0 : 1;
@@ -139,6 +197,20 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 
+SizingRequest request_of(const Case& c) {
+    SizingRequest request = sizing_test::automatic();
+    if (c.forced != nullptr) {
+        request.automatic = false;
+        EXPECT_EQ(resolve_standard_name(c.forced, request.standard), 0);
+    } else if (!c.forced_sizes.empty()) {
+        request.automatic = false;
+        request.standard = {};
+        std::copy(c.forced_sizes.begin(), c.forced_sizes.end(), request.standard.sizes);
+        request.standard.count = static_cast<int32_t>(c.forced_sizes.size());
+    }
+    return request;
+}
+
 class SyntheticSizing : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SyntheticSizing, SizesEverySamplePeakWithinTheTolerance) {
@@ -149,13 +221,15 @@ TEST_P(SyntheticSizing, SizesEverySamplePeakWithinTheTolerance) {
     auto f = sizing_test::read_sample(file);
     ASSERT_NE(f, nullptr);
     auto s = sizing_test::make_sizing();
-    size_sample(*f, sizing_test::automatic(), *s);
+    size_sample(*f, request_of(c), *s);
     ASSERT_EQ(f->computed_peaks.outcome, c.outcome)
-        << SIZING_WORDS[static_cast<int>(f->computed_peaks.outcome)];
+        << SIZING_WORDS[static_cast<int>(f->computed_peaks.outcome)] << " "
+        << MATCH_FAULT_TEXTS[static_cast<int>(f->computed_peaks.fault)];
     EXPECT_EQ(f->computed_peaks.counts[1], 0) << "the flat channel";
     if (c.outcome != SizingOutcome::sized) {
         return;
     }
+    EXPECT_EQ(f->computed_peaks.standard_from, c.from);
     EXPECT_EQ(f->computed_peaks.standard_dye, STANDARD_DYE);
     EXPECT_EQ(s->match.matched, s->standard.count - c.missing_first);
     ASSERT_EQ(f->computed_peaks.counts[0], static_cast<int32_t>(SAMPLE_SIZES.size()));
@@ -166,13 +240,15 @@ TEST_P(SyntheticSizing, SizesEverySamplePeakWithinTheTolerance) {
         EXPECT_NEAR(f->computed_peaks.rows[0][k].size, expected, c.tolerance) << "peak " << k;
         EXPECT_EQ(f->computed_peaks.rows[0][k].standard_size, NO_SIZE);
     }
-    // The matched fragments are the standard's, at their own sizes.
+    // The matched fragments are the standard's, on their own peaks, at their own sizes.
     for (int32_t k = 0; k < s->standard.count; ++k) {
         int32_t j = s->match.peak_of[k];
         if (j != UNMATCHED) {
             const ComputedPeak& p = f->computed_peaks.rows[STANDARD_DYE][j];
             EXPECT_EQ(p.standard_size, s->standard.sizes[k]);
             EXPECT_NEAR(p.size, s->standard.sizes[k], 1e-9);
+            EXPECT_NEAR(p.position, fragment_scan(c, s->standard.sizes[k]), 3)
+                << s->standard.sizes[k] << " bp";
         }
     }
 }
@@ -198,10 +274,41 @@ INSTANTIATE_TEST_SUITE_P(
         // here up to two scans from the middle of the peak, the standard's fragments alike.
         Case{.name = "split_maxima", .stat = true, .split = true, .tolerance = 0.3},
         Case{.name = "flat_standard", .flat_standard = true, .outcome = SizingOutcome::not_matched},
-        Case{.name = "no_standard", .standard_name = "", .outcome = SizingOutcome::no_standard},
-        Case{.name = "unknown_standard",
+        Case{.name = "no_standard_named",
+             .standard_name = "",
+             .from = StandardSource::detected,
+             .tolerance = 0.15},
+        Case{.name = "unknown_standard_named",
              .standard_name = "LadderX",
-             .outcome = SizingOutcome::unknown_standard}),
+             .from = StandardSource::detected},
+        Case{.name = "standard_named_wrongly",
+             .standard_name = "GS600LIZ",
+             .from = StandardSource::detected},
+        Case{.name = "bump_before_the_first_fragment", .front_shift = 50, .tolerance = 0.6},
+        Case{.name = "bleed_through_from_an_off_scale_dye", .bleed = true},
+        Case{.name = "the_standard_given", .forced = "GS500ROX-250", .from = StandardSource::given},
+        Case{.name = "wrong_standard_forced_gs600",
+             .forced = "GS600LIZ",
+             .outcome = SizingOutcome::not_matched},
+        Case{.name = "wrong_standard_forced_gs120",
+             .forced = "GS120LIZ",
+             .outcome = SizingOutcome::poor_fit},
+        Case{.name = "wrong_standard_forced_ils500",
+             .forced = "ILS500",
+             .outcome = SizingOutcome::not_matched},
+        Case{.name = "sizes_in_no_relation_to_the_trace",
+             .forced_sizes = {999997, 999998, 999999, 1000000},
+             .outcome = SizingOutcome::implausible},
+        Case{.name = "noise_forced",
+             .forced = "GS500ROX-250",
+             .noise_only = true,
+             .stat = true,
+             .outcome = SizingOutcome::implausible},
+        Case{.name = "stat_names_a_dye_of_sample_peaks",
+             .ladder_sample = true,
+             .stat_standard_dye = 1,
+             .stat = true,
+             .outcome = SizingOutcome::implausible}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

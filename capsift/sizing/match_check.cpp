@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: MIT
+// The tests of the plausibility check, each a small function over the matched
+// fragments (in fragment order: their positions, sizes and heights) and the standard
+// dye's peaks. The bounds and why they are where they are stand beside each test.
+#include "sizing/match_check.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace capsift {
+
+namespace {
+
+// The mobility curve: from one interval between matched fragments to the next, the
+// scans per base pair may change by this factor (as a natural logarithm: 0.35 is
+// about 42%). Right matches change by 0.25 at most (beside the primer front, and at
+// close pairs, where a scan of a peak's position is a larger part of the interval);
+// matches of noise or of sample peaks jump by more.
+constexpr double MAX_SLOPE_STEP = 0.35;
+// A close pair: a gap below this part of the standard's median gap.
+constexpr double CLOSE_GAP_PART = 0.5;
+// Heights: a matched peak below this part of the median matched height is far below;
+// as many as allowed_few(matched) are, a fragment that ran weakly.
+constexpr int32_t LOW_HEIGHT_PART = 10;
+// A strong unmatched peak reaches this part of the median matched height.
+constexpr int32_t STRONG_PART = 2;
+// The sizes: 0 bp, continued down from the first matched fragments, lies no more than
+// this part of the trace before its first scan (right matches: within a fifth).
+constexpr double ZERO_BEFORE_PART = 0.5;
+
+struct Matched {
+    int32_t count;
+    int32_t fragment[MAX_STANDARD_FRAGMENTS];
+    double position[MAX_STANDARD_FRAGMENTS];
+    double size[MAX_STANDARD_FRAGMENTS];
+    int32_t height[MAX_STANDARD_FRAGMENTS];
+    int32_t median_height;
+};
+
+// A few of `n`: one in twelve, and at least one.
+int32_t allowed_few(int32_t n) {
+    return std::max<int32_t>(1, n / 12);
+}
+
+void collect(std::span<const ComputedPeak> peaks, const StandardFragments& standard,
+             const StandardMatch& match, Matched& m) {
+    m.count = 0;
+    int32_t heights[MAX_STANDARD_FRAGMENTS];
+    for (int32_t f = 0; f < standard.count; ++f) {
+        int32_t j = match.peak_of[f];
+        if (j == UNMATCHED || j < 0 || static_cast<size_t>(j) >= peaks.size()) {
+            continue;
+        }
+        m.fragment[m.count] = f;
+        m.position[m.count] = peaks[static_cast<size_t>(j)].position;
+        m.size[m.count] = standard.sizes[f];
+        m.height[m.count] = peaks[static_cast<size_t>(j)].height;
+        heights[m.count] = m.height[m.count];
+        ++m.count;
+    }
+    std::nth_element(heights, heights + m.count / 2, heights + m.count);
+    m.median_height = m.count > 0 ? std::max(1, heights[m.count / 2]) : 1;
+}
+
+double slope(const Matched& m, int32_t k) {
+    return (m.position[k + 1] - m.position[k]) / (m.size[k + 1] - m.size[k]);
+}
+
+bool curve_is_smooth(const Matched& m) {
+    for (int32_t k = 0; k + 1 < m.count; ++k) {
+        if (!(slope(m, k) > 0)) {
+            return false;
+        }
+        if (k > 0 && std::fabs(std::log(slope(m, k) / slope(m, k - 1))) > MAX_SLOPE_STEP) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The position that the matched fragments foretell for `size` between the first and
+// the last of them: on the straight line between the two matched neighbours.
+double position_between(const Matched& m, double size) {
+    int32_t k = 0;
+    while (k + 2 < m.count && m.size[k + 1] < size) {
+        ++k;
+    }
+    return m.position[k] + slope(m, k) * (size - m.size[k]);
+}
+
+// Whether fragment `f` is matched, or a peak marked as pull-up stands where it lies
+// (within a third of the close gap): the fragment is there, under another dye's peak.
+bool on_a_peak(std::span<const ComputedPeak> peaks, std::span<const uint8_t> excluded,
+               const StandardFragments& standard, const StandardMatch& match, const Matched& m,
+               int32_t f, double close) {
+    if (match.peak_of[f] != UNMATCHED) {
+        return true;
+    }
+    double foretold = position_between(m, standard.sizes[f]);
+    double window = std::fabs(slope(m, 0)) * close / 3;
+    for (size_t j = 0; j < peaks.size() && j < excluded.size(); ++j) {
+        if (excluded[j] != 0 && std::fabs(peaks[j].position - foretold) <= window) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool close_pairs_on_peaks(std::span<const ComputedPeak> peaks, std::span<const uint8_t> excluded,
+                          const StandardFragments& standard, const StandardMatch& match,
+                          const Matched& m) {
+    double close = CLOSE_GAP_PART * median_gap(standard);
+    for (int32_t f = m.fragment[0]; f < m.fragment[m.count - 1]; ++f) {
+        bool is_close = standard.sizes[f + 1] - standard.sizes[f] < close;
+        if (is_close && (!on_a_peak(peaks, excluded, standard, match, m, f, close) ||
+                         !on_a_peak(peaks, excluded, standard, match, m, f + 1, close))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool heights_comparable(const Matched& m) {
+    int32_t low = 0;
+    for (int32_t k = 0; k < m.count; ++k) {
+        low += int64_t{m.height[k]} * LOW_HEIGHT_PART < m.median_height ? 1 : 0;
+    }
+    return low <= allowed_few(m.count);
+}
+
+// Whether a peak at `position` stands where a fragment that the standard leaves out
+// lies: within a third of the gap to the matched neighbours.
+bool at_left_out_fragment(const StandardFragments& standard, const Matched& m, double position) {
+    for (int32_t i = 0; i < standard.left_out_count; ++i) {
+        double size = standard.left_out[i];
+        if (size <= m.size[0] || size >= m.size[m.count - 1]) {
+            continue;
+        }
+        double foretold = position_between(m, size);
+        double window = std::fabs(slope(m, 0)) * median_gap(standard) / 3;
+        if (std::fabs(position - foretold) <= window) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool few_unmatched_strong_peaks(std::span<const ComputedPeak> peaks,
+                                std::span<const uint8_t> excluded,
+                                const StandardFragments& standard, const StandardMatch& match,
+                                const Matched& m) {
+    int32_t strong = 0;
+    int32_t k = 0;  // matched fragments before the peak
+    for (size_t j = 0; j < peaks.size(); ++j) {
+        const ComputedPeak& p = peaks[j];
+        if (p.position <= m.position[0] || p.position >= m.position[m.count - 1]) {
+            continue;
+        }
+        while (k < m.count && m.position[k] < p.position) {
+            ++k;
+        }
+        bool matched = k < m.count && m.position[k] == p.position &&
+                       match.peak_of[m.fragment[k]] == static_cast<int32_t>(j);
+        bool pulled = j < excluded.size() && excluded[j] != 0;
+        if (matched || pulled || int64_t{p.height} * STRONG_PART < m.median_height) {
+            continue;
+        }
+        strong += at_left_out_fragment(standard, m, p.position) ? 0 : 1;
+    }
+    return strong <= allowed_few(m.count);
+}
+
+// Fragments above the last matched one whose foretold positions (along the last
+// interval's slope) lie inside the trace.
+bool standard_ends_with_trace(const StandardFragments& standard, const Matched& m,
+                              int32_t trace_length) {
+    int32_t last = m.count - 1;
+    double step = slope(m, last - 1);
+    int32_t inside = 0;
+    for (int32_t f = m.fragment[last] + 1; f < standard.count; ++f) {
+        double foretold = m.position[last] + step * (standard.sizes[f] - m.size[last]);
+        inside += foretold < trace_length - 1 ? 1 : 0;
+    }
+    return inside <= std::max<int32_t>(1, standard.count / 16);
+}
+
+bool sizes_begin_near_trace(const Matched& m, int32_t trace_length) {
+    double zero = m.position[0] - slope(m, 0) * m.size[0];
+    return zero >= -ZERO_BEFORE_PART * trace_length;
+}
+
+}  // namespace
+
+MatchFault check_match(std::span<const ComputedPeak> peaks, std::span<const uint8_t> excluded,
+                       const StandardFragments& standard, const StandardMatch& match,
+                       int32_t trace_length) {
+    Matched m;
+    collect(peaks, standard, match, m);
+    if (m.count < 3) {
+        return MatchFault::curve;
+    }
+    if (!curve_is_smooth(m)) {
+        return MatchFault::curve;
+    }
+    if (!close_pairs_on_peaks(peaks, excluded, standard, match, m)) {
+        return MatchFault::close_pairs;
+    }
+    if (!heights_comparable(m)) {
+        return MatchFault::heights;
+    }
+    if (!few_unmatched_strong_peaks(peaks, excluded, standard, match, m)) {
+        return MatchFault::unmatched_peaks;
+    }
+    if (!standard_ends_with_trace(standard, m, trace_length)) {
+        return MatchFault::missing_fragments;
+    }
+    if (!sizes_begin_near_trace(m, trace_length)) {
+        return MatchFault::sizes;
+    }
+    return MatchFault::none;
+}
+
+}  // namespace capsift
