@@ -9,17 +9,21 @@
 // The corpora: a generated run folder (3100-style samples, half of them 5-dye, of
 // 5,000 to 14,999 scans with peak tables, statistics and every entry the reader
 // decodes) and, when a folder of real sample files is named, four copies of each of
-// its files. On the generated folder one more one-thread run also writes the summary
-// table, and one more sizes the fragments of every sample ("-size auto", against the
-// GeneScan 500 standard that the generator puts in the last dye); its peak resident
-// memory is measured on the whole folder and on a tenth of it. The single-file call is capsift on
-// the first generated sample against /bin/true, pinned to one processor. Every timed run starts in
-// a fresh working directory, made beforehand; each round runs every command once (the single-file
-// call and its partners several times), in an order shuffled anew every round, and the medians of
-// the rounds are compared.
+// its files; and, for the sizing, four copies of every .fsa file below the folders of
+// real samples and of real runs, timed with one thread alone. On the generated folder
+// one more one-thread run also writes the summary table; on it and on the real .fsa
+// files one more sizes the fragments of every sample ("-size auto": against the
+// GeneScan 500 standard that the generator puts in the last dye, and the standards that
+// the real files carry). The sizing's cost is the median of the ratios of the two runs
+// of one round, which run under the same load; its peak resident memory is measured on
+// the whole generated folder and on a tenth of it. The single-file call is capsift
+// on the first generated sample against /bin/true, pinned to one processor. Every timed run starts
+// in a fresh working directory, made beforehand; each round runs every command once (the
+// single-file call and its partners several times), in an order shuffled anew every round, and the
+// medians of the rounds are compared.
 //
 //   batch_bench <capsift> <peak_rss> <work-directory> [--samples N] [--runs R]
-//               [--real DIRECTORY]
+//               [--real DIRECTORY] [--real-runs DIRECTORY]
 //
 // Everything is written below the work directory, which is emptied first. The exit
 // status is 1 only when a run fails, never because of a figure.
@@ -50,7 +54,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: batch_bench <capsift> <peak_rss> <work-directory> [--samples N] [--runs R] "
-    "[--real DIRECTORY]\n";
+    "[--real DIRECTORY] [--real-runs DIRECTORY]\n";
 constexpr const char* kRunLog = "log.txt";
 constexpr const char* kOutput = "out/";
 constexpr int kRealCopies = 4;
@@ -65,14 +69,17 @@ constexpr double kParallelFloorGoal = 1.25;
 constexpr double kSpeedUpGoal = 0.55;
 constexpr double kOneThreadFloorGoal = 1.5;
 constexpr double kSingleCallGoalMs = 1.0;
-// Sizing the fragments adds at most a quarter to the batch time of the generated folder.
-constexpr double kSizingGoal = 1.25;
+// Sizing the fragments adds at most 15% to the batch time of the generated folder, and at
+// most a quarter to that of the real files, whose traces are longer and noisier.
+constexpr double kGeneratedSizingGoal = 1.15;
+constexpr double kRealSizingGoal = 1.25;
 
 struct Settings {
     std::string capsift;
     std::string peak_rss;
     fs::path work;
     fs::path real;
+    fs::path real_runs;
     int samples = 200;
     int runs = 7;
 };
@@ -103,6 +110,7 @@ struct Corpus {
     std::vector<double> true_times;
     std::vector<double> summary_times;
     std::vector<double> sizing_times;
+    double sizing_goal = kGeneratedSizingGoal;
     long sizing_peak_kib = -1;        // of the -size run over the whole folder
     long sizing_tenth_peak_kib = -1;  // and over a tenth of it
 };
@@ -148,8 +156,8 @@ bool parse_settings(int argc, char** argv, Settings& settings) {
     settings.work = fs::absolute(argv[3]);
     for (int i = 4; i < argc; i += 2) {
         const std::string_view name = argv[i];
-        if (name == "--real") {
-            settings.real = fs::absolute(argv[i + 1]);
+        if (name == "--real" || name == "--real-runs") {
+            (name == "--real" ? settings.real : settings.real_runs) = fs::absolute(argv[i + 1]);
             continue;
         }
         int* target = name == "--samples" ? &settings.samples
@@ -246,6 +254,17 @@ double median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The median of the ratios of the "-size auto" run to the one-thread run of the same
+// round: every round times each once.
+double sizing_ratio(const Corpus& corpus) {
+    std::vector<double> ratios;
+    const std::vector<double>& plain = corpus.counts[0].capsift;
+    for (size_t r = 0; r < corpus.sizing_times.size() && r < plain.size(); ++r) {
+        ratios.push_back(corpus.sizing_times[r] / plain[r]);
+    }
+    return median(ratios);
+}
+
 bool generate_inputs(const Settings& settings, const fs::path& input) {
     support::RunFolderOptions options;
     options.sample_count = settings.samples;
@@ -257,19 +276,26 @@ bool generate_inputs(const Settings& settings, const fs::path& input) {
     return support::generate_run_folder(input, options, written) == 0;
 }
 
-// Four copies of every regular file below `real`, each named for its place there and
-// given the sample extension, so that batch mode reads them all.
-bool copy_real_inputs(const fs::path& real, const fs::path& input) {
+// Four copies of every regular file below `real` (of the .fsa files alone with
+// `fsa_only`), each named for its place there and given the sample extension where it
+// has another, so that batch mode reads them all.
+bool copy_real_inputs(const fs::path& real, const fs::path& input, bool fsa_only = false) {
     std::error_code error;
     fs::create_directories(input, error);
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(real, error)) {
-        if (!entry.is_regular_file(error) || entry.path().extension() == ".md") {
+        const fs::path extension = entry.path().extension();
+        if (!entry.is_regular_file(error) || extension == ".md" ||
+            (fsa_only && extension != ".fsa")) {
             continue;
         }
-        std::string name = fs::relative(entry.path(), real, error).string();
+        std::string name =
+            real.filename().string() + "_" + fs::relative(entry.path(), real, error).string();
         std::replace(name.begin(), name.end(), '/', '_');
+        // A second ".fsa" would make capsift refuse the name ("The file extension is
+        // different"), so a .fsa file keeps its own.
+        const std::string suffix = extension == ".fsa" ? "" : ".fsa";
         for (int copy = 1; copy <= kRealCopies; ++copy) {
-            const fs::path target = input / (std::to_string(copy) + "_" + name + ".fsa");
+            const fs::path target = input / (std::to_string(copy) + "_" + name + suffix);
             fs::copy_file(entry.path(), target, error);
         }
     }
@@ -436,8 +462,12 @@ void print_corpus(const Corpus& corpus) {
     }
     if (!corpus.sizing_times.empty()) {
         const double with_sizing = median(corpus.sizing_times);
-        std::printf("  ... -j 1 with -size auto %7.4f s, ratio with / without: %.3f\n", with_sizing,
-                    with_sizing / one_thread);
+        std::printf(
+            "  ... -j 1 with -size auto %7.4f s, ratio with / without: %.3f (medians), %.3f "
+            "(median of the rounds' ratios)\n",
+            with_sizing, with_sizing / one_thread, sizing_ratio(corpus));
+    }
+    if (corpus.sizing_peak_kib >= 0) {
         std::printf(
             "  ... peak memory with -size auto: %ld KiB, over a tenth of the samples %ld "
             "KiB\n",
@@ -455,13 +485,20 @@ void print_goals(const std::vector<Corpus>& corpora) {
     std::printf("goals, with N = min(4, processors) = %d:\n", n);
     for (const Corpus& corpus : corpora) {
         const ThreadTimes* parallel = times_of(corpus, n);
+        const std::string name = corpus.directory.filename().string();
+        if (!corpus.sizing_times.empty()) {
+            const std::string sizing_goal = name + ": capsift -j 1 -size auto / without -size";
+            print_goal(sizing_goal.c_str(), sizing_ratio(corpus), corpus.sizing_goal);
+        }
         if (corpus.single) {
             const double above = median(corpus.counts[0].capsift) - median(corpus.true_times);
             print_goal("single-file call, time above /bin/true", above * 1e3, kSingleCallGoalMs,
                        " ms");
             continue;
         }
-        const std::string name = corpus.directory.filename().string();
+        if (parallel == nullptr) {
+            continue;
+        }
         const double one = median(corpus.counts[0].capsift);
         const double floor_one = median(corpus.counts[0].floor);
         const double many = median(parallel->capsift);
@@ -474,10 +511,6 @@ void print_goals(const std::vector<Corpus>& corpora) {
         }
         const std::string one_goal = name + ": capsift -j 1 / one-thread floor";
         print_goal(one_goal.c_str(), one / floor_one, kOneThreadFloorGoal);
-        if (!corpus.sizing_times.empty()) {
-            const std::string sizing_goal = name + ": capsift -j 1 -size auto / without -size";
-            print_goal(sizing_goal.c_str(), median(corpus.sizing_times) / one, kSizingGoal);
-        }
     }
 }
 
@@ -491,6 +524,31 @@ Corpus corpus_of(std::string name, fs::path directory, std::vector<std::string> 
     corpus.single = single;
     corpus.counts = single ? std::vector<ThreadTimes>{{1, {}, {}}} : thread_counts();
     return corpus;
+}
+
+// The .fsa files of the real samples and of the real runs, four copies each, for the
+// sizing's cost on real plates: with one thread, with and without "-size auto".
+bool add_real_fsa_corpus(const Settings& settings, std::vector<Corpus>& corpora) {
+    const fs::path input = settings.work / "real-fsa" / "input";
+    bool ok = true;
+    bool any = false;
+    for (const fs::path& folder : {settings.real, settings.real_runs}) {
+        if (!folder.empty() && fs::is_directory(folder)) {
+            ok = copy_real_inputs(folder, input, true) && ok;
+            any = true;
+        }
+    }
+    if (!any) {
+        return true;
+    }
+    corpora.push_back(
+        corpus_of("real .fsa files of the samples and the runs, four copies each, "
+                  "-batch -traceoff",
+                  settings.work / "real-fsa", capsift_batch(settings, input), files_in(input)));
+    corpora.back().counts = {{1, {}, {}}};
+    corpora.back().sizing_command = capsift_batch(settings, input, Extra::sizing);
+    corpora.back().sizing_goal = kRealSizingGoal;
+    return ok;
 }
 
 // The generated corpus, the real one when its folder is there, and the single-file
@@ -510,6 +568,7 @@ bool make_corpora(const Settings& settings, std::vector<Corpus>& corpora) {
                                     settings.work / "real", capsift_batch(settings, real),
                                     files_in(real)));
     }
+    ok = add_real_fsa_corpus(settings, corpora) && ok;
     if (!ok || corpora[0].inputs.empty()) {
         return false;
     }

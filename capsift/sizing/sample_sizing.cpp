@@ -113,24 +113,31 @@ void find_dye_peaks(int32_t d, std::span<const int32_t> trace, const PeakSetting
     c.counts[d] = find_peaks(trace, settings, s.work, row, c.truncated[d]);
 }
 
-// The sample's separation of peaks, measured on the peaks of its standard dye, whose
-// fragments are single and clean; 0 without a standard dye.
-int16_t sample_separation(const Fsa& fsa, const SizingRequest& request, ComputedPeaks& c,
-                          SizingWork& s) {
+// The peaks of the standard dye, with the sample's separation of peaks measured on its
+// first peaks, whose fragments are single and clean; the separation, 0 without a
+// standard dye. Its trace is made once.
+int16_t find_standard_peaks(const Fsa& fsa, const SizingRequest& request, ComputedPeaks& c,
+                            SizingWork& s) {
     int32_t d = standard_dye(fsa);
     if (d < 0 || d >= c.dyes) {
         return 0;
     }
     std::span<const int32_t> trace = dye_trace(fsa, d, s);
     find_dye_peaks(d, trace, peak_settings(fsa, d, request, 0), c, s);
-    return peak_separation(trace, {c.rows[d], static_cast<size_t>(c.counts[d])}, s.work);
+    int16_t separation =
+        peak_separation(trace, {c.rows[d], static_cast<size_t>(c.counts[d])}, s.work);
+    find_dye_peaks(d, trace, peak_settings(fsa, d, request, separation), c, s);
+    return separation;
 }
 
 void find_all_peaks(const Fsa& fsa, const SizingRequest& request, ComputedPeaks& c, SizingWork& s) {
     c.dyes = std::min({fsa.colorn, traces_of(fsa).rowsize, MAX_COLOR_NUMBER});
-    int16_t separation = sample_separation(fsa, request, c, s);
+    int16_t separation = find_standard_peaks(fsa, request, c, s);
     for (int32_t d = 0; d < c.dyes; ++d) {
-        find_dye_peaks(d, dye_trace(fsa, d, s), peak_settings(fsa, d, request, separation), c, s);
+        if (d != standard_dye(fsa)) {
+            find_dye_peaks(d, dye_trace(fsa, d, s), peak_settings(fsa, d, request, separation), c,
+                           s);
+        }
     }
     mark_off_scale(fsa, sized_trace_starts(fsa, has_analysed_trace(fsa)),
                    {s.trace, trace_length(fsa)}, c);
