@@ -9,7 +9,10 @@
 // The corpora: a generated run folder (3100-style samples, half of them 5-dye, of
 // 5,000 to 14,999 scans with peak tables, statistics and every entry the reader
 // decodes) and, when a folder of real sample files is named, four copies of each of
-// its files; and, for the sizing, four copies of every .fsa file below the folders of
+// its files; for the calling of alleles, four copies of each run folder of real runs,
+// timed with one thread alone, with "-size auto" and with "-alleles" of the run's kit (the
+// cost of calling is the median of the ratios of those two runs of one round); and, for
+// the sizing, four copies of every .fsa file below the folders of
 // real samples and of real runs, timed with one thread alone. On the generated folder
 // one more one-thread run also writes the summary table; on it and on the real .fsa
 // files one more sizes the fragments of every sample ("-size auto": against the
@@ -69,6 +72,8 @@ constexpr double kParallelFloorGoal = 1.25;
 constexpr double kSpeedUpGoal = 0.55;
 constexpr double kOneThreadFloorGoal = 1.5;
 constexpr double kSingleCallGoalMs = 1.0;
+// Calling alleles adds at most a tenth to the sized batch of a kit's real runs.
+constexpr double kCallingGoal = 1.10;
 // Sizing the fragments adds at most 15% to the batch time of the generated folder, and at
 // most a quarter to that of the real files, whose traces are longer and noisier.
 constexpr double kGeneratedSizingGoal = 1.15;
@@ -101,6 +106,7 @@ struct Corpus {
     std::vector<std::string> command;
     std::vector<std::string> summary_command;
     std::vector<std::string> sizing_command;
+    std::vector<std::string> calling_command;  // "-alleles KIT", against the sizing command
     bool single = false;
     std::vector<fs::path> inputs;
     uint64_t input_bytes = 0;
@@ -110,13 +116,14 @@ struct Corpus {
     std::vector<double> true_times;
     std::vector<double> summary_times;
     std::vector<double> sizing_times;
+    std::vector<double> calling_times;
     double sizing_goal = kGeneratedSizingGoal;
     long sizing_peak_kib = -1;        // of the -size run over the whole folder
     long sizing_tenth_peak_kib = -1;  // and over a tenth of it
 };
 
 // One timed command of a round.
-enum class Kind { capsift, floor, summary, sizing, bin_true };
+enum class Kind { capsift, floor, summary, sizing, calling, bin_true };
 struct Step {
     Corpus* corpus;
     Kind kind;
@@ -265,6 +272,15 @@ double sizing_ratio(const Corpus& corpus) {
     return median(ratios);
 }
 
+// The median of the ratios of the "-alleles" run to the "-size auto" run of the same round.
+double calling_ratio(const Corpus& corpus) {
+    std::vector<double> ratios;
+    for (size_t r = 0; r < corpus.calling_times.size() && r < corpus.sizing_times.size(); ++r) {
+        ratios.push_back(corpus.calling_times[r] / corpus.sizing_times[r]);
+    }
+    return median(ratios);
+}
+
 bool generate_inputs(const Settings& settings, const fs::path& input) {
     support::RunFolderOptions options;
     options.sample_count = settings.samples;
@@ -345,6 +361,9 @@ std::vector<Step> steps_of_round(std::vector<Corpus>& corpora, int round) {
         if (!corpus.sizing_command.empty()) {
             steps.push_back({&corpus, Kind::sizing, 0});
         }
+        if (!corpus.calling_command.empty()) {
+            steps.push_back({&corpus, Kind::calling, 0});
+        }
     }
     std::mt19937 order(static_cast<unsigned>(20030514 + round));
     std::shuffle(steps.begin(), steps.end(), order);
@@ -359,7 +378,8 @@ bool time_step(const Step& step, const fs::path& runs, int index,
     const fs::path directory =
         runs / (corpus.directory.filename().string() + "-" + std::to_string(index));
     bool ok = fresh_directory(directory / kOutput);
-    const bool one_thread = step.kind == Kind::summary || step.kind == Kind::sizing;
+    const bool one_thread =
+        step.kind == Kind::summary || step.kind == Kind::sizing || step.kind == Kind::calling;
     const int threads = one_thread ? 1 : count.threads;
     ok = bench::pin_to_processors(threads) > 0 && ok;
     switch (step.kind) {
@@ -383,6 +403,10 @@ bool time_step(const Step& step, const fs::path& runs, int index,
         case Kind::sizing:
             corpus.sizing_times.push_back(
                 seconds([&] { return run_in(directory, corpus.sizing_command) == 0; }, ok));
+            break;
+        case Kind::calling:
+            corpus.calling_times.push_back(
+                seconds([&] { return run_in(directory, corpus.calling_command) == 0; }, ok));
             break;
         case Kind::bin_true:
             corpus.true_times.push_back(
@@ -467,6 +491,13 @@ void print_corpus(const Corpus& corpus) {
             "(median of the rounds' ratios)\n",
             with_sizing, with_sizing / one_thread, sizing_ratio(corpus));
     }
+    if (!corpus.calling_times.empty()) {
+        const double with_calling = median(corpus.calling_times);
+        std::printf(
+            "  ... -j 1 with -alleles %9.4f s, ratio to -size auto: %.3f (medians), %.3f "
+            "(median of the rounds' ratios)\n",
+            with_calling, with_calling / median(corpus.sizing_times), calling_ratio(corpus));
+    }
     if (corpus.sizing_peak_kib >= 0) {
         std::printf(
             "  ... peak memory with -size auto: %ld KiB, over a tenth of the samples %ld "
@@ -489,6 +520,10 @@ void print_goals(const std::vector<Corpus>& corpora) {
         if (!corpus.sizing_times.empty()) {
             const std::string sizing_goal = name + ": capsift -j 1 -size auto / without -size";
             print_goal(sizing_goal.c_str(), sizing_ratio(corpus), corpus.sizing_goal);
+        }
+        if (!corpus.calling_times.empty()) {
+            const std::string calling_goal = name + ": capsift -j 1 -alleles / -size auto";
+            print_goal(calling_goal.c_str(), calling_ratio(corpus), kCallingGoal);
         }
         if (corpus.single) {
             const double above = median(corpus.counts[0].capsift) - median(corpus.true_times);
@@ -551,6 +586,40 @@ bool add_real_fsa_corpus(const Settings& settings, std::vector<Corpus>& corpora)
     return ok;
 }
 
+// For each run folder below the real runs, named for its kit ("cofiler-..."), four copies
+// of its .fsa files in one folder, allelic ladders among them: batch mode with one thread,
+// plain, with "-size auto" and with "-alleles" of its kit.
+bool add_real_run_corpora(const Settings& settings, std::vector<Corpus>& corpora) {
+    std::error_code error;
+    if (settings.real_runs.empty() || !fs::is_directory(settings.real_runs, error)) {
+        return true;
+    }
+    std::vector<fs::path> runs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(settings.real_runs, error)) {
+        if (entry.is_directory(error)) {
+            runs.push_back(entry.path());
+        }
+    }
+    std::sort(runs.begin(), runs.end());
+    bool ok = true;
+    for (const fs::path& run : runs) {
+        const std::string folder = run.filename().string();
+        const fs::path input = settings.work / ("run-" + folder) / "input";
+        ok = copy_real_inputs(run, input, true) && ok;
+        corpora.push_back(corpus_of("real run " + folder + ", four copies, -batch -traceoff",
+                                    settings.work / ("run-" + folder),
+                                    capsift_batch(settings, input), files_in(input)));
+        Corpus& corpus = corpora.back();
+        corpus.counts = {{1, {}, {}}};
+        corpus.sizing_command = capsift_batch(settings, input, Extra::sizing);
+        corpus.sizing_goal = kRealSizingGoal;
+        corpus.calling_command = capsift_batch(settings, input);
+        corpus.calling_command.insert(corpus.calling_command.end(),
+                                      {"-alleles", folder.substr(0, folder.find('-'))});
+    }
+    return ok;
+}
+
 // The generated corpus, the real one when its folder is there, and the single-file
 // call on the first generated sample, each with its reference output.
 bool make_corpora(const Settings& settings, std::vector<Corpus>& corpora) {
@@ -569,6 +638,7 @@ bool make_corpora(const Settings& settings, std::vector<Corpus>& corpora) {
                                     files_in(real)));
     }
     ok = add_real_fsa_corpus(settings, corpora) && ok;
+    ok = add_real_run_corpora(settings, corpora) && ok;
     if (!ok || corpora[0].inputs.empty()) {
         return false;
     }

@@ -8,11 +8,13 @@
 # output bytes from memory, both pinned to N processors (as taskset pins a program), the
 # ratios, the speed-up over -j 1, a single-file call against /bin/true, the peak
 # resident memory of each N, what "-size auto" adds to the generated folder and to
-# copies of the real .fsa files (of ../shared/real-samples and ../shared/real-runs), and
-# whether each goal holds. With --profile it then counts where capsift spends its
-# instructions (valgrind's callgrind, over a folder of 20 samples) and prints the top
-# functions, and the instructions that "-size auto" adds on that folder and on the real
-# .fsa files, a figure that the machine's load does not change.
+# copies of the real .fsa files (of ../shared/real-samples and ../shared/real-runs), what
+# "-alleles" of its kit adds to "-size auto" on four copies of each run folder of
+# ../shared/real-runs, and whether each goal holds. With --profile it then counts where
+# capsift spends its instructions (valgrind's callgrind, over a folder of 20 samples) and
+# prints the top functions, and the instructions that "-size auto" adds on that folder and
+# on the real .fsa files, and that "-alleles" adds to "-size auto" on each real run, figures
+# that the machine's load does not change.
 # Usage: scripts/bench.sh [--profile] [--runs R] [--samples N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -76,5 +78,16 @@ if [ "$profile" = 1 ]; then
         sized=$(instructions "$corpus/" -size auto)
         awk -v p="$plain" -v s="$sized" -v c="$(basename "$(dirname "$corpus")")" \
             'BEGIN { printf "  %-10s %14d without, %14d with -size auto: %.3f\n", c, p, s, s / p }'
+    done
+    echo
+    echo "instructions that -alleles adds to -size auto (callgrind):"
+    for corpus in "$work"/run-*/input; do
+        [ -d "$corpus" ] || continue
+        run=$(basename "$(dirname "$corpus")")
+        kit=${run#run-}
+        sized=$(instructions "$corpus/" -size auto)
+        called=$(instructions "$corpus/" -alleles "${kit%%-*}")
+        awk -v s="$sized" -v a="$called" -v c="$run" \
+            'BEGIN { printf "  %-24s %14d with -size auto, %14d with -alleles: %.3f\n", c, s, a, a / s }'
     done
 fi
