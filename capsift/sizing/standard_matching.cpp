@@ -263,6 +263,9 @@ int32_t match_standard(std::span<const ComputedPeak> all, std::span<const uint8_
     // window beside a fragment's.
     Candidates c;
     collect_candidates(all, excluded, scale.typical, c);
+    if (2 * c.count < standard.count) {
+        return 0;  // too few peaks to match half the standard, which sizing needs
+    }
     std::span<const Spot> peaks(c.peaks, static_cast<size_t>(c.count));
     // The fragments of the middle third seed first; a match of every fragment ends the
     // search there.
