@@ -15,6 +15,7 @@
 #include "batch/run_progress.h"
 #include "batch/run_summary.h"
 #include "batch/sample_names.h"
+#include "batch/standard_survey.h"
 #include "batch/trace_file.h"
 #include "run/message_print.h"
 #include "run/messages.h"
@@ -180,6 +181,7 @@ int process_every_file_in_a_directory(CollectedS& context, const ClosedFilenames
                                       SampleStep step) {
     GroupInOrder in_order[GROUP_COUNT];
     groups_in_processing_order(groups, in_order);
+    survey_folder_standards(context, groups);
     run_ladder_stage(context, groups);
     for (const GroupInOrder& group : in_order) {
         context.calling.group = group.group;

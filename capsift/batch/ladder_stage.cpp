@@ -10,6 +10,7 @@
 #include "batch/folder_ladders.h"
 #include "batch/parallel_run.h"
 #include "batch/pipeline.h"
+#include "batch/quiet_reading.h"
 #include "batch/sample_names.h"
 #include "run/message_print.h"
 #include "run/messages.h"
@@ -18,22 +19,10 @@ namespace capsift {
 
 namespace {
 
-// Where the stage's messages go, and are let go of.
-char dropped_log[CAPTURED_LOG_ROOM];
-char dropped_output[CAPTURED_OUTPUT_ROOM];
-
-void drop_messages(void* owner) {
-    MessageCapture& capture = *static_cast<MessageCapture*>(owner);
-    capture.log_used = 0;
-    capture.log_lines = 0;
-    capture.output_used = 0;
-}
-
 void assign_folder_ladder(CollectedS& context, const char* name) {
     Fsa& fsa = context.fsa;
     CallingRun& calling = context.calling;
-    if (join_path_and_filename(fsa.filenames.input_filename, fsa.filenames.input_dir_fullpath,
-                               name) != 0) {
+    if (name_folder_sample(fsa, name) != 0) {
         return;
     }
     if (sample_was_read(read_and_size_sample(fsa, context.sizing))) {
@@ -67,11 +56,8 @@ void run_ladder_stage(CollectedS& context, const ClosedFilenames& groups) {
     }
     FolderLadders& folder = *calling.folder;
     start_folder(folder);
-    MessageCapture dropped{dropped_log,    0,      0,
-                           dropped_output, 0,      {CAPTURED_LOG_ROOM, CAPTURED_OUTPUT_ROOM},
-                           drop_messages,  nullptr};
-    dropped.owner = &dropped;
-    MessageCapture* before = capture_messages(&dropped);
+    QuietReading quiet;
+    begin_quiet_reading(quiet);
     GroupInOrder in_order[GROUP_COUNT];
     groups_in_processing_order(groups, in_order);
     for (const GroupInOrder& group : in_order) {
@@ -81,7 +67,7 @@ void run_ladder_stage(CollectedS& context, const ClosedFilenames& groups) {
             }
         }
     }
-    capture_messages(before);
+    end_quiet_reading(quiet);
     make_folder_bins(*calling.panel, folder);
 }
 

@@ -159,10 +159,13 @@ PreparedSample prepare_named_sample(Fsa& fsa, SizingRun& sizing, CallingRun& cal
     return prepare_sample(fsa, sizing, calling, named, run_log_lines());
 }
 
+int16_t read_sample_file(Fsa& fsa) {
+    return fsa.parameters.endian != 0 ? read_information_from_ABI_file_BIG_ENDIAN(fsa)
+                                      : read_information_from_ABI_file_LITTLE_ENDIAN(fsa);
+}
+
 int16_t read_and_size_sample(Fsa& fsa, SizingRun& sizing) {
-    const int16_t read = fsa.parameters.endian != 0
-                             ? read_information_from_ABI_file_BIG_ENDIAN(fsa)
-                             : read_information_from_ABI_file_LITTLE_ENDIAN(fsa);
+    const int16_t read = read_sample_file(fsa);
     if (sample_was_read(read) && sizing.on) {
         size_sample(fsa, sizing.request, sizing.work);
     }
