@@ -109,11 +109,9 @@ PeakDecision decide(const Locus& locus, int32_t threshold, const ComputedPeaks& 
         return PeakDecision::below_threshold;
     }
     const ComputedPeak& c = peaks.rows[p.dye][p.index];
-    if (is_spike(peaks, p.dye, c)) {
-        return PeakDecision::spike;
-    }
-    if (is_pull_up(peaks, p.dye, c)) {
-        return PeakDecision::pull_up;
+    CrossDye across = cross_dye_artefact(peaks, p.dye, c);
+    if (across != CrossDye::none) {
+        return across == CrossDye::spike ? PeakDecision::spike : PeakDecision::pull_up;
     }
     if (artefact_of_higher(locus, l, order, n, p, why)) {
         return why;

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Ladder assignment by pattern. For a locus, every pairing of its first, middle or last
-// ladder allele with a peak within MAX_SHIFT_BP of its approximate size anchors an alignment
-// (the three, so that a ladder that lacks one allele is still assigned as far as it goes
-// and its refusal tells which allele is missing); from the anchor the walk
-// goes allele by allele both ways, each allele taking the tallest peak at the panel's spacing
-// from the allele assigned before it, within a tolerance that grows with the spacing (so
-// that a ladder's slowly drifting spacing is followed). The alignment that assigns the most
-// alleles, and of those the one of the tallest peaks, is the locus's; a shift by one repeat
-// onto the stutter peaks always sums lower. Peaks that pull up from another dye or stand in
-// every dye are never candidates.
+// Ladder assignment by pattern. For a locus, every pairing of its first ladder allele with a
+// peak within MAX_SHIFT_BP of its approximate size anchors an alignment (and of its middle
+// and last allele, where the first leaves alleles unassigned, so that a ladder that lacks an
+// allele is still assigned as far as it goes and its refusal tells which); from the anchor
+// the walk goes allele by allele both ways, each allele taking the tallest peak at the
+// panel's spacing from the allele assigned before it, within a tolerance that grows with the
+// spacing (so that a ladder's slowly drifting spacing is followed). The alignment that
+// assigns the most alleles, and of those the one of the tallest peaks, is the locus's; a
+// shift by one repeat onto the stutter peaks always sums lower. Peaks that pull up from
+// another dye or stand in every dye are never candidates.
 #include "alleles/ladder_assignment.h"
 
 #include <algorithm>
@@ -73,8 +73,11 @@ void gather_candidates(const ComputedPeaks& peaks, const Locus& locus, Candidate
     out.count = 0;
     for (int32_t k = 0; k < peaks.counts[locus.dye]; ++k) {
         const ComputedPeak& p = peaks.rows[locus.dye][k];
-        if (p.size != NO_SIZE && p.size >= low && p.size <= high && p.height >= locus.threshold &&
-            !is_pull_up(peaks, locus.dye, p) && !is_spike(peaks, locus.dye, p)) {
+        if (p.size > high) {
+            break;  // sizes rise with the position
+        }
+        if (p.size != NO_SIZE && p.size >= low && p.height >= locus.threshold &&
+            cross_dye_artefact(peaks, locus.dye, p) == CrossDye::none) {
             keep_candidate(p, out);
         }
     }
@@ -84,6 +87,7 @@ void gather_candidates(const ComputedPeaks& peaks, const Locus& locus, Candidate
 struct Alignment {
     int32_t peak[MAX_LADDER_ALLELES];
     int32_t assigned;
+    int32_t missed;
     int64_t height_sum;
 };
 
@@ -126,8 +130,10 @@ double local_scale(const Locus& locus, const Candidates& c, const Alignment& a,
     return 1.0;
 }
 
-// Walks from the anchor (allele `i` at candidate `k`) one way (`step` +1 or -1).
-void walk(const Locus& locus, const Candidates& c, int32_t i, int32_t step, Alignment& a) {
+// Walks from the anchor (allele `i` at candidate `k`) one way (`step` +1 or -1), and gives
+// up once it has missed more than `misses` alleles: it can no longer beat the best so far.
+void walk(const Locus& locus, const Candidates& c, int32_t i, int32_t step, int32_t misses,
+          Alignment& a) {
     int32_t walked[MAX_LADDER_ALLELES];
     int32_t count = 0;
     walked[count++] = i;
@@ -144,17 +150,23 @@ void walk(const Locus& locus, const Candidates& c, int32_t i, int32_t step, Alig
             walked[count++] = j;
             ++a.assigned;
             a.height_sum += c.peaks[k]->height;
+        } else if (++a.missed > misses) {
+            return;
         }
     }
 }
 
-void align_from(const Locus& locus, const Candidates& c, int32_t i, int32_t k, Alignment& a) {
+void align_from(const Locus& locus, const Candidates& c, int32_t i, int32_t k, int32_t misses,
+                Alignment& a) {
     std::fill(a.peak, a.peak + locus.allele_count, -1);
     a.peak[i] = k;
     a.assigned = 1;
+    a.missed = 0;
     a.height_sum = c.peaks[k]->height;
-    walk(locus, c, i, +1, a);
-    walk(locus, c, i, -1, a);
+    walk(locus, c, i, +1, misses, a);
+    if (a.missed <= misses) {
+        walk(locus, c, i, -1, misses, a);
+    }
 }
 
 bool better(const Alignment& a, const Alignment& b) {
@@ -194,9 +206,12 @@ void assign_locus(const Locus& locus, const Candidates& c, LocusAssignment& out)
     for (int32_t i : {0, last / 2, last}) {
         for (int32_t k = 0; k < c.count; ++k) {
             if (std::fabs(c.peaks[k]->size - locus.alleles[i].nominal_bp) <= MAX_SHIFT_BP) {
-                align_from(locus, c, i, k, trial);
+                align_from(locus, c, i, k, locus.allele_count - best.assigned, trial);
                 best = better(trial, best) ? trial : best;
             }
+        }
+        if (best.assigned == locus.allele_count) {
+            break;  // another anchor can assign no more
         }
     }
     out.assigned = best.assigned;

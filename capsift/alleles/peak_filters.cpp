@@ -28,33 +28,28 @@ NearScan peaks_near_scan(const ComputedPeaks& peaks, int32_t dye, int32_t positi
     return near;
 }
 
-bool is_pull_up(const ComputedPeaks& peaks, int32_t dye, const ComputedPeak& peak) {
-    for (int32_t d = 0; d < peaks.dyes; ++d) {
-        NearScan near =
-            d == dye ? NearScan{nullptr, nullptr} : peaks_near_scan(peaks, d, peak.position);
-        if ((near.tallest != nullptr && near.tallest->height >= PULL_UP_RATIO * peak.height) ||
-            (near.off_scale != nullptr &&
-             near.off_scale->height >= OFF_SCALE_PULL_UP_RATIO * peak.height)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool is_spike(const ComputedPeaks& peaks, int32_t dye, const ComputedPeak& peak) {
-    if (peaks.dyes < 3) {
-        return false;
-    }
+CrossDye cross_dye_artefact(const ComputedPeaks& peaks, int32_t dye, const ComputedPeak& peak) {
+    bool pull_up = false;
+    bool in_every_dye = peaks.dyes >= 3;
     int32_t tallest_other = 0;
     for (int32_t d = 0; d < peaks.dyes; ++d) {
-        const ComputedPeak* other =
-            d == dye ? nullptr : peaks_near_scan(peaks, d, peak.position).tallest;
-        if (d != dye && other == nullptr) {
-            return false;
+        if (d == dye) {
+            continue;
         }
-        tallest_other = other != nullptr ? std::max(tallest_other, other->height) : tallest_other;
+        NearScan near = peaks_near_scan(peaks, d, peak.position);
+        pull_up =
+            pull_up ||
+            (near.tallest != nullptr && near.tallest->height >= PULL_UP_RATIO * peak.height) ||
+            (near.off_scale != nullptr &&
+             near.off_scale->height >= OFF_SCALE_PULL_UP_RATIO * peak.height);
+        in_every_dye = in_every_dye && near.tallest != nullptr;
+        tallest_other =
+            near.tallest != nullptr ? std::max(tallest_other, near.tallest->height) : tallest_other;
     }
-    return tallest_other >= SPIKE_HEIGHT_RATIO * peak.height;
+    if (in_every_dye && tallest_other >= SPIKE_HEIGHT_RATIO * peak.height) {
+        return CrossDye::spike;
+    }
+    return pull_up ? CrossDye::pull_up : CrossDye::none;
 }
 
 bool is_stutter(double size, int32_t height, double larger_size, int32_t larger_height,

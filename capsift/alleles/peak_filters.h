@@ -28,16 +28,15 @@ struct NearScan {
 };
 NearScan peaks_near_scan(const ComputedPeaks& peaks, int32_t dye, int32_t position);
 
-// A peak of `dye` that stands at a scan where another dye has a peak PULL_UP_RATIO times
-// higher, or OFF_SCALE_PULL_UP_RATIO times higher and off-scale. An off-scale peak is flat
-// on top, where its maximum can fall a few scans from its pull-up's (or split in two): its
-// scan reaches OFF_SCALE_SAME_SCAN.
-bool is_pull_up(const ComputedPeaks& peaks, int32_t dye, const ComputedPeak& peak);
-
-// A peak that every other dye of the sample (two dyes at least) has at its scan, one of them
-// at least SPIKE_HEIGHT_RATIO as high: a peak far above all the others at its scan is the
-// source of their pull-up, not a spike.
-bool is_spike(const ComputedPeaks& peaks, int32_t dye, const ComputedPeak& peak);
+// What the other dyes make of a peak of `dye`. A spike: every other dye of the sample (two
+// at least) has a peak at its scan, one of them at least SPIKE_HEIGHT_RATIO as high (a peak
+// far above all the others at its scan is the source of their pull-up, not a spike). Else a
+// pull-up: another dye has a peak at its scan PULL_UP_RATIO times higher, or an off-scale one
+// OFF_SCALE_PULL_UP_RATIO times higher; an off-scale peak is flat on top, where its maximum
+// can fall a few scans from its pull-up's (or split in two), so its scan reaches
+// OFF_SCALE_SAME_SCAN.
+enum class CrossDye : int16_t { none = 0, spike, pull_up };
+CrossDye cross_dye_artefact(const ComputedPeaks& peaks, int32_t dye, const ComputedPeak& peak);
 
 // One repeat shorter than `larger` and below `ratio` of its height.
 bool is_stutter(double size, int32_t height, double larger_size, int32_t larger_height,

@@ -10,6 +10,7 @@
 
 #include "batch/genotype_table.h"
 #include "batch/peak_table.h"
+#include "batch/run_report.h"
 #include "batch/table_file.h"
 
 namespace capsift {
@@ -28,6 +29,7 @@ constexpr RunText run_texts[] = {
     {&FilenamesInfo::peaks_filename, false, open_peak_table, write_sample_peaks, close_peak_table},
     {&FilenamesInfo::genotypes_filename, false, open_genotype_table, write_sample_genotypes,
      close_genotype_table},
+    {&FilenamesInfo::report_filename, true, open_run_report, write_sample_report, close_run_report},
 };
 static_assert(std::size(run_texts) == RUN_TEXT_COUNT);
 

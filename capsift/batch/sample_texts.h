@@ -22,7 +22,7 @@
 
 namespace capsift {
 
-enum RunTextNumber : uint8_t { PEAK_TABLE, GENOTYPE_TABLE, RUN_TEXT_COUNT };
+enum RunTextNumber : uint8_t { PEAK_TABLE, GENOTYPE_TABLE, RUN_REPORT, RUN_TEXT_COUNT };
 
 // What the run's options add to the texts.
 struct TextSettings {

@@ -139,16 +139,43 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
 }
 
 // Hands the escaped form of `text` to `put` (a text and its length), piece by piece.
+// The bytes below 0x80 that HTML text or an attribute in double quotes takes as
+// markup, as their entities; null for every other byte.
+const char* html_entity(char c) {
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        case '\'':
+            return "&#39;";
+        default:
+            return nullptr;
+    }
+}
+
+// Hands the escaped form of `text` to `put` (a text and its length), piece by piece: the
+// tables' form, or with `html` the page's, where markup becomes entities and a tab, a
+// line end and a backslash stay as they are.
 template <class Put>
-void escape(std::string_view text, Put put) {
+void escape(std::string_view text, bool html, Put put) {
     constexpr char hex[] = "0123456789ABCDEF";
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char c = text[at];
         auto byte = static_cast<unsigned char>(c);
         std::size_t length = byte >= 0x80 ? utf8_sequence_length(text, at) : 0;
+        const char* entity = html ? html_entity(c) : nullptr;
         if (length > 0) {
             put(text.data() + at, length);
             at += length - 1;
+        } else if (entity != nullptr) {
+            put(entity, std::strlen(entity));
+        } else if (html && (c == '\t' || c == '\n' || c == '\\')) {
+            put(&c, 1);
         } else if (c == '\t') {
             put("\\t", 2);
         } else if (c == '\n') {
@@ -167,13 +194,17 @@ void escape(std::string_view text, Put put) {
 }  // namespace
 
 void put_escaped(TextOutput& out, std::string_view text) {
-    escape(text, [&out](const char* piece, std::size_t n) { put_text(out, piece, n); });
+    escape(text, false, [&out](const char* piece, std::size_t n) { put_text(out, piece, n); });
+}
+
+void put_html_escaped(TextOutput& out, std::string_view text) {
+    escape(text, true, [&out](const char* piece, std::size_t n) { put_text(out, piece, n); });
 }
 
 std::string_view escaped_text(std::string_view text, char* buffer, std::size_t capacity) {
     std::size_t used = 0;
     bool full = false;
-    escape(text, [&](const char* piece, std::size_t n) {
+    escape(text, false, [&](const char* piece, std::size_t n) {
         full = full || used + n >= capacity;
         if (!full) {
             std::memcpy(buffer + used, piece, n);

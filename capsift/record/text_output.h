@@ -100,6 +100,12 @@ void put_field_text(TextOutput& out, const char* text, std::size_t width);
 // byte that is not part of valid UTF-8 as "\xHH"; the other bytes as they are.
 void put_escaped(TextOutput& out, std::string_view text);
 
+// A text in HTML, as the content of an element or of an attribute in double quotes: "&",
+// "<", ">", a double and a single quote as their entities, a tab and a line end as they
+// are, every other byte below 0x20 and every byte that is not part of valid UTF-8 as
+// "\xHH", so that no text of a sample can become markup or break the page's encoding.
+void put_html_escaped(TextOutput& out, std::string_view text);
+
 // The escaped form of `text`, as put_escaped writes it, into `buffer` of `capacity` bytes
 // and terminated; what does not fit is left out, each escape whole or not at all (four
 // bytes a byte of text and one for the terminator always fit). For text of a sample

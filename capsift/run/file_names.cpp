@@ -52,6 +52,7 @@ void inic_FilenamesInfo(FilenamesInfo& names) {
         &names.allele_panel,
         &names.genotypes_filename,
         &names.Alleles_data_filename,
+        &names.report_filename,
     };
     for (NameBuffer* buffer : emptied) {
         (*buffer)[0] = '\0';

@@ -56,6 +56,7 @@ struct FilenamesInfo {
     int32_t input_file_extension_length;
     char summary_filename[TEXT_BUFFER_SIZE];  // the run's summary table; empty: none
     char peaks_filename[TEXT_BUFFER_SIZE];    // the run's peak table ("-peaks"); empty: none
+    char report_filename[TEXT_BUFFER_SIZE];   // the run's report ("-report"); empty: none
     bool trace_filename_given;                // named by "-otrace": opened as named
     // "-size": "auto", the name of a built-in size standard or the path of a file of
     // sizes; empty: fragments are not sized.

@@ -39,6 +39,7 @@ enum OptionNumber : int32_t {
     FIRST_SCAN,
     ALLELES,
     GENOTYPES,
+    REPORT,
     OPTION_COUNT,  // not an option: the number of options
 };
 
@@ -129,6 +130,10 @@ inline constexpr OptionRow option_table[] = {
      "none"},
     {"-genotypes", OptionKind::takes_value, GENOTYPES, "FILE",
      "write the genotype table of the run, one line per sample and locus; needs -alleles", "none"},
+    {"-report", OptionKind::takes_value, REPORT, "FILE.html",
+     "write the run's report: one page for a browser with the plate, and every sample's "
+     "status, standard and electropherogram",
+     "none"},
 };
 
 static_assert(std::size(option_table) == OPTION_COUNT);

@@ -59,13 +59,13 @@ bool same_file(const char* first, const char* second) {
 }  // namespace
 
 int refuse_same_files(const FilenamesInfo& names, const Parameters& parameters) {
-    const char* files[5] = {names.log_filename};
+    const char* files[6] = {names.log_filename};
     int count = 1;
     if (parameters.traceoff == 1) {
         files[count++] = names.trace_filename;
     }
-    for (const char* table :
-         {names.summary_filename, names.peaks_filename, names.genotypes_filename}) {
+    for (const char* table : {names.summary_filename, names.peaks_filename,
+                              names.genotypes_filename, names.report_filename}) {
         if (table[0] != '\0') {
             files[count++] = table;
         }

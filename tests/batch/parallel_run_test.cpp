@@ -132,9 +132,12 @@ const std::vector<Mode> kModes = {
 };
 
 // The option sets each mode runs with: as they stand, sizing the fragments, and each with
-// the run's peak table.
+// the run's peak table and report.
 const std::vector<std::vector<std::string>> kOptionSets = {
-    {}, {"-size", "auto"}, {"-peaks", "peaks.tsv"}, {"-size", "auto", "-peaks", "peaks.tsv"}};
+    {},
+    {"-size", "auto"},
+    {"-peaks", "peaks.tsv", "-report", "report.html"},
+    {"-size", "auto", "-peaks", "peaks.tsv", "-report", "report.html"}};
 
 // Runs the corpus in `input` in every mode and option set, with N threads and with one,
 // and compares.

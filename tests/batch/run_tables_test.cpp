@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The run's peak table ("-peaks") end to end with the real binary: its lines are the rows
-// of every sample's _CPeakData with "-size" (the instrument's _PeakData without), in the
-// run's order, with the sample's input, name and well on each; its texts are escaped as
-// the summary table's; and it is opened, refused and failed as the summary table is.
+// The run's peak table ("-peaks") and report ("-report") end to end with the real binary:
+// the peak table's lines are the rows of every sample's _CPeakData with "-size" (the
+// instrument's _PeakData without), in the run's order, with the sample's input, name and
+// well on each; their texts are escaped, the table's as the summary table's, the report's
+// as HTML; and both are opened, refused and failed as the summary table is. The report in
+// a browser is the acceptance check report_check.py.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -163,10 +165,41 @@ TEST(RunTables, ThePeakTableEscapesTheTextsOfTheSample) {
     }
 }
 
-// Named so that it is the run log or the summary table, the peak table is refused before
+// Every sample has its section in the report, with every text of it escaped: a name that
+// holds markup shows as text and cannot run as a script or break the page.
+TEST(RunTables, TheReportHasASectionOfEverySampleWithItsTextsEscaped) {
+    TempDir temp;
+    support::SampleOptions options;
+    options.scan_count = 300;
+    support::Image image = support::sample_image(options);
+    image.entries.push_back(support::p_string("SpNm", 1, "<script>alert(1)</script>\xE9"));
+    fs::create_directories(temp.path() / "in");
+    support::write_file(temp.path() / "in" / "a<b>&'.fsa", support::build(image));
+    capsift_test::write_file(temp.path() / "in" / "broken.fsa", "not a sample\n");
+    auto result = run_capsift({"-batch", "-idpath", "in", "-report", "r.html"}, temp.path());
+    ASSERT_EQ(result.status, 0);
+    const std::string page = read_file(temp.path() / "r.html");
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n"));
+    EXPECT_TRUE(page.ends_with("</html>\n"));
+    EXPECT_EQ(page.find("<script>alert"), std::string::npos);
+    EXPECT_EQ(page.find("a<b>"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;\\xE9"), std::string::npos);
+    EXPECT_NE(page.find("data-file=\"a&lt;b&gt;&amp;&#39;.fsa\""), std::string::npos);
+    EXPECT_NE(page.find("<section class=\"sample\" data-status=\"not_loaded\" data-dir=\"in/\" "
+                        "data-file=\"broken.fsa\""),
+              std::string::npos);
+    std::size_t sections = 0;
+    for (std::size_t at = page.find("<section class=\"sample\""); at != std::string::npos;
+         at = page.find("<section class=\"sample\"", at + 1)) {
+        ++sections;
+    }
+    EXPECT_EQ(sections, 2u);
+}
+
+// Named so that it is the run log or another table, the peak table or report is refused before
 // any file is touched; a table that cannot be opened ends the run before any sample, and
 // one that cannot be written ends it with status 1 after its samples.
-TEST(RunTables, APeakTableIsRefusedOpenedAndFailedAsTheSummaryTableIs) {
+TEST(RunTables, ThePeakTableAndReportAreRefusedOpenedAndFailedAsTheSummaryTableIs) {
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -182,7 +215,12 @@ TEST(RunTables, APeakTableIsRefusedOpenedAndFailedAsTheSummaryTableIs) {
          1,
          "The files .//t.tsv and t.tsv are the same file.\n",
          false},
+        {{"-peaks", "p.tsv", "-report", "./p.tsv"},
+         1,
+         "The files ./p.tsv and p.tsv are the same file.\n",
+         false},
         {{"-peaks", "no/such/p.tsv"}, 1, "Cannot open no/such/p.tsv output file.\n", false},
+        {{"-report", "/dev/full"}, 1, "Error writing /dev/full file.\n", true},
         {{"-peaks", ""}, 0, "Value of the argument -peaks is missing.\n", true},
         {{"-peaks", "/dev/full"}, 1, "Error writing /dev/full file.\n", true},
     };

@@ -3,8 +3,8 @@
 // heap counted around every sample, and from the second sample on capsift's code
 // and the C++ library make no allocation at all, and nothing that the C library
 // allocates for a sample (the stream objects of the output, trace and input files)
-// outlives it; the summary table's line and the peak table's lines of every sample are
-// counted too. The run
+// outlives it; the summary table's line, the peak table's lines and the report's section
+// of every sample are counted too. The run
 // folder mixes 4- and 5-dye samples of different lengths, ladders and controls, a
 // file without the ABIF signature and a truncated sample, so that the loading
 // failures and the rule messages of the run log are counted too. Each run goes once
@@ -82,13 +82,15 @@ class CountedRun {
           trace_((work_dir / "trace.txt").string()),
           summary_((work_dir / "summary.tsv").string()),
           peaks_((work_dir / "peaks.tsv").string()),
-          genotypes_((work_dir / "genotypes.tsv").string()) {
+          genotypes_((work_dir / "genotypes.tsv").string()),
+          report_((work_dir / "report.html").string()) {
         EXPECT_EQ(capsift::make_CollectedS(context), 0);
         capsift::inic_CollectedS(context);
         std::vector<const char*> argv = {"capsift",          "-batch",       "-idpath",
                                          input_dir_.c_str(), "-odpath",      output_dir_.c_str(),
                                          "-otrace",          trace_.c_str(), "-summary",
-                                         summary_.c_str(),   "-peaks",       peaks_.c_str()};
+                                         summary_.c_str(),   "-peaks",       peaks_.c_str(),
+                                         "-report",          report_.c_str()};
         if (work == Work::size) {
             argv.insert(argv.end(), {"-size", "auto"});
         } else if (work == Work::call) {
@@ -131,6 +133,7 @@ class CountedRun {
     std::string summary_;
     std::string peaks_;
     std::string genotypes_;
+    std::string report_;
 };
 
 // The heap between the start of each sample and the start of the next (the trace

@@ -221,3 +221,28 @@ TEST_F(TextOutputTest, EscapedTextIsTheTablesEscapedForm) {
 
 }  // namespace
 }  // namespace capsift
+
+namespace capsift {
+namespace {
+
+// A text of a sample in HTML: markup characters as entities, the bytes that would break
+// the page or its encoding escaped, line ends and valid UTF-8 as they are.
+TEST_F(TextOutputTest, HtmlEscapingLeavesNoMarkupAndValidUtf8) {
+    struct Case {
+        std::string text;
+        std::string html;
+    };
+    const Case cases[] = {
+        {"<script>alert('x')</script>", "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"},
+        {"a \"b\" & c", "a &quot;b&quot; &amp; c"},
+        {"line\nnext\ttab\\", "line\nnext\ttab\\"},
+        {std::string("nul\0bell\x07", 9), "nul\\x00bell\\x07"},
+        {"caf\xC3\xA9 caf\xE9 \xED\xA0\x80", "caf\xC3\xA9 caf\\xE9 \\xED\\xA0\\x80"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(written([&](TextOutput& out) { put_html_escaped(out, c.text); }), c.html);
+    }
+}
+
+}  // namespace
+}  // namespace capsift
