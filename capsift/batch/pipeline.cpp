@@ -25,6 +25,15 @@
 
 namespace capsift {
 
+bool sample_was_read(int16_t read) {
+    return read == 0 || read == LOADED_DAMAGED;
+}
+
+int16_t read_sample_file(Fsa& fsa) {
+    return fsa.parameters.endian != 0 ? read_information_from_ABI_file_BIG_ENDIAN(fsa)
+                                      : read_information_from_ABI_file_LITTLE_ENDIAN(fsa);
+}
+
 namespace {
 
 using NameBuilder = int (*)(FilenamesInfo& names, const char* sample_name,
@@ -94,6 +103,15 @@ int32_t selected_output_files(const Parameters& flags) {
                       [&](const OutputFile& file) { return flags.*file.flag == 1; }));
 }
 
+// Reads and decodes the sample as read_sample_file does and, with "-size", sizes it.
+int16_t read_and_size_sample(Fsa& fsa, SizingRun& sizing) {
+    const int16_t read = read_sample_file(fsa);
+    if (sample_was_read(read) && sizing.on) {
+        size_sample(fsa, sizing.request, sizing.work);
+    }
+    return read;
+}
+
 // Everything after the names that writes no file: a sample whose names were not built is
 // skipped (the name builder has reported the name that does not fit). With "-alleles"
 // every sample is called, also one that was not read, whose loci are then not sized.
@@ -157,23 +175,6 @@ int build_sample_names(FilenamesInfo& names, const char* sample_name, bool tranc
 
 PreparedSample prepare_named_sample(Fsa& fsa, SizingRun& sizing, CallingRun& calling, bool named) {
     return prepare_sample(fsa, sizing, calling, named, run_log_lines());
-}
-
-int16_t read_sample_file(Fsa& fsa) {
-    return fsa.parameters.endian != 0 ? read_information_from_ABI_file_BIG_ENDIAN(fsa)
-                                      : read_information_from_ABI_file_LITTLE_ENDIAN(fsa);
-}
-
-int16_t read_and_size_sample(Fsa& fsa, SizingRun& sizing) {
-    const int16_t read = read_sample_file(fsa);
-    if (sample_was_read(read) && sizing.on) {
-        size_sample(fsa, sizing.request, sizing.work);
-    }
-    return read;
-}
-
-bool sample_was_read(int16_t read) {
-    return read == 0 || read == LOADED_DAMAGED;
 }
 
 FinishedSample write_prepared_sample(Fsa& fsa, const char* sample_name,

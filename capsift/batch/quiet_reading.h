@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The reading of a run folder's samples by a stage before the pipeline reaches them
-// (the ladder stage, the survey of the folder's standards): on the run's thread, every
-// message of the reader dropped, for the pipeline tells them when it reaches the sample
-// in its turn.
+// The reading of a run folder's samples before the pipeline reaches them (the survey of
+// the folder's standards): on the run's thread, every message of the reader dropped, for
+// the pipeline tells them when it reaches the sample in its turn.
 #pragma once
 
 #include "record/fsa.h"
