@@ -9,17 +9,24 @@
 // The corpora: a generated run folder (3100-style samples, half of them 5-dye, of
 // 5,000 to 14,999 scans with peak tables, statistics and every entry the reader
 // decodes) and, when a folder of real sample files is named, four copies of each of
-// its files. On the generated folder one more one-thread run also writes the summary
-// table, and one more sizes the fragments of every sample ("-size auto", against the
-// GeneScan 500 standard that the generator puts in the last dye); its peak resident
-// memory is measured on the whole folder and on a tenth of it. The single-file call is capsift on
-// the first generated sample against /bin/true, pinned to one processor. Every timed run starts in
-// a fresh working directory, made beforehand; each round runs every command once (the single-file
-// call and its partners several times), in an order shuffled anew every round, and the medians of
-// the rounds are compared.
+// its files; for the calling of alleles, four copies of each run folder of real runs,
+// timed with one thread alone, with "-size auto" and with "-alleles" of the run's kit (the
+// cost of calling is the median of the ratios of those two runs of one round); and, for
+// the sizing, four copies of every .fsa file below the folders of
+// real samples and of real runs, timed with one thread alone. On the generated folder
+// one more one-thread run also writes the summary table; on it and on the real .fsa
+// files one more sizes the fragments of every sample ("-size auto": against the
+// GeneScan 500 standard that the generator puts in the last dye, and the standards that
+// the real files carry). The sizing's cost is the median of the ratios of the two runs
+// of one round, which run under the same load; its peak resident memory is measured on
+// the whole generated folder and on a tenth of it. The single-file call is capsift
+// on the first generated sample against /bin/true, pinned to one processor. Every timed run starts
+// in a fresh working directory, made beforehand; each round runs every command once (the
+// single-file call and its partners several times), in an order shuffled anew every round, and the
+// medians of the rounds are compared.
 //
 //   batch_bench <capsift> <peak_rss> <work-directory> [--samples N] [--runs R]
-//               [--real DIRECTORY]
+//               [--real DIRECTORY] [--real-runs DIRECTORY]
 //
 // Everything is written below the work directory, which is emptied first. The exit
 // status is 1 only when a run fails, never because of a figure.
@@ -50,7 +57,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: batch_bench <capsift> <peak_rss> <work-directory> [--samples N] [--runs R] "
-    "[--real DIRECTORY]\n";
+    "[--real DIRECTORY] [--real-runs DIRECTORY]\n";
 constexpr const char* kRunLog = "log.txt";
 constexpr const char* kOutput = "out/";
 constexpr int kRealCopies = 4;
@@ -65,14 +72,19 @@ constexpr double kParallelFloorGoal = 1.25;
 constexpr double kSpeedUpGoal = 0.55;
 constexpr double kOneThreadFloorGoal = 1.5;
 constexpr double kSingleCallGoalMs = 1.0;
-// Sizing the fragments adds at most a quarter to the batch time of the generated folder.
-constexpr double kSizingGoal = 1.25;
+// Calling alleles adds at most a tenth to the sized batch of a kit's real runs.
+constexpr double kCallingGoal = 1.10;
+// Sizing the fragments adds at most 15% to the batch time of the generated folder, and at
+// most a quarter to that of the real files, whose traces are longer and noisier.
+constexpr double kGeneratedSizingGoal = 1.15;
+constexpr double kRealSizingGoal = 1.25;
 
 struct Settings {
     std::string capsift;
     std::string peak_rss;
     fs::path work;
     fs::path real;
+    fs::path real_runs;
     int samples = 200;
     int runs = 7;
 };
@@ -94,6 +106,7 @@ struct Corpus {
     std::vector<std::string> command;
     std::vector<std::string> summary_command;
     std::vector<std::string> sizing_command;
+    std::vector<std::string> calling_command;  // "-alleles KIT", against the sizing command
     bool single = false;
     std::vector<fs::path> inputs;
     uint64_t input_bytes = 0;
@@ -103,12 +116,14 @@ struct Corpus {
     std::vector<double> true_times;
     std::vector<double> summary_times;
     std::vector<double> sizing_times;
+    std::vector<double> calling_times;
+    double sizing_goal = kGeneratedSizingGoal;
     long sizing_peak_kib = -1;        // of the -size run over the whole folder
     long sizing_tenth_peak_kib = -1;  // and over a tenth of it
 };
 
 // One timed command of a round.
-enum class Kind { capsift, floor, summary, sizing, bin_true };
+enum class Kind { capsift, floor, summary, sizing, calling, bin_true };
 struct Step {
     Corpus* corpus;
     Kind kind;
@@ -148,8 +163,8 @@ bool parse_settings(int argc, char** argv, Settings& settings) {
     settings.work = fs::absolute(argv[3]);
     for (int i = 4; i < argc; i += 2) {
         const std::string_view name = argv[i];
-        if (name == "--real") {
-            settings.real = fs::absolute(argv[i + 1]);
+        if (name == "--real" || name == "--real-runs") {
+            (name == "--real" ? settings.real : settings.real_runs) = fs::absolute(argv[i + 1]);
             continue;
         }
         int* target = name == "--samples" ? &settings.samples
@@ -246,6 +261,26 @@ double median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The median of the ratios of the "-size auto" run to the one-thread run of the same
+// round: every round times each once.
+double sizing_ratio(const Corpus& corpus) {
+    std::vector<double> ratios;
+    const std::vector<double>& plain = corpus.counts[0].capsift;
+    for (size_t r = 0; r < corpus.sizing_times.size() && r < plain.size(); ++r) {
+        ratios.push_back(corpus.sizing_times[r] / plain[r]);
+    }
+    return median(ratios);
+}
+
+// The median of the ratios of the "-alleles" run to the "-size auto" run of the same round.
+double calling_ratio(const Corpus& corpus) {
+    std::vector<double> ratios;
+    for (size_t r = 0; r < corpus.calling_times.size() && r < corpus.sizing_times.size(); ++r) {
+        ratios.push_back(corpus.calling_times[r] / corpus.sizing_times[r]);
+    }
+    return median(ratios);
+}
+
 bool generate_inputs(const Settings& settings, const fs::path& input) {
     support::RunFolderOptions options;
     options.sample_count = settings.samples;
@@ -257,19 +292,26 @@ bool generate_inputs(const Settings& settings, const fs::path& input) {
     return support::generate_run_folder(input, options, written) == 0;
 }
 
-// Four copies of every regular file below `real`, each named for its place there and
-// given the sample extension, so that batch mode reads them all.
-bool copy_real_inputs(const fs::path& real, const fs::path& input) {
+// Four copies of every regular file below `real` (of the .fsa files alone with
+// `fsa_only`), each named for its place there and given the sample extension where it
+// has another, so that batch mode reads them all.
+bool copy_real_inputs(const fs::path& real, const fs::path& input, bool fsa_only = false) {
     std::error_code error;
     fs::create_directories(input, error);
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(real, error)) {
-        if (!entry.is_regular_file(error) || entry.path().extension() == ".md") {
+        const fs::path extension = entry.path().extension();
+        if (!entry.is_regular_file(error) || extension == ".md" ||
+            (fsa_only && extension != ".fsa")) {
             continue;
         }
-        std::string name = fs::relative(entry.path(), real, error).string();
+        std::string name =
+            real.filename().string() + "_" + fs::relative(entry.path(), real, error).string();
         std::replace(name.begin(), name.end(), '/', '_');
+        // A second ".fsa" would make capsift refuse the name ("The file extension is
+        // different"), so a .fsa file keeps its own.
+        const std::string suffix = extension == ".fsa" ? "" : ".fsa";
         for (int copy = 1; copy <= kRealCopies; ++copy) {
-            const fs::path target = input / (std::to_string(copy) + "_" + name + ".fsa");
+            const fs::path target = input / (std::to_string(copy) + "_" + name + suffix);
             fs::copy_file(entry.path(), target, error);
         }
     }
@@ -319,6 +361,9 @@ std::vector<Step> steps_of_round(std::vector<Corpus>& corpora, int round) {
         if (!corpus.sizing_command.empty()) {
             steps.push_back({&corpus, Kind::sizing, 0});
         }
+        if (!corpus.calling_command.empty()) {
+            steps.push_back({&corpus, Kind::calling, 0});
+        }
     }
     std::mt19937 order(static_cast<unsigned>(20030514 + round));
     std::shuffle(steps.begin(), steps.end(), order);
@@ -333,7 +378,8 @@ bool time_step(const Step& step, const fs::path& runs, int index,
     const fs::path directory =
         runs / (corpus.directory.filename().string() + "-" + std::to_string(index));
     bool ok = fresh_directory(directory / kOutput);
-    const bool one_thread = step.kind == Kind::summary || step.kind == Kind::sizing;
+    const bool one_thread =
+        step.kind == Kind::summary || step.kind == Kind::sizing || step.kind == Kind::calling;
     const int threads = one_thread ? 1 : count.threads;
     ok = bench::pin_to_processors(threads) > 0 && ok;
     switch (step.kind) {
@@ -357,6 +403,10 @@ bool time_step(const Step& step, const fs::path& runs, int index,
         case Kind::sizing:
             corpus.sizing_times.push_back(
                 seconds([&] { return run_in(directory, corpus.sizing_command) == 0; }, ok));
+            break;
+        case Kind::calling:
+            corpus.calling_times.push_back(
+                seconds([&] { return run_in(directory, corpus.calling_command) == 0; }, ok));
             break;
         case Kind::bin_true:
             corpus.true_times.push_back(
@@ -436,8 +486,19 @@ void print_corpus(const Corpus& corpus) {
     }
     if (!corpus.sizing_times.empty()) {
         const double with_sizing = median(corpus.sizing_times);
-        std::printf("  ... -j 1 with -size auto %7.4f s, ratio with / without: %.3f\n", with_sizing,
-                    with_sizing / one_thread);
+        std::printf(
+            "  ... -j 1 with -size auto %7.4f s, ratio with / without: %.3f (medians), %.3f "
+            "(median of the rounds' ratios)\n",
+            with_sizing, with_sizing / one_thread, sizing_ratio(corpus));
+    }
+    if (!corpus.calling_times.empty()) {
+        const double with_calling = median(corpus.calling_times);
+        std::printf(
+            "  ... -j 1 with -alleles %9.4f s, ratio to -size auto: %.3f (medians), %.3f "
+            "(median of the rounds' ratios)\n",
+            with_calling, with_calling / median(corpus.sizing_times), calling_ratio(corpus));
+    }
+    if (corpus.sizing_peak_kib >= 0) {
         std::printf(
             "  ... peak memory with -size auto: %ld KiB, over a tenth of the samples %ld "
             "KiB\n",
@@ -455,13 +516,24 @@ void print_goals(const std::vector<Corpus>& corpora) {
     std::printf("goals, with N = min(4, processors) = %d:\n", n);
     for (const Corpus& corpus : corpora) {
         const ThreadTimes* parallel = times_of(corpus, n);
+        const std::string name = corpus.directory.filename().string();
+        if (!corpus.sizing_times.empty()) {
+            const std::string sizing_goal = name + ": capsift -j 1 -size auto / without -size";
+            print_goal(sizing_goal.c_str(), sizing_ratio(corpus), corpus.sizing_goal);
+        }
+        if (!corpus.calling_times.empty()) {
+            const std::string calling_goal = name + ": capsift -j 1 -alleles / -size auto";
+            print_goal(calling_goal.c_str(), calling_ratio(corpus), kCallingGoal);
+        }
         if (corpus.single) {
             const double above = median(corpus.counts[0].capsift) - median(corpus.true_times);
             print_goal("single-file call, time above /bin/true", above * 1e3, kSingleCallGoalMs,
                        " ms");
             continue;
         }
-        const std::string name = corpus.directory.filename().string();
+        if (parallel == nullptr) {
+            continue;
+        }
         const double one = median(corpus.counts[0].capsift);
         const double floor_one = median(corpus.counts[0].floor);
         const double many = median(parallel->capsift);
@@ -474,10 +546,6 @@ void print_goals(const std::vector<Corpus>& corpora) {
         }
         const std::string one_goal = name + ": capsift -j 1 / one-thread floor";
         print_goal(one_goal.c_str(), one / floor_one, kOneThreadFloorGoal);
-        if (!corpus.sizing_times.empty()) {
-            const std::string sizing_goal = name + ": capsift -j 1 -size auto / without -size";
-            print_goal(sizing_goal.c_str(), median(corpus.sizing_times) / one, kSizingGoal);
-        }
     }
 }
 
@@ -491,6 +559,65 @@ Corpus corpus_of(std::string name, fs::path directory, std::vector<std::string> 
     corpus.single = single;
     corpus.counts = single ? std::vector<ThreadTimes>{{1, {}, {}}} : thread_counts();
     return corpus;
+}
+
+// The .fsa files of the real samples and of the real runs, four copies each, for the
+// sizing's cost on real plates: with one thread, with and without "-size auto".
+bool add_real_fsa_corpus(const Settings& settings, std::vector<Corpus>& corpora) {
+    const fs::path input = settings.work / "real-fsa" / "input";
+    bool ok = true;
+    bool any = false;
+    for (const fs::path& folder : {settings.real, settings.real_runs}) {
+        if (!folder.empty() && fs::is_directory(folder)) {
+            ok = copy_real_inputs(folder, input, true) && ok;
+            any = true;
+        }
+    }
+    if (!any) {
+        return true;
+    }
+    corpora.push_back(
+        corpus_of("real .fsa files of the samples and the runs, four copies each, "
+                  "-batch -traceoff",
+                  settings.work / "real-fsa", capsift_batch(settings, input), files_in(input)));
+    corpora.back().counts = {{1, {}, {}}};
+    corpora.back().sizing_command = capsift_batch(settings, input, Extra::sizing);
+    corpora.back().sizing_goal = kRealSizingGoal;
+    return ok;
+}
+
+// For each run folder below the real runs, named for its kit ("cofiler-..."), four copies
+// of its .fsa files in one folder, allelic ladders among them: batch mode with one thread,
+// plain, with "-size auto" and with "-alleles" of its kit.
+bool add_real_run_corpora(const Settings& settings, std::vector<Corpus>& corpora) {
+    std::error_code error;
+    if (settings.real_runs.empty() || !fs::is_directory(settings.real_runs, error)) {
+        return true;
+    }
+    std::vector<fs::path> runs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(settings.real_runs, error)) {
+        if (entry.is_directory(error)) {
+            runs.push_back(entry.path());
+        }
+    }
+    std::sort(runs.begin(), runs.end());
+    bool ok = true;
+    for (const fs::path& run : runs) {
+        const std::string folder = run.filename().string();
+        const fs::path input = settings.work / ("run-" + folder) / "input";
+        ok = copy_real_inputs(run, input, true) && ok;
+        corpora.push_back(corpus_of("real run " + folder + ", four copies, -batch -traceoff",
+                                    settings.work / ("run-" + folder),
+                                    capsift_batch(settings, input), files_in(input)));
+        Corpus& corpus = corpora.back();
+        corpus.counts = {{1, {}, {}}};
+        corpus.sizing_command = capsift_batch(settings, input, Extra::sizing);
+        corpus.sizing_goal = kRealSizingGoal;
+        corpus.calling_command = capsift_batch(settings, input);
+        corpus.calling_command.insert(corpus.calling_command.end(),
+                                      {"-alleles", folder.substr(0, folder.find('-'))});
+    }
+    return ok;
 }
 
 // The generated corpus, the real one when its folder is there, and the single-file
@@ -510,6 +637,8 @@ bool make_corpora(const Settings& settings, std::vector<Corpus>& corpora) {
                                     settings.work / "real", capsift_batch(settings, real),
                                     files_in(real)));
     }
+    ok = add_real_fsa_corpus(settings, corpora) && ok;
+    ok = add_real_run_corpora(settings, corpora) && ok;
     if (!ok || corpora[0].inputs.empty()) {
         return false;
     }

@@ -7,9 +7,14 @@
 # and 8, against the floor of N threads reading the same input and writing the same
 # output bytes from memory, both pinned to N processors (as taskset pins a program), the
 # ratios, the speed-up over -j 1, a single-file call against /bin/true, the peak
-# resident memory of each N, and whether each goal holds. With
-# --profile it then counts where capsift spends its instructions (valgrind's
-# callgrind, over a folder of 20 samples) and prints the top functions.
+# resident memory of each N, what "-size auto" adds to the generated folder and to
+# copies of the real .fsa files (of ../shared/real-samples and ../shared/real-runs), what
+# "-alleles" of its kit adds to "-size auto" on four copies of each run folder of
+# ../shared/real-runs, and whether each goal holds. With --profile it then counts where
+# capsift spends its instructions (valgrind's callgrind, over a folder of 20 samples) and
+# prints the top functions, and the instructions that "-size auto" adds on that folder and
+# on the real .fsa files, and that "-alleles" adds to "-size auto" on each real run, figures
+# that the machine's load does not change.
 # Usage: scripts/bench.sh [--profile] [--runs R] [--samples N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,6 +40,9 @@ real=../shared/real-samples
 if [ -d "$real" ]; then
     options+=(--real "$real")
 fi
+if [ -d ../shared/real-runs ]; then
+    options+=(--real-runs ../shared/real-runs)
+fi
 "$build/bench/batch_bench" "$capsift" "$build/tests/peak_rss" "$work" "${options[@]}"
 
 if [ "$profile" = 1 ]; then
@@ -56,4 +64,30 @@ if [ "$profile" = 1 ]; then
         awk -F'\t' '{ gsub(",", "", $1); sum[$2] += $1; total += $1 }
             END { for (f in sum) printf "%6.1f%%  %s\n", 100 * sum[f] / total, f }' |
         sort -rn | head -12
+    # The instructions of a run, with and without -size auto.
+    instructions() {
+        valgrind --tool=callgrind --callgrind-out-file=count.out "$capsift" -batch -traceoff \
+            -idpath "$1" -odpath count-out/ "${@:2}" >/dev/null 2>&1
+        sed -n 's/^\(summary\|totals\): *\([0-9]*\).*/\2/p' count.out | head -1
+    }
+    echo
+    echo "instructions that -size auto adds (callgrind):"
+    for corpus in "$profile_work/generated/input" "$work/real-fsa/input"; do
+        [ -d "$corpus" ] || continue
+        plain=$(instructions "$corpus/")
+        sized=$(instructions "$corpus/" -size auto)
+        awk -v p="$plain" -v s="$sized" -v c="$(basename "$(dirname "$corpus")")" \
+            'BEGIN { printf "  %-10s %14d without, %14d with -size auto: %.3f\n", c, p, s, s / p }'
+    done
+    echo
+    echo "instructions that -alleles adds to -size auto (callgrind):"
+    for corpus in "$work"/run-*/input; do
+        [ -d "$corpus" ] || continue
+        run=$(basename "$(dirname "$corpus")")
+        kit=${run#run-}
+        sized=$(instructions "$corpus/" -size auto)
+        called=$(instructions "$corpus/" -alleles "${kit%%-*}")
+        awk -v s="$sized" -v a="$called" -v c="$run" \
+            'BEGIN { printf "  %-24s %14d with -size auto, %14d with -alleles: %.3f\n", c, s, a, a / s }'
+    done
 fi

@@ -118,14 +118,14 @@ if dyedata=$(beside DyeData); then
     sample=$(awk -F'\t' 'found { print $1; exit } $0 == "SMPL:" { found = 1 }' "$dyedata")
 fi
 if mtodata=$(beside MtoData); then
-    well=$(sed -n 's/.*MACHSPEC_TUBE:\([^\t]*\).*/\1/p' "$mtodata" | head -n 1)
+    well=$(awk -F'\t' '{ for (i = 1; i <= NF; ++i) if (sub(/^MACHSPEC_TUBE:/, "", $i)) { print $i; exit } }' "$mtodata")
 fi
 # The sample's line of the summary table: the one whose output (the raw data file) is the
 # trace file's sample, by path or, failing that, by its one line of that file name.
 if [ -n "$summary" ]; then
-    IFS=$'\037' read -r found_name found_well found_standard < <(awk -F'\t' -v OFS='\037' -v stem="$stem" '
+    IFS=$'\037' read -r found_name found_well found_standard < <(stem=$stem awk -F'\t' -v OFS='\037' '
         function base(path) { sub(/.*\//, "", path); return path }
-        NR == 1 { for (i = 1; i <= NF; ++i) column[$i] = i; next }
+        NR == 1 { for (i = 1; i <= NF; ++i) column[$i] = i; stem = ENVIRON["stem"]; next }
         {
             output = $column["output"]; sub(/_RawData(\.[^\/]*)?$/, "", output)
             line = ("sample_name" in column ? $column["sample_name"] : "") OFS \

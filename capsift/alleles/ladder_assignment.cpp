@@ -73,7 +73,10 @@ void gather_candidates(const ComputedPeaks& peaks, const Locus& locus, Candidate
     out.count = 0;
     for (int32_t k = 0; k < peaks.counts[locus.dye]; ++k) {
         const ComputedPeak& p = peaks.rows[locus.dye][k];
-        if (p.size != NO_SIZE && p.size >= low && p.size <= high && p.height >= locus.threshold &&
+        if (p.size > high) {
+            break;  // sizes rise with the position
+        }
+        if (p.size != NO_SIZE && p.size >= low && p.height >= locus.threshold &&
             cross_dye_artefact(peaks, locus.dye, p) == CrossDye::none) {
             keep_candidate(p, out);
         }

@@ -7,6 +7,7 @@
 // positions. It is a writer of the record's output-file table whose data, the calls, live
 // above the record.
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "alleles/panel.h"
@@ -21,9 +22,25 @@ namespace {
 constexpr char header[] =
     "locus\tdye\tposition\tsize\theight\tdesignation\tcall\toff_ladder\toff_scale\n";
 
-void put_peak_line(TextOutput& out, std::string_view locus, const LocusPeak& peak) {
+// The locus and its tab lead every line of the locus: escaped once for the locus, and
+// copied for each of its peaks (each byte of a name takes at most four, "\xHH").
+struct Leading {
+    char text[4 * LOCUS_NAME_SIZE + 1];
+    std::size_t size;
+};
+
+void make_leading(TextOutput& out, std::string_view locus, Leading& leading) {
+    make_room(out, sizeof leading.text);  // the block is not handed to the file meanwhile
+    const std::size_t start = out.used;
     put_escaped(out, locus);
     put_char(out, '\t');
+    leading.size = out.used - start;
+    std::memcpy(leading.text, out.block + start, leading.size);
+    out.used = start;
+}
+
+void put_peak_line(TextOutput& out, const Leading& leading, const LocusPeak& peak) {
+    put_text(out, leading.text, leading.size);
     put_signed(out, peak.dye);
     put_char(out, '\t');
     put_signed(out, peak.position);
@@ -57,10 +74,11 @@ int write_alleles_file(const char* path, const Fsa& fsa) {
         const Panel& panel = *fsa.panel;
         const SampleCalls& calls = *fsa.calls;
         for (int32_t l = 0; l < calls.locus_count && l < panel.locus_count; ++l) {
-            const std::string_view locus = field_text(panel.loci[l].name, LOCUS_NAME_SIZE);
+            Leading leading;
+            make_leading(out, field_text(panel.loci[l].name, LOCUS_NAME_SIZE), leading);
             const LocusCalls& locus_calls = calls.loci[l];
             for (int32_t p = 0; p < locus_calls.peak_count && p < MAX_LOCUS_PEAKS; ++p) {
-                put_peak_line(out, locus, locus_calls.peaks[p]);
+                put_peak_line(out, leading, locus_calls.peaks[p]);
             }
         }
     }

@@ -123,6 +123,7 @@ CallingSetup prepare_calling(CollectedS& context) {
     }
     calling.panel = &run_panel;
     calling.settings = CallSettings{0};
+    calling.ladder_slot = -1;
     calling.folder = static_cast<FolderLadders*>(std::calloc(1, sizeof(FolderLadders)));
     if (calling.folder == nullptr || !make_record_calling(context.fsa, calling)) {
         print_message(stdout, limiterror::no_run_context);

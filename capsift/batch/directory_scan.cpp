@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "batch/folder_ladders.h"
 #include "batch/ladder_stage.h"
 #include "batch/output_directory.h"
 #include "batch/parallel_run.h"
@@ -119,32 +120,46 @@ void take_entry(FilenamesInfo& names, const char* name, ClosedFilenames& groups,
     }
 }
 
-// A parallel run hands each sample over with its trace line.
-int hand_over_sample_group(CollectedS& context, const NameList& group) {
-    for (int32_t i = 0; i < group.count; ++i) {
-        if (hand_over_sample(context, group.names[i]) != 0) {
-            return 1;
-        }
+// One sample: a parallel run hands it over with its trace line; else the step runs
+// between the two parts of its trace line.
+int process_one_sample(CollectedS& context, const char* name, SampleStep step) {
+    if (parallel_run_active()) {
+        return hand_over_sample(context, name);
+    }
+    const char* trace_filename = context.fsa.filenames.trace_filename;
+    const NameOrigin origin = trace_file_origin(context.fsa.filenames.trace_filename_given);
+    const bool traced = context.fsa.parameters.traceoff == 1;
+    if (traced &&
+        write_trace_file(trace_filename, name, context.nfile, "started file:", origin) != 0) {
+        return 1;
+    }
+    step(context, name);
+    if (traced && end_trace_file(trace_filename, "stopped.", origin) != 0) {
+        return 1;
     }
     return 0;
 }
 
-int process_sample_group(CollectedS& context, const NameList& group, SampleStep step) {
-    if (parallel_run_active()) {
-        return hand_over_sample_group(context, group);
-    }
-    const char* trace_filename = context.fsa.filenames.trace_filename;
-    const NameOrigin origin = trace_file_origin(context.fsa.filenames.trace_filename_given);
-    bool traced = context.fsa.parameters.traceoff == 1;
-    for (int32_t i = 0; i < group.count; ++i) {
-        const char* name = group.names[i];
-        if (traced &&
-            write_trace_file(trace_filename, name, context.nfile, "started file:", origin) != 0) {
-            return 1;
-        }
-        step(context, name);
-        if (traced && end_trace_file(trace_filename, "stopped.", origin) != 0) {
-            return 1;
+// Which samples of a folder a pass over its groups takes: all of them, or, in a run that
+// calls alleles, its ladder samples first and then the others.
+enum class Pass { every_sample, ladders, all_but_ladders };
+
+int process_groups(CollectedS& context, const ClosedFilenames& groups, SampleStep step, Pass pass) {
+    GroupInOrder in_order[GROUP_COUNT];
+    groups_in_processing_order(groups, in_order);
+    CallingRun& calling = context.calling;
+    for (const GroupInOrder& group : in_order) {
+        calling.group = group.group;
+        for (int32_t i = 0; i < group.names->count; ++i) {
+            const char* name = group.names->names[i];
+            if (pass != Pass::every_sample &&
+                calls_as_ladder(name, group.group) != (pass == Pass::ladders)) {
+                continue;
+            }
+            calling.ladder_slot = pass == Pass::ladders ? take_ladder_slot(*calling.folder) : -1;
+            if (process_one_sample(context, name, step) != 0) {
+                return 1;
+            }
         }
     }
     return 0;
@@ -178,16 +193,15 @@ void list_sample_files(FilenamesInfo& names, ClosedFilenames& groups,
 
 int process_every_file_in_a_directory(CollectedS& context, const ClosedFilenames& groups,
                                       SampleStep step) {
-    GroupInOrder in_order[GROUP_COUNT];
-    groups_in_processing_order(groups, in_order);
-    run_ladder_stage(context, groups);
-    for (const GroupInOrder& group : in_order) {
-        context.calling.group = group.group;
-        if (process_sample_group(context, *group.names, step) != 0) {
-            return 1;
-        }
+    if (!context.calling.on) {
+        return process_groups(context, groups, step, Pass::every_sample);
     }
-    return 0;
+    begin_ladder_stage(context);
+    if (process_groups(context, groups, step, Pass::ladders) != 0) {
+        return 1;
+    }
+    end_ladder_stage(context);
+    return process_groups(context, groups, step, Pass::all_but_ladders);
 }
 
 int read_directory_and_process_it(CollectedS& context) {

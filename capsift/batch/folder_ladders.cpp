@@ -93,25 +93,23 @@ void start_folder(FolderLadders& folder) {
     folder.run_count = 0;
 }
 
-LadderAssignment* next_ladder(FolderLadders& folder, const InstrumentRun& run) {
+int32_t take_ladder_slot(FolderLadders& folder) {
     if (folder.count == MAX_FOLDER_LADDERS) {
-        return nullptr;
+        return -1;
     }
-    int32_t r = find_run(folder, run);
-    if (r < 0) {
-        if (folder.run_count == MAX_FOLDER_RUNS) {
-            return nullptr;
-        }
-        r = folder.run_count++;
-        folder.runs[r].run = run;
-        folder.runs[r].ladders = 0;
-    }
-    ++folder.runs[r].ladders;
-    folder.run_of[folder.count] = r;
-    return &folder.assignments[folder.count++];
+    folder.assigned[folder.count] = false;
+    return folder.count++;
 }
 
 void make_folder_bins(const Panel& panel, FolderLadders& folder) {
+    for (int32_t k = 0; k < folder.count; ++k) {
+        int32_t r = folder.assigned[k] ? find_run(folder, folder.ladder_runs[k]) : -1;
+        if (folder.assigned[k] && r < 0 && folder.run_count < MAX_FOLDER_RUNS) {
+            r = folder.run_count++;
+            folder.runs[r].run = folder.ladder_runs[k];
+        }
+        folder.run_of[k] = r;
+    }
     const LadderAssignment* of_run[MAX_FOLDER_LADDERS];
     for (int32_t r = 0; r < folder.run_count; ++r) {
         int32_t n = 0;
@@ -120,6 +118,7 @@ void make_folder_bins(const Panel& panel, FolderLadders& folder) {
                 of_run[n++] = &folder.assignments[k];
             }
         }
+        folder.runs[r].ladders = n;
         make_bins(panel, of_run, n, folder.runs[r].bins);
     }
 }
@@ -135,7 +134,7 @@ const Bins* bins_for(const FolderLadders& folder, const InstrumentRun& run, uint
     const int32_t nearest = nearest_usable_run(folder, run);
     if (nearest < 0) {
         // Ladders were there, and every one was refused.
-        if (folder.count > 0) {
+        if (folder.run_count > 0) {
             flags |= FLAG_LADDER_REFUSED;
         }
         return nullptr;

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The ladder stage of a run folder that calls alleles ("-alleles"): before any of the
-// folder's samples goes through the pipeline, each of its ladder samples is read, sized
-// and assigned on the run's own thread, without a message or a file, and the bins of each
-// instrument run among the folder's files are made from that run's accepted ladders.
-// The bins are only read afterwards, by every worker, until the next folder's stage,
-// which a parallel run begins only once every sample handed over is committed. A sample
-// is called against the bins of its own run; where its run has no usable ladder, against
-// those of the folder's run nearest in time, with `other_run_ladder`; where the folder
-// has none at all, it gets `no_ladder`.
+// The ladders of a run folder that calls alleles ("-alleles"): each ladder sample, which
+// the folder processes before its other samples, leaves its assignment and its instrument
+// run in a slot of its own (a worker of a parallel run writes only its sample's slot); once
+// they are all in, the bins of each instrument run among the folder's files are made from
+// that run's accepted ladders, and are only read afterwards, by every worker, until the
+// next folder begins. A sample is called against the bins of its own run; where its run
+// has no usable ladder, against those of the folder's run nearest in time, with
+// `other_run_ladder`; where the folder has none at all, it gets `no_ladder`.
 #pragma once
 
 #include <cstdint>
@@ -37,9 +36,11 @@ struct LadderRun {
 };
 
 struct FolderLadders {
-    int32_t count;  // ladder samples assigned, at most MAX_FOLDER_LADDERS
+    int32_t count;  // slots given to ladder samples, at most MAX_FOLDER_LADDERS
     LadderAssignment assignments[MAX_FOLDER_LADDERS];
-    int32_t run_of[MAX_FOLDER_LADDERS];  // the run of each assignment
+    InstrumentRun ladder_runs[MAX_FOLDER_LADDERS];  // the run of each slot's ladder
+    bool assigned[MAX_FOLDER_LADDERS];              // the slot's ladder was read and assigned
+    int32_t run_of[MAX_FOLDER_LADDERS];             // the run of each assigned slot, or -1
     int32_t run_count;
     LadderRun runs[MAX_FOLDER_RUNS];
 };
@@ -54,11 +55,13 @@ InstrumentRun instrument_run(const Fsa& fsa);
 // Empties the folder's ladders for the next run folder.
 void start_folder(FolderLadders& folder);
 
-// The assignment that the next ladder sample of `run` goes into, or null when the folder
-// holds as many ladders, or runs, as it can.
-LadderAssignment* next_ladder(FolderLadders& folder, const InstrumentRun& run);
+// The slot of the folder's next ladder sample, or -1 when the folder holds as many
+// ladders as it can.
+int32_t take_ladder_slot(FolderLadders& folder);
 
-// Makes the bins of each run from its accepted ladders, once the folder's ladders are in.
+// Groups the slots' ladders by their instrument runs (a ladder of a run beyond
+// MAX_FOLDER_RUNS makes no bins) and makes the bins of each run from its accepted
+// ladders, once the folder's ladders are all in.
 void make_folder_bins(const Panel& panel, FolderLadders& folder);
 
 // The bins that a sample of `run` is called against, or null when the folder has no

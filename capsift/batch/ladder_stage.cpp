@@ -1,49 +1,20 @@
 // SPDX-License-Identifier: MIT
-// The ladder stage and the calling step. The stage reads each ladder sample once more
-// than the pipeline does, so that a folder's samples, in whatever order its groups and
-// listing give them, are all called against every ladder of the folder; its messages
-// are dropped, for the pipeline tells them when it reaches the ladder in its turn.
+// The ladder stage and the calling step. A folder's ladder samples go through the pipeline
+// first, each once, as every sample does, so that none is read twice; each leaves its
+// assignment in a slot of its own, which only its own record writes, and the run's thread
+// reads the slots only once they are all committed.
 #include "batch/ladder_stage.h"
 
 #include <string_view>
 
 #include "batch/folder_ladders.h"
 #include "batch/parallel_run.h"
-#include "batch/pipeline.h"
-#include "batch/sample_names.h"
 #include "run/message_print.h"
 #include "run/messages.h"
 
 namespace capsift {
 
 namespace {
-
-// Where the stage's messages go, and are let go of.
-char dropped_log[CAPTURED_LOG_ROOM];
-char dropped_output[CAPTURED_OUTPUT_ROOM];
-
-void drop_messages(void* owner) {
-    MessageCapture& capture = *static_cast<MessageCapture*>(owner);
-    capture.log_used = 0;
-    capture.log_lines = 0;
-    capture.output_used = 0;
-}
-
-void assign_folder_ladder(CollectedS& context, const char* name) {
-    Fsa& fsa = context.fsa;
-    CallingRun& calling = context.calling;
-    if (join_path_and_filename(fsa.filenames.input_filename, fsa.filenames.input_dir_fullpath,
-                               name) != 0) {
-        return;
-    }
-    if (sample_was_read(read_and_size_sample(fsa, context.sizing))) {
-        LadderAssignment* assignment = next_ladder(*calling.folder, instrument_run(fsa));
-        if (assignment != nullptr) {
-            assign_ladder(*calling.panel, fsa.computed_peaks, *assignment);
-        }
-    }
-    inic_filled_Fsa(fsa);
-}
 
 void report_refused_ladder(const Fsa& fsa, const Panel& panel, const LadderAssignment& ladder) {
     for (int32_t l = 0; l < ladder.locus_count && l < panel.locus_count; ++l) {
@@ -54,50 +25,53 @@ void report_refused_ladder(const Fsa& fsa, const Panel& panel, const LadderAssig
     }
 }
 
+// A ladder sample's own lines, from its assignment, which goes into its slot of the
+// folder's ladders when it has one.
+void call_ladder(Fsa& fsa, CallingRun& calling) {
+    const Panel& panel = *calling.panel;
+    const int32_t slot = calling.ladder_slot;
+    FolderLadders& folder = *calling.folder;
+    LadderAssignment& assignment = slot >= 0 ? folder.assignments[slot] : *calling.ladder;
+    assign_ladder(panel, fsa.computed_peaks, assignment);
+    if (slot >= 0) {
+        folder.ladder_runs[slot] = instrument_run(fsa);
+        folder.assigned[slot] = true;
+    }
+    ladder_calls(panel, assignment, *calling.calls);
+    report_refused_ladder(fsa, panel, assignment);
+}
+
 }  // namespace
 
-void run_ladder_stage(CollectedS& context, const ClosedFilenames& groups) {
-    CallingRun& calling = context.calling;
-    if (!calling.on) {
-        return;
-    }
+void begin_ladder_stage(CollectedS& context) {
     if (parallel_run_active()) {
-        // After an early end nothing more is called; the stage may still run.
+        // After an early end nothing more is committed; the stage may still begin.
         static_cast<void>(commit_handed_over_samples());
     }
-    FolderLadders& folder = *calling.folder;
-    start_folder(folder);
-    MessageCapture dropped{dropped_log,    0,      0,
-                           dropped_output, 0,      {CAPTURED_LOG_ROOM, CAPTURED_OUTPUT_ROOM},
-                           drop_messages,  nullptr};
-    dropped.owner = &dropped;
-    MessageCapture* before = capture_messages(&dropped);
-    GroupInOrder in_order[GROUP_COUNT];
-    groups_in_processing_order(groups, in_order);
-    for (const GroupInOrder& group : in_order) {
-        for (int32_t i = 0; i < group.names->count; ++i) {
-            if (calls_as_ladder(group.names->names[i], group.group)) {
-                assign_folder_ladder(context, group.names->names[i]);
-            }
-        }
+    start_folder(*context.calling.folder);
+}
+
+void end_ladder_stage(CollectedS& context) {
+    if (parallel_run_active()) {
+        static_cast<void>(commit_handed_over_samples());
     }
-    capture_messages(before);
-    make_folder_bins(*calling.panel, folder);
+    make_folder_bins(*context.calling.panel, *context.calling.folder);
 }
 
 void call_sample_alleles(Fsa& fsa, CallingRun& calling, bool read) {
     const Panel& panel = *calling.panel;
     SampleCalls& calls = *calling.calls;
     const ComputedPeaks& peaks = fsa.computed_peaks;
+    const std::string_view name = fsa.filenames.basename;
+    const bool ladder = calls_as_ladder(name, calling.group);
+    if (read && ladder) {
+        call_ladder(fsa, calling);
+    }
     if (!read || peaks.outcome != SizingOutcome::sized) {
         uncalled_sample(panel, LocusStatus::not_sized, 0, calls);
         return;
     }
-    const std::string_view name = fsa.filenames.basename;
-    if (calls_as_ladder(name, calling.group)) {
-        assign_ladder(panel, peaks, *calling.ladder);
-        ladder_calls(panel, *calling.ladder, calls);
-        report_refused_ladder(fsa, panel, *calling.ladder);
+    if (ladder) {
         return;
     }
     uint16_t flags = 0;

@@ -55,8 +55,9 @@ constexpr int TICKETS_PER_WORKER = 4;
 struct Ticket {
     FilenamesInfo names;
     char sample_name[TEXT_BUFFER_SIZE];
-    bool named;         // the names fitted
-    SampleGroup group;  // the sample's group, for the calling of alleles
+    bool named;           // the names fitted
+    SampleGroup group;    // the sample's group, for the calling of alleles
+    int32_t ladder_slot;  // its slot of the folder's ladders, or -1
 };
 
 // A sample that a worker has taken, from its ticket until it is committed: a worker has
@@ -287,6 +288,7 @@ void take_ticket(Worker& worker, Slot& slot) {
     static_cast<void>(join_texts(slot.sample_name, TEXT_BUFFER_SIZE, {ticket.sample_name}));
     slot.named = ticket.named;
     worker.calling.group = ticket.group;
+    worker.calling.ladder_slot = ticket.ladder_slot;
     slot.sample = run.taken++;
     slot.finished = false;
     run.holders[slot.sample % run.holder_count] = &slot;
@@ -522,13 +524,14 @@ bool commit_before_own_output() {
 
 // Leaves the sample's ticket for the workers.
 void leave_ticket(const FilenamesInfo& names, const char* sample_name, bool named,
-                  SampleGroup group) {
+                  const CallingRun& calling) {
     // The slot's last ticket has been taken, so no worker reads it now.
     Ticket& ticket = run.tickets[run.issued % run.ticket_count];
     ticket.names = names;
     static_cast<void>(join_texts(ticket.sample_name, TEXT_BUFFER_SIZE, {sample_name}));
     ticket.named = named;
-    ticket.group = group;
+    ticket.group = calling.group;
+    ticket.ladder_slot = calling.ladder_slot;
     take_lock(run.lock);
     ++run.issued;
     check_schedule();
@@ -604,7 +607,7 @@ int hand_over_sample(CollectedS& context, const char* sample_name) {
     if (ended) {
         return 1;
     }
-    leave_ticket(context.fsa.filenames, sample_name, named, context.calling.group);
+    leave_ticket(context.fsa.filenames, sample_name, named, context.calling);
     return 0;
 }
 

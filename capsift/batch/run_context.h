@@ -34,6 +34,7 @@ struct CallingRun {
     SampleCalls* calls;        // the record's
     LadderAssignment* ladder;  // the record's, for a ladder sample's own lines
     SampleGroup group;         // the group of the sample under way
+    int32_t ladder_slot;       // its slot of the folder's ladders; -1 for none
 };
 
 // Releases what the run's calling made: the ladders of its folders and the run's record's

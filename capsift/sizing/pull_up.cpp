@@ -22,7 +22,6 @@ namespace capsift {
 namespace {
 
 constexpr int32_t NEAR_SCANS = 3;     // of the maximum, where another dye's signal counts
-constexpr int32_t FAR_TIMES = 12;     // another dye's signal over any peak's height
 constexpr int32_t PULL_UP_TIMES = 4;  // another dye's signal over a low peak's height
 constexpr int32_t LOW_PART = 4;       // a peak under a quarter of the typical height is low
 constexpr int32_t SHADOW_PART = 2;    // a signal of half the peak's height shadows it

@@ -27,16 +27,27 @@ void running_extreme(const Value* from, int32_t n, int32_t h, int32_t* to, int32
             backward[i] = pick(backward[i + 1], from[i]);
         }
     }
-    for (int32_t i = 0; i < n; ++i) {
+    // A whole window spans two neighbouring blocks, or is one block: the extreme of the
+    // one value of each is its own. A window cut by an end of the trace spans one block
+    // from its start or up to its end, or two.
+    auto cut_window = [&](int32_t i) {
         int32_t low = std::max(0, i - h);
         int32_t high = std::min(n - 1, i + h);
-        // [low, high] spans two neighbouring blocks; or, cut by an end of the trace,
-        // one block from its start or up to its end.
         if (low / w != high / w) {
-            to[i] = pick(backward[low], forward[high]);
-        } else {
-            to[i] = low % w == 0 ? forward[high] : backward[low];
+            return pick(backward[low], forward[high]);
         }
+        return low % w == 0 ? forward[high] : backward[low];
+    };
+    int32_t whole_from = std::min(h, n);
+    int32_t whole_to = std::max(whole_from, n - h);
+    for (int32_t i = 0; i < whole_from; ++i) {
+        to[i] = cut_window(i);
+    }
+    for (int32_t i = whole_from; i < whole_to; ++i) {
+        to[i] = pick(backward[i - h], forward[i + h]);
+    }
+    for (int32_t i = whole_to; i < n; ++i) {
+        to[i] = cut_window(i);
     }
 }
 

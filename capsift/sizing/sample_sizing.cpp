@@ -113,24 +113,31 @@ void find_dye_peaks(int32_t d, std::span<const int32_t> trace, const PeakSetting
     c.counts[d] = find_peaks(trace, settings, s.work, row, c.truncated[d]);
 }
 
-// The sample's separation of peaks, measured on the peaks of its standard dye, whose
-// fragments are single and clean; 0 without a standard dye.
-int16_t sample_separation(const Fsa& fsa, const SizingRequest& request, ComputedPeaks& c,
-                          SizingWork& s) {
+// The peaks of the standard dye, with the sample's separation of peaks measured on its
+// first peaks, whose fragments are single and clean; the separation, 0 without a
+// standard dye. Its trace is made once.
+int16_t find_standard_peaks(const Fsa& fsa, const SizingRequest& request, ComputedPeaks& c,
+                            SizingWork& s) {
     int32_t d = standard_dye(fsa);
     if (d < 0 || d >= c.dyes) {
         return 0;
     }
     std::span<const int32_t> trace = dye_trace(fsa, d, s);
     find_dye_peaks(d, trace, peak_settings(fsa, d, request, 0), c, s);
-    return peak_separation(trace, {c.rows[d], static_cast<size_t>(c.counts[d])}, s.work);
+    int16_t separation =
+        peak_separation(trace, {c.rows[d], static_cast<size_t>(c.counts[d])}, s.work);
+    find_dye_peaks(d, trace, peak_settings(fsa, d, request, separation), c, s);
+    return separation;
 }
 
 void find_all_peaks(const Fsa& fsa, const SizingRequest& request, ComputedPeaks& c, SizingWork& s) {
     c.dyes = std::min({fsa.colorn, traces_of(fsa).rowsize, MAX_COLOR_NUMBER});
-    int16_t separation = sample_separation(fsa, request, c, s);
+    int16_t separation = find_standard_peaks(fsa, request, c, s);
     for (int32_t d = 0; d < c.dyes; ++d) {
-        find_dye_peaks(d, dye_trace(fsa, d, s), peak_settings(fsa, d, request, separation), c, s);
+        if (d != standard_dye(fsa)) {
+            find_dye_peaks(d, dye_trace(fsa, d, s), peak_settings(fsa, d, request, separation), c,
+                           s);
+        }
     }
     mark_off_scale(fsa, sized_trace_starts(fsa, has_analysed_trace(fsa)),
                    {s.trace, trace_length(fsa)}, c);
@@ -214,7 +221,7 @@ StandardPeaks standard_peaks(const Fsa& fsa, const ComputedPeaks& c, SizingWork&
     PullUpMarks marks{{s.pulled, n}, {s.excluded, n}};
     mark_pull_up(peaks, c.standard_dye, dye_traces(fsa, c.dyes),
                  std::span<int32_t>(s.work.scratch, n), marks);
-    return {peaks, marks.excluded, marks.pulled, sized_length(fsa)};
+    return {peaks, marks.excluded, marks.pulled, sized_length(fsa), &s.matching};
 }
 
 // Whether the standard dye's name, or else the number of dyes, says LIZ (else ROX).
@@ -304,9 +311,11 @@ int16_t make_sizing_work(SizingWork& s) {
     s.pulled = make_vector<uint8_t>(PEAK_DATA_LENGTH);
     s.excluded = make_vector<uint8_t>(PEAK_DATA_LENGTH);
     int16_t work = make_peak_work(s.work, MAX_DATA_LENGTH);
+    int16_t matching = make_match_work(s.matching);
     s.standard.name[0] = 0;
     s.standard.count = 0;
-    bool made = s.trace != nullptr && s.pulled != nullptr && s.excluded != nullptr && work == 0;
+    bool made = s.trace != nullptr && s.pulled != nullptr && s.excluded != nullptr && work == 0 &&
+                matching == 0;
     return made ? 0 : 1;
 }
 
@@ -315,6 +324,7 @@ void free_sizing_work(SizingWork& s) {
     free_vector(s.pulled);
     free_vector(s.excluded);
     free_peak_work(s.work);
+    free_match_work(s.matching);
     s.trace = nullptr;
     s.pulled = nullptr;
     s.excluded = nullptr;

@@ -3,7 +3,7 @@
 // samples of a built-in kit: an allelic ladder at every allele of the kit, shifted off the
 // kit's approximate sizes as real ladders are, and samples with known alleles and the
 // artefacts a caller must see through. The genotype table, the allele files, the ladder
-// stage (a ladder that comes after the samples in the listing), a sample of another
+// stage (a ladder whose name puts it among the profiles is processed first), a sample of another
 // instrument run, a folder without a ladder, "-strict", and a parallel run, which must
 // give every file as the one-thread run does.
 #include <gtest/gtest.h>
@@ -221,6 +221,9 @@ TEST(AlleleRun, CallsKnownAllelesAgainstTheFolderLadder) {
     // One line per sample and locus, in the order the samples are processed: the negative
     // control of its group last.
     ASSERT_EQ(run.calls.size(), 7u);
+    // The ladder first, though its name puts it last among the profiles, then the others in
+    // their groups' order: the negative control's group last.
+    EXPECT_EQ(run.order.front(), "Z01_Cofiler_Ladder.fsa");
     EXPECT_EQ(run.order.back(), "D01(-)CNTL.fsa");
     for (const auto& [sample, loci] : run.calls) {
         EXPECT_EQ(loci.size(), 7u) << sample;

@@ -379,20 +379,35 @@ TEST(HostileEnvironment, ASecondRunInTheSameWorkingDirectoryRefusesToStartAndTou
     }
 }
 
-// The writers' text block is no burden to a small stack.
+// The writers' text block and the sizing's work space are no burden to a small stack:
+// a run, plain and sizing fragments (of a sample whose standard is matched and sized), in
+// 64 KB of stack.
 TEST(HostileEnvironment, ARunNeedsNoLargeStack) {
-    TempDir temp;
-    put_sample(temp.path() / "in" / "s.fsa", 1);
+    struct Run {
+        const char* name;
+        std::vector<std::string> extra;
+        std::vector<uint8_t> sample;
+    };
+    const Run runs[] = {{"plain", {}, sample_bytes(1)},
+                        {"-size auto", {"-size", "auto"}, support::generate_sample({})}};
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        TempDir temp;
+        fs::create_directories(temp.path() / "in");
+        ASSERT_EQ(support::write_file(temp.path() / "in" / "s.fsa", run.sample), 0);
+        std::vector<std::string> args = {"-c",           "ulimit -s 64 && exec \"$0\" \"$@\"",
+                                         CAPSIFT_BINARY, "-batch",
+                                         "-idpath",      "in",
+                                         "-odpath",      "out"};
+        args.insert(args.end(), run.extra.begin(), run.extra.end());
 
-    auto result =
-        capsift_test::run_program("/bin/sh",
-                                  {"-c", "ulimit -s 64 && exec \"$0\" \"$@\"", CAPSIFT_BINARY,
-                                   "-batch", "-idpath", "in", "-odpath", "out"},
-                                  temp.path());
+        auto result = capsift_test::run_program("/bin/sh", args, temp.path());
 
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(log_without_time_stamps(temp.path()), "");
-    expect_outputs_as_alone(temp.path() / "out", "s", outputs_run_alone(sample_bytes(1)));
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(log_without_time_stamps(temp.path()), "");
+        expect_outputs_as_alone(temp.path() / "out", "s", outputs_run_alone(run.sample));
+        EXPECT_EQ(fs::exists(temp.path() / "out" / "s_CPeakData.dat"), !run.extra.empty());
+    }
 }
 
 TEST(HostileEnvironment, OddBytesInFileAndFolderNamesAreTakenAsTheyStand) {
