@@ -305,12 +305,18 @@ TEST(AlleleRun, CallsKnownAllelesAgainstTheFolderLadder) {
 }
 
 // "-ladder" names a ladder for the folders without one of their own: their samples are
-// called against it, as against another run's ladder.
+// called against it, as against another run's ladder. The table's lines keep their shape
+// whatever the names of the samples.
 TEST(AlleleRun, AFolderWithoutALadderIsCalledAgainstTheLadderGiven) {
     CalledRun run;
     write_planned(run.dir.path() / "ladder", {"Z01_Cofiler_Ladder.fsa", ladder_peaks(), 8});
+    // Names that would break the table's shape or encoding are escaped, as in the summary.
+    write_planned(run.dir.path() / "input", {"E02_tab\there.fsa", control_peaks(false), 9});
+    write_planned(run.dir.path() / "input", {"E03_\xff.fsa", control_peaks(false), 10});
     call_run(run, false, {"-ladder", "ladder/Z01_Cofiler_Ladder.fsa"});
     EXPECT_EQ(run.result.status, 0);
+    EXPECT_EQ(run.calls["E02_tab\\there.fsa"]["TH01"].alleles, "8,9.3");
+    EXPECT_EQ(run.calls["E03_\\xFF.fsa"]["TH01"].alleles, "8,9.3");
     const Call& call = run.calls["B01_case.fsa"]["D16S539"];
     EXPECT_EQ(call.alleles, "11");
     EXPECT_EQ(call.status, "called");
