@@ -221,7 +221,7 @@ StandardPeaks standard_peaks(const Fsa& fsa, const ComputedPeaks& c, SizingWork&
     PullUpMarks marks{{s.pulled, n}, {s.excluded, n}};
     mark_pull_up(peaks, c.standard_dye, dye_traces(fsa, c.dyes),
                  std::span<int32_t>(s.work.scratch, n), marks);
-    return {peaks, marks.excluded, marks.pulled, sized_length(fsa)};
+    return {peaks, marks.excluded, marks.pulled, sized_length(fsa), &s.matching};
 }
 
 // Whether the standard dye's name, or else the number of dyes, says LIZ (else ROX).
@@ -311,9 +311,11 @@ int16_t make_sizing_work(SizingWork& s) {
     s.pulled = make_vector<uint8_t>(PEAK_DATA_LENGTH);
     s.excluded = make_vector<uint8_t>(PEAK_DATA_LENGTH);
     int16_t work = make_peak_work(s.work, MAX_DATA_LENGTH);
+    int16_t matching = make_match_work(s.matching);
     s.standard.name[0] = 0;
     s.standard.count = 0;
-    bool made = s.trace != nullptr && s.pulled != nullptr && s.excluded != nullptr && work == 0;
+    bool made = s.trace != nullptr && s.pulled != nullptr && s.excluded != nullptr && work == 0 &&
+                matching == 0;
     return made ? 0 : 1;
 }
 
@@ -322,6 +324,7 @@ void free_sizing_work(SizingWork& s) {
     free_vector(s.pulled);
     free_vector(s.excluded);
     free_peak_work(s.work);
+    free_match_work(s.matching);
     s.trace = nullptr;
     s.pulled = nullptr;
     s.excluded = nullptr;

@@ -35,6 +35,7 @@ struct SizingWork {
     SizingCurve curve;
     Detection detection;
     PeakWork work;
+    MatchWork matching;
     int32_t* trace;     // the trace of a dye, widened; a raw one less its baseline
     uint8_t* pulled;    // of each peak of the standard dye: 1 pull-up
     uint8_t* excluded;  // of each peak of the standard dye: 1 pull-up or bleed-through

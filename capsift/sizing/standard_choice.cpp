@@ -96,7 +96,7 @@ void keep_candidate(Detection& d) {
 Trial try_without(const StandardPeaks& p, std::span<const uint8_t> excluded,
                   const StandardFragments& standard, StandardMatch& match, SizingCurve& curve) {
     Trial t{SizingOutcome::not_matched, 0, 0, MatchFault::none};
-    t.matched = match_standard(p.peaks, excluded, standard, match);
+    t.matched = match_standard(p.peaks, excluded, standard, *p.matching, match);
     if (!enough_matched(match, standard.count)) {
         return t;
     }

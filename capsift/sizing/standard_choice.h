@@ -33,6 +33,7 @@ struct StandardPeaks {
     std::span<const uint8_t> excluded;  // bleed-through and pull-up, one mark a peak
     std::span<const uint8_t> pulled;    // pull-up alone
     int32_t trace_length;               // scans of the sized trace
+    MatchWork* matching;                // the work space of their match
 };
 
 // What became of one standard tried.

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 
+#include "record/closed_containers.h"
 #include "record/limits.h"
 
 namespace capsift {
@@ -48,27 +49,14 @@ struct Anchor {
     int32_t peak;
 };
 
-// The peaks that can be fragments: those above the noise part of the typical height,
-// with their places among all the peaks.
-struct Spot {
-    int32_t position;
-    int32_t height;
-};
-
-struct Candidates {
-    Spot peaks[PEAK_CAPACITY];
-    int32_t index[PEAK_CAPACITY];
-    int32_t count;
-};
-
-double weight_of(const Spot& p, double typical) {
+double weight_of(const CandidatePeak& p, double typical) {
     return std::min(1.0, p.height / typical);
 }
 
 // The highest peak within `window` of `target` that lies beyond `after` in the
 // direction `step` (+1 or -1); -1 when none.
-int32_t highest_near(std::span<const Spot> peaks, int32_t after, int32_t step, double target,
-                     double window) {
+int32_t highest_near(std::span<const CandidatePeak> peaks, int32_t after, int32_t step,
+                     double target, double window) {
     auto n = static_cast<int32_t>(peaks.size());
     int32_t best = -1;
     for (int32_t j = after + step; j >= 0 && j < n; j += step) {
@@ -86,8 +74,8 @@ int32_t highest_near(std::span<const Spot> peaks, int32_t after, int32_t step, d
 // The peak within `window` of `target` beyond `after` in the direction `step` that is
 // closest to the target among those of at least the seed part of the typical height;
 // -1 when none.
-int32_t closest_tall_near(std::span<const Spot> peaks, int32_t after, int32_t step, double target,
-                          double window, double typical) {
+int32_t closest_tall_near(std::span<const CandidatePeak> peaks, int32_t after, int32_t step,
+                          double target, double window, double typical) {
     auto n = static_cast<int32_t>(peaks.size());
     int32_t best = -1;
     for (int32_t j = after + step; j >= 0 && j < n; j += step) {
@@ -109,7 +97,7 @@ int32_t closest_tall_near(std::span<const Spot> peaks, int32_t after, int32_t st
 // tall peak closest to the target within a window wider by half, so that a bump beside
 // the foretold place does not win over a peak of the standard's height just beyond the
 // window.
-int32_t best_near(std::span<const Spot> peaks, int32_t after, int32_t step, double target,
+int32_t best_near(std::span<const CandidatePeak> peaks, int32_t after, int32_t step, double target,
                   double window, double typical) {
     int32_t j = highest_near(peaks, after, step, target, window);
     if (j >= 0 && peaks[j].height * static_cast<double>(SEED_PART) >= typical) {
@@ -129,8 +117,9 @@ struct Scale {
 // Grows the match from anchors `a` (farther) and `b` (nearer) in direction `step`; gives
 // up when even a match of all the fragments still to come, and of the `beyond` ones of
 // the other side, cannot outweigh `bound`.
-void grow(std::span<const Spot> peaks, const StandardFragments& standard, const Scale& scale,
-          Anchor a, Anchor b, int32_t step, int32_t beyond, double bound, Growth& g) {
+void grow(std::span<const CandidatePeak> peaks, const StandardFragments& standard,
+          const Scale& scale, Anchor a, Anchor b, int32_t step, int32_t beyond, double bound,
+          Growth& g) {
     int32_t missed = 0;
     for (int32_t f = b.fragment + step; f >= 0 && f < standard.count; f += step) {
         int32_t to_come = step > 0 ? standard.count - f : f + 1;
@@ -161,8 +150,9 @@ void grow(std::span<const Spot> peaks, const StandardFragments& standard, const 
     }
 }
 
-void grow_seed(std::span<const Spot> peaks, const StandardFragments& standard, const Scale& scale,
-               int32_t fragment, int32_t first, int32_t second, double bound, Growth& g) {
+void grow_seed(std::span<const CandidatePeak> peaks, const StandardFragments& standard,
+               const Scale& scale, int32_t fragment, int32_t first, int32_t second, double bound,
+               Growth& g) {
     std::fill(g.peak_of, g.peak_of + standard.count, UNMATCHED);
     g.peak_of[fragment] = first;
     g.peak_of[fragment + 1] = second;
@@ -191,8 +181,7 @@ bool is_excluded(std::span<const uint8_t> excluded, size_t k) {
 // The typical height of the standard's peaks: the median of the tallest peaks, as many
 // as the standard has fragments.
 double typical_height(std::span<const ComputedPeak> peaks, std::span<const uint8_t> excluded,
-                      int32_t fragments) {
-    int32_t heights[PEAK_CAPACITY];
+                      int32_t fragments, int32_t* heights) {
     int32_t n = 0;
     for (size_t j = 0; j < peaks.size() && j < PEAK_CAPACITY; ++j) {
         if (!is_excluded(excluded, j)) {
@@ -212,23 +201,25 @@ double typical_height(std::span<const ComputedPeak> peaks, std::span<const uint8
 
 namespace {
 
-// The peaks above the noise part of the typical height.
-void collect_candidates(std::span<const ComputedPeak> all, std::span<const uint8_t> excluded,
-                        double typical, Candidates& c) {
-    c.count = 0;
+// The peaks that can be fragments, those above the noise part of the typical height,
+// and their places among all the peaks, into `work`; returns how many.
+int32_t collect_candidates(std::span<const ComputedPeak> all, std::span<const uint8_t> excluded,
+                           double typical, MatchWork& work) {
+    int32_t count = 0;
     for (size_t j = 0; j < all.size(); ++j) {
         if (!is_excluded(excluded, j) &&
             all[j].height * static_cast<double>(NOISE_PART) >= typical) {
-            c.peaks[c.count] = {all[j].position, all[j].height};
-            c.index[c.count++] = static_cast<int32_t>(j);
+            work.candidates[count] = {all[j].position, all[j].height};
+            work.index[count++] = static_cast<int32_t>(j);
         }
     }
+    return count;
 }
 
 // Every seed of a fragment from `first` to `last` - 1 and the one after it, grown; the
 // best growth kept in `best`.
-void grow_seeds(std::span<const Spot> peaks, const StandardFragments& standard, const Scale& scale,
-                int32_t first, int32_t last, Growth& best, Growth& g) {
+void grow_seeds(std::span<const CandidatePeak> peaks, const StandardFragments& standard,
+                const Scale& scale, int32_t first, int32_t last, Growth& best, Growth& g) {
     auto n = static_cast<int32_t>(peaks.size());
     auto seeds = [&](int32_t j) {
         return peaks[j].height * static_cast<double>(SEED_PART) >= scale.typical;
@@ -250,20 +241,34 @@ void grow_seeds(std::span<const Spot> peaks, const StandardFragments& standard, 
 
 }  // namespace
 
+int16_t make_match_work(MatchWork& work) {
+    work.candidates = make_vector<CandidatePeak>(PEAK_CAPACITY);
+    work.index = make_vector<int32_t>(PEAK_CAPACITY);
+    work.heights = make_vector<int32_t>(PEAK_CAPACITY);
+    bool made = work.candidates != nullptr && work.index != nullptr && work.heights != nullptr;
+    return made ? 0 : 1;
+}
+
+void free_match_work(MatchWork& work) {
+    free_vector(work.candidates);
+    free_vector(work.index);
+    free_vector(work.heights);
+    work = MatchWork{};
+}
+
 int32_t match_standard(std::span<const ComputedPeak> all, std::span<const uint8_t> excluded,
-                       const StandardFragments& standard, StandardMatch& match) {
+                       const StandardFragments& standard, MatchWork& work, StandardMatch& match) {
     all = all.first(std::min<size_t>(all.size(), PEAK_CAPACITY));
     match.matched = 0;
     std::fill(match.peak_of, match.peak_of + MAX_STANDARD_FRAGMENTS, UNMATCHED);
     if (all.size() < 2) {
         return 0;
     }
-    const Scale scale{typical_height(all, excluded, standard.count)};
+    const Scale scale{typical_height(all, excluded, standard.count, work.heights)};
     // Only the peaks above the noise part take part: fewer seeds, and no noise peak in a
     // window beside a fragment's.
-    Candidates c;
-    collect_candidates(all, excluded, scale.typical, c);
-    std::span<const Spot> peaks(c.peaks, static_cast<size_t>(c.count));
+    int32_t count = collect_candidates(all, excluded, scale.typical, work);
+    std::span<const CandidatePeak> peaks(work.candidates, static_cast<size_t>(count));
     // The fragments of the middle third seed first; a match of every fragment ends the
     // search there.
     Growth best{};
@@ -276,7 +281,7 @@ int32_t match_standard(std::span<const ComputedPeak> all, std::span<const uint8_
     }
     for (int32_t f = 0; f < standard.count && best.matched > 0; ++f) {
         if (best.peak_of[f] != UNMATCHED) {
-            match.peak_of[f] = c.index[best.peak_of[f]];
+            match.peak_of[f] = work.index[best.peak_of[f]];
             ++match.matched;
         }
     }

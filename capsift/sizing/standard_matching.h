@@ -24,11 +24,30 @@ struct StandardMatch {
     int32_t peak_of[MAX_STANDARD_FRAGMENTS];  // the peak of each fragment, or UNMATCHED
 };
 
+// A peak that can be a fragment.
+struct CandidatePeak {
+    int32_t position;
+    int32_t height;
+};
+
+// The work space of matching, made once for a run, a value for every peak of a dye: the
+// peaks that can be fragments, their places among all the peaks, and the heights of all.
+// Some 48 KB, which a small stack could not hold.
+struct MatchWork {
+    CandidatePeak* candidates;
+    int32_t* index;
+    int32_t* heights;
+};
+
+// 0 made, 1 an allocation failed.
+[[nodiscard]] int16_t make_match_work(MatchWork& work);
+void free_match_work(MatchWork& work);
+
 // Matches `peaks` (position order) to `standard`; returns the number of fragments
 // matched, also in match.matched. A peak k with excluded[k] != 0 (bleed-through, pull-up)
 // is no fragment and does not count for the typical height; `excluded` holds a mark
 // for every peak, or none at all.
 int32_t match_standard(std::span<const ComputedPeak> peaks, std::span<const uint8_t> excluded,
-                       const StandardFragments& standard, StandardMatch& match);
+                       const StandardFragments& standard, MatchWork& work, StandardMatch& match);
 
 }  // namespace capsift
