@@ -25,6 +25,23 @@
 
 namespace capsift {
 
+bool sample_was_read(int16_t read) {
+    return read == 0 || read == LOADED_DAMAGED;
+}
+
+int16_t read_sample_file(Fsa& fsa) {
+    return fsa.parameters.endian != 0 ? read_information_from_ABI_file_BIG_ENDIAN(fsa)
+                                      : read_information_from_ABI_file_LITTLE_ENDIAN(fsa);
+}
+
+int16_t read_and_size_sample(Fsa& fsa, SizingRun& sizing) {
+    const int16_t read = read_sample_file(fsa);
+    if (sample_was_read(read) && sizing.on) {
+        size_sample(fsa, sizing.request, sizing.work);
+    }
+    return read;
+}
+
 namespace {
 
 using NameBuilder = int (*)(FilenamesInfo& names, const char* sample_name,
@@ -148,20 +165,6 @@ void run_pipeline(CollectedS& context, const char* sample_name, NameBuilder buil
 }
 
 }  // namespace
-
-bool sample_was_read(int16_t read) {
-    return read == 0 || read == LOADED_DAMAGED;
-}
-
-int16_t read_and_size_sample(Fsa& fsa, SizingRun& sizing) {
-    const int16_t read = fsa.parameters.endian != 0
-                             ? read_information_from_ABI_file_BIG_ENDIAN(fsa)
-                             : read_information_from_ABI_file_LITTLE_ENDIAN(fsa);
-    if (sample_was_read(read) && sizing.on) {
-        size_sample(fsa, sizing.request, sizing.work);
-    }
-    return read;
-}
 
 int build_sample_names(FilenamesInfo& names, const char* sample_name, bool tranche,
                        const Parameters& selected) {
