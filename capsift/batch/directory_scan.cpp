@@ -16,6 +16,7 @@
 #include "batch/run_progress.h"
 #include "batch/run_summary.h"
 #include "batch/sample_names.h"
+#include "batch/standard_survey.h"
 #include "batch/trace_file.h"
 #include "run/message_print.h"
 #include "run/messages.h"
@@ -193,6 +194,7 @@ void list_sample_files(FilenamesInfo& names, ClosedFilenames& groups,
 
 int process_every_file_in_a_directory(CollectedS& context, const ClosedFilenames& groups,
                                       SampleStep step) {
+    survey_folder_standards(context, groups);
     if (!context.calling.on) {
         return process_groups(context, groups, step, Pass::every_sample);
     }

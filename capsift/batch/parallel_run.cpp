@@ -55,9 +55,10 @@ constexpr int TICKETS_PER_WORKER = 4;
 struct Ticket {
     FilenamesInfo names;
     char sample_name[TEXT_BUFFER_SIZE];
-    bool named;           // the names fitted
-    SampleGroup group;    // the sample's group, for the calling of alleles
-    int32_t ladder_slot;  // its slot of the folder's ladders, or -1
+    bool named;               // the names fitted
+    SampleGroup group;        // the sample's group, for the calling of alleles
+    int32_t ladder_slot;      // its slot of the folder's ladders, or -1
+    uint8_t folder_left_out;  // the run folder's GeneScan 500 definition, for sizing
 };
 
 // A sample that a worker has taken, from its ticket until it is committed: a worker has
@@ -289,6 +290,7 @@ void take_ticket(Worker& worker, Slot& slot) {
     slot.named = ticket.named;
     worker.calling.group = ticket.group;
     worker.calling.ladder_slot = ticket.ladder_slot;
+    worker.sizing.request.folder_left_out = ticket.folder_left_out;
     slot.sample = run.taken++;
     slot.finished = false;
     run.holders[slot.sample % run.holder_count] = &slot;
@@ -524,7 +526,7 @@ bool commit_before_own_output() {
 
 // Leaves the sample's ticket for the workers.
 void leave_ticket(const FilenamesInfo& names, const char* sample_name, bool named,
-                  const CallingRun& calling) {
+                  const CallingRun& calling, uint8_t folder_left_out) {
     // The slot's last ticket has been taken, so no worker reads it now.
     Ticket& ticket = run.tickets[run.issued % run.ticket_count];
     ticket.names = names;
@@ -532,6 +534,7 @@ void leave_ticket(const FilenamesInfo& names, const char* sample_name, bool name
     ticket.named = named;
     ticket.group = calling.group;
     ticket.ladder_slot = calling.ladder_slot;
+    ticket.folder_left_out = folder_left_out;
     take_lock(run.lock);
     ++run.issued;
     check_schedule();
@@ -607,7 +610,8 @@ int hand_over_sample(CollectedS& context, const char* sample_name) {
     if (ended) {
         return 1;
     }
-    leave_ticket(context.fsa.filenames, sample_name, named, context.calling);
+    leave_ticket(context.fsa.filenames, sample_name, named, context.calling,
+                 context.sizing.request.folder_left_out);
     return 0;
 }
 

@@ -143,18 +143,34 @@ void find_all_peaks(const Fsa& fsa, const SizingRequest& request, ComputedPeaks&
                    {s.trace, trace_length(fsa)}, c);
 }
 
-// The standard that the sample names: the STAT record's, which names what the
-// instrument used, else StdF's. A name that is none of the built-in standards is kept
-// as the standard's name, for the reports.
-SizingOutcome named_standard(const Fsa& fsa, StandardFragments& standard) {
-    const StatData* stat = stat_with(fsa, [](const StatData& r) { return r.stdName[0] != 0; });
-    if (stat != nullptr && resolve_standard_name(stat->stdName, standard) == 0) {
-        return SizingOutcome::sized;
+const StatData* stat_with_standard(const Fsa& fsa) {
+    return stat_with(fsa, [](const StatData& r) { return r.stdName[0] != 0; });
+}
+
+// The name of the standard that the sample names, when capsift knows it: the STAT
+// record's, which names what the instrument used, else StdF's; null when neither.
+const char* known_standard_name(const Fsa& fsa) {
+    StandardFragments known;
+    const StatData* stat = stat_with_standard(fsa);
+    if (stat != nullptr && resolve_standard_name(stat->stdName, known) == 0) {
+        return stat->stdName;
     }
     if (fsa.standard_file_name[0] != 0 &&
-        resolve_standard_name(fsa.standard_file_name, standard) == 0) {
+        resolve_standard_name(fsa.standard_file_name, known) == 0) {
+        return fsa.standard_file_name;
+    }
+    return nullptr;
+}
+
+// The standard that the sample names, without the anomalous fragments in `also` as
+// well. A name that is none of the built-in standards is kept as the standard's name,
+// for the reports.
+SizingOutcome named_standard(const Fsa& fsa, uint8_t also, StandardFragments& standard) {
+    if (const char* known = known_standard_name(fsa); known != nullptr) {
+        static_cast<void>(resolve_standard_name(known, also, standard));
         return SizingOutcome::sized;
     }
+    const StatData* stat = stat_with_standard(fsa);
     const char* name = stat != nullptr ? stat->stdName : fsa.standard_file_name;
     if (name[0] == 0) {
         return SizingOutcome::no_standard;
@@ -245,9 +261,9 @@ void take_trial(const Trial& t, const StandardFragments& standard, StandardSourc
 
 // The sample's own standard, else the detected one. When neither fits, the named
 // standard's refusal stands; a sample that names none stays no_standard.
-SizingOutcome size_automatically(const Fsa& fsa, const StandardPeaks& p, ComputedPeaks& c,
-                                 SizingWork& s) {
-    SizingOutcome named = named_standard(fsa, s.standard);
+SizingOutcome size_automatically(const Fsa& fsa, uint8_t folder_left_out, const StandardPeaks& p,
+                                 ComputedPeaks& c, SizingWork& s) {
+    SizingOutcome named = named_standard(fsa, folder_left_out, s.standard);
     Trial own{named, 0, 0, MatchFault::none};
     if (named == SizingOutcome::sized) {
         own = try_standard(p, s.standard, s.match, s.curve);
@@ -283,7 +299,7 @@ SizingOutcome size_found_peaks(const Fsa& fsa, const SizingRequest& request, Com
     StandardPeaks p = standard_peaks(fsa, c, s);
     SizingOutcome outcome;
     if (request.automatic) {
-        outcome = size_automatically(fsa, p, c, s);
+        outcome = size_automatically(fsa, request.folder_left_out, p, c, s);
     } else {
         s.standard = request.standard;
         Trial given = try_standard(p, s.standard, s.match, s.curve);
@@ -328,6 +344,11 @@ void free_sizing_work(SizingWork& s) {
     s.trace = nullptr;
     s.pulled = nullptr;
     s.excluded = nullptr;
+}
+
+int16_t named_anomalous_left_out(const Fsa& fsa) {
+    const char* known = known_standard_name(fsa);
+    return known != nullptr ? anomalous_left_out(known) : -1;
 }
 
 void size_sample(Fsa& fsa, const SizingRequest& request, SizingWork& s) {

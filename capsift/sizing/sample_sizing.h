@@ -26,6 +26,10 @@ struct SizingRequest {
     StandardFragments standard;  // when not automatic
     int32_t min_height = 0;      // RFU of every dye's threshold; 0 for the sample's own
     int32_t first_position = 0;  // of the trace that is sized: no peak before it
+    // When automatic: the anomalous GeneScan 500 fragments (WITHOUT_250, WITHOUT_340)
+    // that a sample of the run folder leaves out, where its samples name variants of the
+    // standard that differ in them; then every sample that names it leaves them out.
+    uint8_t folder_left_out = 0;
 };
 
 // The sizing's own state and work space, made once for a run that sizes fragments.
@@ -44,6 +48,10 @@ struct SizingWork {
 // 0 made, 1 an allocation failed.
 [[nodiscard]] int16_t make_sizing_work(SizingWork& s);
 void free_sizing_work(SizingWork& s);
+
+// Which anomalous GeneScan 500 fragments the standard that the sample names leaves out
+// (see anomalous_left_out); -1 when it names another standard, or none.
+int16_t named_anomalous_left_out(const Fsa& fsa);
 
 // Finds, matches and sizes the peaks of the sample in `fsa` into its computed peaks,
 // which must have been made (make_ComputedPeaks); the rest of the record is only read.

@@ -315,9 +315,32 @@ std::span<const std::string_view> detectable_standards() {
 }
 
 int16_t resolve_standard_name(std::string_view name, StandardFragments& out) {
+    return resolve_standard_name(name, 0, out);
+}
+
+int16_t anomalous_left_out(std::string_view name) {
+    Reading r = read_name(fold(name));
+    if (r.row != GS500_ROX && r.row != GS500_LIZ) {
+        return -1;
+    }
+    int16_t left_out = 0;
+    for (int32_t k = 0; k < r.excluded_count; ++k) {
+        left_out |= r.excluded[k] == 250 ? WITHOUT_250 : r.excluded[k] == 340 ? WITHOUT_340 : 0;
+    }
+    return left_out;
+}
+
+int16_t resolve_standard_name(std::string_view name, uint8_t also, StandardFragments& out) {
     Reading r = read_name(fold(name));
     if (r.row == UNKNOWN) {
         return 1;
+    }
+    bool gs500 = r.row == GS500_ROX || r.row == GS500_LIZ;
+    for (int32_t size : {250, 340}) {
+        uint8_t bit = size == 250 ? WITHOUT_250 : WITHOUT_340;
+        if (gs500 && (also & bit) != 0 && r.excluded_count < MAX_EXCLUDED) {
+            r.excluded[r.excluded_count++] = size;
+        }
     }
     pick_gs500_row(r);
     fill(r, out);

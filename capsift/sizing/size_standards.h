@@ -47,6 +47,19 @@ struct StandardFragments {
 // number leaves out that fragment, "(60-600)" limits the fragments to that range.
 int16_t resolve_standard_name(std::string_view name, StandardFragments& out);
 
+// The fragments of GeneScan 500 that migrate anomalously, and that its definitions
+// leave out, as bits of a set.
+inline constexpr uint8_t WITHOUT_250 = 1;
+inline constexpr uint8_t WITHOUT_340 = 2;
+
+// Which of them a GeneScan 500 name leaves out ("GS500LIZ-250": WITHOUT_250); -1 for
+// a name of another standard, or of none.
+int16_t anomalous_left_out(std::string_view name);
+
+// As resolve_standard_name; a GeneScan 500 name leaves out the fragments of `also` as
+// well ("GS500LIZ" with WITHOUT_250 is "GS500LIZ-250").
+int16_t resolve_standard_name(std::string_view name, uint8_t also, StandardFragments& out);
+
 // The median of the gaps between neighbouring fragments; 0 with fewer than two.
 double median_gap(const StandardFragments& standard);
 

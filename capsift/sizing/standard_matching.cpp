@@ -268,6 +268,9 @@ int32_t match_standard(std::span<const ComputedPeak> all, std::span<const uint8_
     // Only the peaks above the noise part take part: fewer seeds, and no noise peak in a
     // window beside a fragment's.
     int32_t count = collect_candidates(all, excluded, scale.typical, work);
+    if (2 * count < standard.count) {
+        return 0;  // too few peaks to match half the standard, which sizing needs
+    }
     std::span<const CandidatePeak> peaks(work.candidates, static_cast<size_t>(count));
     // The fragments of the middle third seed first; a match of every fragment ends the
     // search there.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -178,11 +179,41 @@ TEST(SizingRun, AddsOnlyItsOwnOutputInEveryMode) {
 
 // With "-j 4", every worker sizes with its own work space, and every file of the run comes
 // out as in the one-thread run.
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, '\t')) {
+        out.push_back(field);
+    }
+    if (!line.empty() && line.back() == '\t') {
+        out.emplace_back();
+    }
+    return out;
+}
+
+// A sample whose STAT record names `standard`.
+support::Image sample_naming(const char* standard) {
+    support::Image image = support::sample_image({});
+    for (support::Entry& e : image.entries) {
+        if (e.name == "STAT") {
+            std::fill(e.data.begin() + 103, e.data.begin() + 168, 0);
+            std::copy_n(standard, std::strlen(standard), e.data.begin() + 103);
+        }
+    }
+    return image;
+}
+
+// A folder whose samples name GeneScan 500 with and without its 250 bp fragment is sized
+// without it, every sample alike, by a parallel run as by one thread.
 TEST(SizingRun, AParallelRunSizesAsOneThreadDoes) {
     TempDir one;
     TempDir four;
     for (const TempDir* dir : {&one, &four}) {
         write_folder(dir->path() / "input", 8, 9);
+        ASSERT_EQ(support::write_file(dir->path() / "input" / "Z99_without_250.fsa",
+                                      support::build(sample_naming("GS500LIZ-250"))),
+                  0);
     }
     const std::vector<std::string> args = {"-batch", "-idpath", "input",    "-odpath",    "output",
                                            "-size",  "auto",    "-summary", "summary.tsv"};
@@ -195,19 +226,12 @@ TEST(SizingRun, AParallelRunSizesAsOneThreadDoes) {
     EXPECT_EQ(read_file(four.path() / "summary.tsv"), read_file(one.path() / "summary.tsv"));
     EXPECT_EQ(without_time_stamps(read_file(four.path() / "log.txt")),
               without_time_stamps(read_file(one.path() / "log.txt")));
-}
-
-std::vector<std::string> fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, '\t')) {
-        out.push_back(field);
+    std::vector<std::string> table = lines_of(read_file(one.path() / "summary.tsv"));
+    ASSERT_EQ(table.size(), 10u);
+    for (size_t k = 1; k < table.size(); ++k) {
+        std::string standard = fields(table[k])[17];
+        EXPECT_TRUE(standard == "GS500LIZ-250" || standard == "GS500ROX-250") << table[k];
     }
-    if (!line.empty() && line.back() == '\t') {
-        out.emplace_back();
-    }
-    return out;
 }
 
 // Every sample of a generated folder is sized against its GeneScan 500 standard, whose
