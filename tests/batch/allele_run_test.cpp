@@ -17,6 +17,7 @@
 #include "alleles/builtin_kits.h"
 #include "alleles/panel.h"
 #include "batch_fixtures.h"
+#include "summary_rows.h"
 #include "support/sample_generator.h"
 
 namespace batch_test {
@@ -148,19 +149,6 @@ void write_run_folder(const fs::path& folder, bool with_ladder) {
     for (const Planned& planned : plan) {
         write_planned(folder, planned);
     }
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator)) {
-        parts.push_back(part);
-    }
-    if (!text.empty() && text.back() == separator) {
-        parts.emplace_back();
-    }
-    return parts;
 }
 
 // The genotype table by sample and locus: alleles, status and flags.
