@@ -29,12 +29,14 @@ bool sample_was_read(int16_t read) {
     return read == 0 || read == LOADED_DAMAGED;
 }
 
+namespace {
+
+// Reads and decodes the sample at `input_filename` with the reader of the host's byte
+// order; writes no file. Returns what the reader returned.
 int16_t read_sample_file(Fsa& fsa) {
     return fsa.parameters.endian != 0 ? read_information_from_ABI_file_BIG_ENDIAN(fsa)
                                       : read_information_from_ABI_file_LITTLE_ENDIAN(fsa);
 }
-
-namespace {
 
 using NameBuilder = int (*)(FilenamesInfo& names, const char* sample_name,
                             const Parameters& selected);
