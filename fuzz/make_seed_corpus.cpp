@@ -111,6 +111,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> option_seeds() {
         {"peak_options_refused", {"-minheight", "0", "-firstscan", "30001", "-minheight", "-r"}},
         {"alleles", {"-alleles", "Cofiler", "-genotypes", "calls.tsv", "-batch", "-size", "auto"}},
         {"alleles_refused", {"-alleles", "", "-genotypes", "-alleles", "-alleles"}},
+        {"ladder", {"-alleles", "Identifiler", "-ladder", "ladder.fsa", "-ladder", "-r"}},
     };
 }
 

@@ -47,6 +47,7 @@ bool names_intact(const capsift::FilenamesInfo& n) {
            terminated(n.input_file_extension) && terminated(n.output_file_extension) &&
            terminated(n.summary_filename) && terminated(n.peaks_filename) &&
            terminated(n.allele_panel) && terminated(n.genotypes_filename) &&
+           terminated(n.ladder_filename) &&
            n.input_file_extension_length ==
                static_cast<int32_t>(std::strlen(n.input_file_extension));
 }

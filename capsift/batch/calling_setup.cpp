@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "batch/folder_ladders.h"
+#include "batch/pipeline.h"
+#include "run/bounded_text.h"
 #include "run/message_print.h"
 #include "run/messages.h"
 #include "system/file_services.h"
@@ -107,9 +110,12 @@ CallingSetup prepare_calling(CollectedS& context) {
     FilenamesInfo& names = context.fsa.filenames;
     const std::string_view value = names.allele_panel;
     if (value.empty()) {
-        if (names.genotypes_filename[0] != '\0') {
-            print_message(stdout, alleleserror::needs_alleles, "-genotypes", "-alleles");
-            return CallingSetup::refused;
+        for (const auto& [word, given] : {std::pair{"-genotypes", names.genotypes_filename},
+                                          std::pair{"-ladder", names.ladder_filename}}) {
+            if (given[0] != '\0') {
+                print_message(stdout, alleleserror::needs_alleles, word, "-alleles");
+                return CallingSetup::refused;
+            }
         }
         return CallingSetup::run;
     }
@@ -135,6 +141,47 @@ CallingSetup prepare_calling(CollectedS& context) {
         std::memcpy(names.size_standard, "auto", sizeof "auto");
     }
     return CallingSetup::run;
+}
+
+int prepare_given_ladder(CollectedS& context) {
+    CallingRun& calling = context.calling;
+    Fsa& fsa = context.fsa;
+    const char* path = fsa.filenames.ladder_filename;
+    if (!calling.on || path[0] == '\0') {
+        return 0;
+    }
+    static LadderAssignment given;
+    static Bins bins;
+    // Cannot fail: the value has the size of the buffer.
+    static_cast<void>(join_texts(fsa.filenames.input_filename, TEXT_BUFFER_SIZE, {path}));
+    const bool read = sample_was_read(read_and_size_sample(fsa, context.sizing));
+    const bool sized = read && fsa.computed_peaks.outcome == SizingOutcome::sized;
+    if (sized) {
+        assign_ladder(*calling.panel, fsa.computed_peaks, given);
+    }
+    inic_filled_Fsa(fsa);
+    if (!read) {
+        print_message(stdout, ioerror::cannot_open_input, path);
+        return 1;
+    }
+    if (!sized) {
+        print_message(stdout, alleleserror::given_ladder_not_sized, path);
+        return 1;
+    }
+    const Panel& panel = *calling.panel;
+    for (int32_t l = 0; l < given.locus_count && l < panel.locus_count; ++l) {
+        if (given.loci[l].fault != LadderFault::none) {
+            print_message(stdout, alleleserror::ladder_refused, path,
+                          static_cast<const char*>(panel.loci[l].name));
+        }
+    }
+    if (given.refused) {
+        return 1;
+    }
+    const LadderAssignment* one[] = {&given};
+    make_bins(panel, one, 1, bins);
+    calling.given_bins = &bins;
+    return 0;
 }
 
 int make_worker_calling(Fsa& fsa, CallingRun& calling, const CallingRun& run) {

@@ -20,6 +20,12 @@ enum class CallingSetup {
 // "-alleles" is refused, for a table without calls would say nothing.
 [[nodiscard]] CallingSetup prepare_calling(CollectedS& context);
 
+// After the sizing is prepared: reads, sizes and assigns the allelic ladder that
+// "-ladder" names, on the run's record, for the run folders that have no usable ladder.
+// Returns 1, after its message on standard output, when it cannot be read, sized or
+// assigned; nothing without "-ladder".
+[[nodiscard]] int prepare_given_ladder(CollectedS& context);
+
 // Gives a record made for a worker of a parallel run its own calls, with the settings of
 // the run's calling; `calling` is the worker's. Returns 1 when memory is short.
 [[nodiscard]] int make_worker_calling(Fsa& fsa, CallingRun& calling, const CallingRun& run);

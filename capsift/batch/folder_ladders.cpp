@@ -123,7 +123,8 @@ void make_folder_bins(const Panel& panel, FolderLadders& folder) {
     }
 }
 
-const Bins* bins_for(const FolderLadders& folder, const InstrumentRun& run, uint16_t& flags) {
+const Bins* bins_for(const FolderLadders& folder, const InstrumentRun& run, const Bins* given,
+                     uint16_t& flags) {
     const int32_t own = find_run(folder, run);
     if (own >= 0 && folder.runs[own].bins.ladders > 0) {
         return &folder.runs[own].bins;
@@ -132,15 +133,15 @@ const Bins* bins_for(const FolderLadders& folder, const InstrumentRun& run, uint
         flags |= FLAG_LADDER_REFUSED;
     }
     const int32_t nearest = nearest_usable_run(folder, run);
-    if (nearest < 0) {
+    if (nearest < 0 && folder.run_count > 0) {
         // Ladders were there, and every one was refused.
-        if (folder.run_count > 0) {
-            flags |= FLAG_LADDER_REFUSED;
-        }
-        return nullptr;
+        flags |= FLAG_LADDER_REFUSED;
     }
-    flags |= FLAG_OTHER_RUN_LADDER;
-    return &folder.runs[nearest].bins;
+    const Bins* other = nearest >= 0 ? &folder.runs[nearest].bins : given;
+    if (other != nullptr) {
+        flags |= FLAG_OTHER_RUN_LADDER;
+    }
+    return other;
 }
 
 }  // namespace capsift

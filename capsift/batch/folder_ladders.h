@@ -64,9 +64,12 @@ int32_t take_ladder_slot(FolderLadders& folder);
 // ladders, once the folder's ladders are all in.
 void make_folder_bins(const Panel& panel, FolderLadders& folder);
 
-// The bins that a sample of `run` is called against, or null when the folder has no
-// usable ladder; `flags` gets FLAG_OTHER_RUN_LADDER when they are another run's, and
-// FLAG_LADDER_REFUSED when a ladder of its own run was refused.
-const Bins* bins_for(const FolderLadders& folder, const InstrumentRun& run, uint16_t& flags);
+// The bins that a sample of `run` is called against: its run's, else those of the folder's
+// run nearest in time, else `given` (those of "-ladder", or null); null when there are
+// none. `flags` gets FLAG_OTHER_RUN_LADDER when they are not its own run's, and
+// FLAG_LADDER_REFUSED when a ladder of its own run, or every ladder of the folder, was
+// refused.
+const Bins* bins_for(const FolderLadders& folder, const InstrumentRun& run, const Bins* given,
+                     uint16_t& flags);
 
 }  // namespace capsift

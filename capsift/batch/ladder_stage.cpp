@@ -75,7 +75,7 @@ void call_sample_alleles(Fsa& fsa, CallingRun& calling, bool read) {
         return;
     }
     uint16_t flags = 0;
-    const Bins* bins = bins_for(*calling.folder, instrument_run(fsa), flags);
+    const Bins* bins = bins_for(*calling.folder, instrument_run(fsa), calling.given_bins, flags);
     if (bins == nullptr) {
         uncalled_sample(panel, LocusStatus::no_ladder, flags, calls);
         return;

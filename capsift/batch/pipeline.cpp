@@ -29,14 +29,20 @@ bool sample_was_read(int16_t read) {
     return read == 0 || read == LOADED_DAMAGED;
 }
 
-namespace {
-
-// Reads and decodes the sample at `input_filename` with the reader of the host's byte
-// order; writes no file. Returns what the reader returned.
 int16_t read_sample_file(Fsa& fsa) {
     return fsa.parameters.endian != 0 ? read_information_from_ABI_file_BIG_ENDIAN(fsa)
                                       : read_information_from_ABI_file_LITTLE_ENDIAN(fsa);
 }
+
+int16_t read_and_size_sample(Fsa& fsa, SizingRun& sizing) {
+    const int16_t read = read_sample_file(fsa);
+    if (sample_was_read(read) && sizing.on) {
+        size_sample(fsa, sizing.request, sizing.work);
+    }
+    return read;
+}
+
+namespace {
 
 using NameBuilder = int (*)(FilenamesInfo& names, const char* sample_name,
                             const Parameters& selected);
@@ -103,15 +109,6 @@ int32_t selected_output_files(const Parameters& flags) {
     return static_cast<int32_t>(
         std::count_if(std::begin(output_files), std::end(output_files),
                       [&](const OutputFile& file) { return flags.*file.flag == 1; }));
-}
-
-// Reads and decodes the sample as read_sample_file does and, with "-size", sizes it.
-int16_t read_and_size_sample(Fsa& fsa, SizingRun& sizing) {
-    const int16_t read = read_sample_file(fsa);
-    if (sample_was_read(read) && sizing.on) {
-        size_sample(fsa, sizing.request, sizing.work);
-    }
-    return read;
 }
 
 // Everything after the names that writes no file: a sample whose names were not built is

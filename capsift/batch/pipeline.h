@@ -44,6 +44,11 @@ struct PreparedSample {
                                                    const PreparedSample& prepared);
 void discard_prepared_sample(Fsa& fsa);
 
+// Reads and decodes the sample at `input_filename` with the reader of the host's byte
+// order; writes no file. Returns what the reader returned.
+[[nodiscard]] int16_t read_sample_file(Fsa& fsa);
+// The same and, with "-size", sizes it.
+[[nodiscard]] int16_t read_and_size_sample(Fsa& fsa, SizingRun& sizing);
 // Whether a reader's result is that of a sample that was read (also one cut short).
 bool sample_was_read(int16_t read);
 

@@ -35,6 +35,7 @@ struct CallingRun {
     LadderAssignment* ladder;  // the record's, for a ladder sample's own lines
     SampleGroup group;         // the group of the sample under way
     int32_t ladder_slot;       // its slot of the folder's ladders; -1 for none
+    const Bins* given_bins;    // of the ladder of "-ladder", the run's; null without
 };
 
 // Releases what the run's calling made: the ladders of its folders and the run's record's

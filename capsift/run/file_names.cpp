@@ -51,6 +51,7 @@ void inic_FilenamesInfo(FilenamesInfo& names) {
         &names.peaks_filename,
         &names.allele_panel,
         &names.genotypes_filename,
+        &names.ladder_filename,
         &names.Alleles_data_filename,
         &names.report_filename,
     };

@@ -65,6 +65,7 @@ struct FilenamesInfo {
     // no alleles are called.
     char allele_panel[TEXT_BUFFER_SIZE];
     char genotypes_filename[TEXT_BUFFER_SIZE];     // "-genotypes", the run's genotype table
+    char ladder_filename[TEXT_BUFFER_SIZE];        // "-ladder", for the folders without a ladder
     char Alleles_data_filename[TEXT_BUFFER_SIZE];  // the sample's calls, with "-alleles"
     const char* allelesdata;                       // "_Alleles"
 };

@@ -217,6 +217,9 @@ int run_with_context(int argc, char** argv) {
     if (int answer = prepare_sizing(context); answer >= 0) {
         return answer;
     }
+    if (prepare_given_ladder(context) != 0) {
+        return 1;
+    }
     RunLock lock;
     if (refuse_same_files(names, context.fsa.parameters) != 0 ||
         take_working_directory(lock) != 0) {

@@ -429,6 +429,7 @@ enum class alleleserror : int16_t {
     panel_refused,
     panel_too_large,
     ladder_refused,
+    given_ladder_not_sized,
     count,  // not a message: the number of messages
 };
 inline constexpr MessageRow<alleleserror> alleleserrormsg[] = {
@@ -437,6 +438,7 @@ inline constexpr MessageRow<alleleserror> alleleserrormsg[] = {
     {alleleserror::panel_refused, "The panel file %s is refused: %s\n"},
     {alleleserror::panel_too_large, "The panel file %s is larger than %d bytes.\n"},
     {alleleserror::ladder_refused, "The allelic ladder %s is refused at the locus %s.\n"},
+    {alleleserror::given_ladder_not_sized, "The allelic ladder %s could not be sized.\n"},
 };
 static_assert(rows_in_order(alleleserrormsg));
 constexpr const auto& catalogue_rows(alleleserror) {

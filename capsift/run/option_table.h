@@ -40,6 +40,7 @@ enum OptionNumber : int32_t {
     ALLELES,
     GENOTYPES,
     REPORT,
+    LADDER,
     OPTION_COUNT,  // not an option: the number of options
 };
 
@@ -133,6 +134,10 @@ inline constexpr OptionRow option_table[] = {
     {"-report", OptionKind::takes_value, REPORT, "FILE.html",
      "write the run's report: one page for a browser with the plate, and every sample's "
      "status, standard and electropherogram",
+     "none"},
+    {"-ladder", OptionKind::takes_value, LADDER, "FILE",
+     "with -alleles: an allelic ladder sample to call against in the run folders that have no "
+     "usable ladder of their own; needs -alleles",
      "none"},
 };
 

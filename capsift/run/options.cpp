@@ -198,6 +198,9 @@ int read_option(OptionNumber option, const char* value, FilenamesInfo& names, Pa
         case GENOTYPES:
             switches.refused += read_non_empty_value(names.genotypes_filename, value, word);
             return 0;
+        case LADDER:
+            switches.refused += read_non_empty_value(names.ladder_filename, value, word);
+            return 0;
         case REPORT:
             switches.refused += read_non_empty_value(names.report_filename, value, word);
             return 0;

@@ -117,6 +117,7 @@ std::vector<Peak> case_peaks() {
 }
 
 void write_planned(const fs::path& folder, const Planned& planned) {
+    fs::create_directories(folder);
     support::SampleOptions options;
     options.scan_count = 9000;
     options.seed = planned.seed;
@@ -303,6 +304,26 @@ TEST(AlleleRun, CallsKnownAllelesAgainstTheFolderLadder) {
               1);
 }
 
+// "-ladder" names a ladder for the folders without one of their own: their samples are
+// called against it, as against another run's ladder. The table's lines keep their shape
+// whatever the names of the samples.
+TEST(AlleleRun, AFolderWithoutALadderIsCalledAgainstTheLadderGiven) {
+    CalledRun run;
+    write_planned(run.dir.path() / "ladder", {"Z01_Cofiler_Ladder.fsa", ladder_peaks(), 8});
+    // Names that would break the table's shape or encoding are escaped, as in the summary.
+    write_planned(run.dir.path() / "input", {"E02_tab\there.fsa", control_peaks(false), 9});
+    write_planned(run.dir.path() / "input", {"E03_\xff.fsa", control_peaks(false), 10});
+    call_run(run, false, {"-ladder", "ladder/Z01_Cofiler_Ladder.fsa"});
+    EXPECT_EQ(run.result.status, 0);
+    EXPECT_EQ(run.calls["E02_tab\\there.fsa"]["TH01"].alleles, "8,9.3");
+    EXPECT_EQ(run.calls["E03_\\xFF.fsa"]["TH01"].alleles, "8,9.3");
+    const Call& call = run.calls["B01_case.fsa"]["D16S539"];
+    EXPECT_EQ(call.alleles, "11");
+    EXPECT_EQ(call.status, "called");
+    EXPECT_EQ(call.flags, "other_run_ladder");
+    EXPECT_EQ(run.calls["C01_positive_control.fsa"]["TH01"].alleles, "8,9.3");
+}
+
 TEST(AlleleRun, StrictCountsSamplesToReviewAndFoldersWithoutALadder) {
     for (bool with_ladder : {true, false}) {
         SCOPED_TRACE(with_ladder ? "with a ladder" : "without a ladder");
@@ -346,11 +367,22 @@ TEST(AlleleRun, RefusedValuesEndTheRunFirstAndListNamesTheKits) {
          "",
          "The files log.txt and ./log.txt are the same file.\n",
          1},
+        {{"-ladder", "input/B01_case.fsa"},
+         "",
+         "The option -ladder needs the option -alleles.\n",
+         1},
+        {{"-alleles", "Cofiler", "-ladder", "noladder.fsa"},
+         "",
+         "Cannot open noladder.fsa input file.\n",
+         1},
+        {{"-alleles", "Cofiler", "-ladder", "input/B01_case.fsa"},
+         "",
+         "The allelic ladder input/B01_case.fsa is refused at the locus ",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1]);
         TempDir fresh;
-        fs::create_directories(fresh.path() / "input");
         write_planned(fresh.path() / "input", {"B01_case.fsa", case_peaks(), 2});
         if (!c.panel.empty()) {
             ASSERT_EQ(capsift_test::write_file(fresh.path() / "panel.tsv", c.panel), 0);

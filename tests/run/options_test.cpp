@@ -178,7 +178,8 @@ std::string with_word(std::string text, const std::string& word) {
     return text;
 }
 
-// "-summary", "-size", "-peaks", "-alleles" and "-genotypes" take a value that must not be empty.
+// "-summary", "-size", "-peaks", "-alleles", "-genotypes" and "-ladder" take a value that must
+// not be empty.
 TEST(OptionsTest, SummaryNameAndSizeStandardAreReadAndRefusedLikeTheOtherValues) {
     const NonEmptyValueCase cases[] = {
         {{"W", "t.tsv", "-batch"}, "t.tsv", "", true},
@@ -198,6 +199,7 @@ TEST(OptionsTest, SummaryNameAndSizeStandardAreReadAndRefusedLikeTheOtherValues)
         {"-peaks", &FilenamesInfo::peaks_filename},
         {"-alleles", &FilenamesInfo::allele_panel},
         {"-genotypes", &FilenamesInfo::genotypes_filename},
+        {"-ladder", &FilenamesInfo::ladder_filename},
     };
     for (const auto& [word, field] : options) {
         for (const NonEmptyValueCase& c : cases) {
