@@ -63,12 +63,12 @@ if [ "$profile" = 1 ]; then
         sed -E 's/\(anonymous namespace\):://g; s/<\(std::endian\)1234>//g; s/\(.*$//' |
         awk -F'\t' '{ gsub(",", "", $1); sum[$2] += $1; total += $1 }
             END { for (f in sum) printf "%6.1f%%  %s\n", 100 * sum[f] / total, f }' |
-        sort -rn | head -12
+        sort -rn | sed -n 1,12p
     # The instructions of a run, with and without -size auto.
     instructions() {
         valgrind --tool=callgrind --callgrind-out-file=count.out "$capsift" -batch -traceoff \
             -idpath "$1" -odpath count-out/ "${@:2}" >/dev/null 2>&1
-        sed -n 's/^\(summary\|totals\): *\([0-9]*\).*/\2/p' count.out | head -1
+        awk '/^(summary|totals):/ { print $2; exit }' count.out
     }
     echo
     echo "instructions that -size auto adds (callgrind):"

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The peak table's lines. Texts are escaped as in the summary table; sizes have three
 // decimals, as in _CPeakData; the off-scale mark is 1 or 0 for a peak that capsift found
-// and empty for one of the instrument's, which carries none.
+// and empty for one of the instrument's, which carries none. With "-alleles" ("-size" with
+// it) a peak of a locus is found among the few peaks that the locus's calls keep.
 #include "batch/peak_table.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+
+#include "alleles/sample_calls.h"
 
 namespace capsift {
 
@@ -14,7 +17,8 @@ namespace {
 
 constexpr char header[] =
     "input\tsample\twell\tdye\tdye_name\tposition\tsize\theight\tarea\tbegin\tend\toff_scale\t"
-    "standard_size\n";
+    "standard_size";
+constexpr char allele_header[] = "\tlocus\tallele\tcall";
 
 std::string_view dye_name(const Fsa& fsa, int32_t dye) {
     const bool named = dye < fsa.dye_dyen.rowsize && dye < fsa.dye_dyen.maxrowsize;
@@ -50,7 +54,51 @@ void put_number(TextOutput& out, int64_t value) {
     put_signed(out, value);
 }
 
-void put_computed_peaks(TextOutput& out, const SampleFacts& facts) {
+// The peak of a locus at `position` of `dye` (a ladder's alleles are told by their
+// positions alone), or null.
+struct LocusOfPeak {
+    const Locus* locus;
+    const LocusPeak* peak;
+};
+
+LocusOfPeak locus_of_peak(const Fsa& fsa, int32_t dye, int32_t position) {
+    const int32_t loci = std::min(fsa.calls->locus_count, fsa.panel->locus_count);
+    for (int32_t l = 0; l < loci; ++l) {
+        const LocusCalls& calls = fsa.calls->loci[l];
+        if (fsa.panel->loci[l].dye != dye) {
+            continue;
+        }
+        for (int32_t k = 0; k < std::clamp(calls.peak_count, 0, MAX_LOCUS_PEAKS); ++k) {
+            if (calls.peaks[k].dye == dye && calls.peaks[k].position == position) {
+                return {&fsa.panel->loci[l], &calls.peaks[k]};
+            }
+        }
+    }
+    return {nullptr, nullptr};
+}
+
+// `locus`, `allele` and `call`, each after its tab: the locus the peak lies in, its
+// designation and whether it was called or why not; empty for a peak of no locus.
+void put_allele_fields(TextOutput& out, const Fsa& fsa, int32_t dye, int32_t position) {
+    const LocusOfPeak found = fsa.panel != nullptr && fsa.calls != nullptr
+                                  ? locus_of_peak(fsa, dye, position)
+                                  : LocusOfPeak{nullptr, nullptr};
+    if (found.peak == nullptr) {
+        put_literal(out, "\t\t\t");
+        return;
+    }
+    put_char(out, '\t');
+    put_escaped(out, field_text(found.locus->name, LOCUS_NAME_SIZE));
+    put_char(out, '\t');
+    if (found.peak->designated) {
+        put_escaped(out, field_text(found.peak->designation.text, DESIGNATION_SIZE));
+    }
+    put_char(out, '\t');
+    const std::string_view call = DECISION_WORDS[static_cast<int16_t>(found.peak->decision)];
+    put_text(out, call.data(), call.size());
+}
+
+void put_computed_peaks(TextOutput& out, const SampleFacts& facts, bool alleles) {
     const ComputedPeaks& c = facts.fsa.computed_peaks;
     for (int32_t d = 0; d < std::clamp(c.dyes, 0, MAX_COLOR_NUMBER); ++d) {
         for (int32_t k = 0; k < std::clamp(c.counts[d], 0, PEAK_DATA_LENGTH); ++k) {
@@ -64,6 +112,9 @@ void put_computed_peaks(TextOutput& out, const SampleFacts& facts) {
             put_number(out, p.end);
             put_number(out, p.off_scale ? 1 : 0);
             put_size(out, p.standard_size);
+            if (alleles) {
+                put_allele_fields(out, facts.fsa, d, p.position);
+            }
             put_char(out, '\n');
         }
     }
@@ -92,8 +143,12 @@ void put_instrument_peaks(TextOutput& out, const SampleFacts& facts) {
 
 }  // namespace
 
-void open_peak_table(TextOutput& out, const TextSettings& /*settings*/) {
+void open_peak_table(TextOutput& out, const TextSettings& settings) {
     put_literal(out, header);
+    if (settings.alleles) {
+        put_literal(out, allele_header);
+    }
+    put_char(out, '\n');
 }
 
 void write_sample_peaks(TextOutput& out, const TextSettings& settings, const SampleFacts& facts) {
@@ -101,7 +156,7 @@ void write_sample_peaks(TextOutput& out, const TextSettings& settings, const Sam
         return;
     }
     if (settings.sizing) {
-        put_computed_peaks(out, facts);
+        put_computed_peaks(out, facts, settings.alleles);
     } else {
         put_instrument_peaks(out, facts);
     }

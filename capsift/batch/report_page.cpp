@@ -71,6 +71,10 @@ color:var(--soft)}
 .controls button{font:inherit;padding:1px 8px}
 .ep{margin-top:4px}
 .ep svg{display:block;width:100%;height:210px}
+.ep i,.ep b{display:none}
+.ep svg .locus text{font-size:9px;fill:#4a5560}
+.ep svg .allele text{font-size:10px;fill:var(--ink);font-weight:600}
+.ep svg .allele rect{fill:#fff;stroke:#9aa5af}
 .ep svg text{font-size:10px;fill:var(--soft)}
 .ep svg .mark text{fill:#b35900}
 .log{margin:8px 0 0;padding:6px 8px;background:#f6f7f9;border-radius:4px;font-size:12px;
@@ -79,6 +83,7 @@ white-space:pre-wrap;word-break:break-all;max-height:160px;overflow:auto}
 #genotypes table{border-collapse:collapse;font-size:12px}
 #genotypes td,#genotypes th{border:1px solid var(--line);padding:2px 6px;text-align:left}
 #genotypes td.review{background:#fdebd0;font-weight:600}
+#genotypes .well{border:0;border-radius:4px;padding:1px 6px;color:#fff;cursor:pointer;font:inherit}
 @media print{
 body{background:#fff;display:block}
 header{background:none;color:#000;border-bottom:2px solid #000;padding:0 0 6px}
@@ -101,6 +106,7 @@ break-inside:avoid}
 constexpr char tail[] = R"(</main>
 <section id="plate"><h2>Plate</h2><div class="legend" id="legend"></div><div id="plates"></div>
 </section>
+<section id="genotypes" class="hidden"><h2>Genotypes</h2><div id="genotype-table"></div></section>
 <script>
 (function () {
   'use strict';
@@ -237,7 +243,8 @@ constexpr char tail[] = R"(</main>
   }
   function readChart(ep) {
     var chart = {ep: ep, unit: ep.dataset.unit, from: Number(ep.dataset.from),
-      to: Number(ep.dataset.to), columns: Number(ep.dataset.columns), traces: [], marks: []};
+      to: Number(ep.dataset.to), columns: Number(ep.dataset.columns), traces: [], marks: [],
+      loci: [], alleles: []};
     chart.view = [chart.from, chart.to];
     Array.prototype.forEach.call(ep.querySelectorAll('script'), function (s) {
       var v = numbers(s.textContent);
@@ -252,6 +259,16 @@ constexpr char tail[] = R"(</main>
       } else if (s.type === 'text/x-marks') {
         for (var k = 0; k + 1 < v.length; k += 2) { chart.marks.push([v[k], v[k + 1]]); }
       }
+    });
+    Array.prototype.forEach.call(ep.querySelectorAll('i.locus'), function (l) {
+      if (l.dataset.from !== undefined) {
+        chart.loci.push({name: l.dataset.name, dye: Number(l.dataset.dye),
+          from: Number(l.dataset.from), to: Number(l.dataset.to)});
+      }
+    });
+    Array.prototype.forEach.call(ep.querySelectorAll('b.allele'), function (b) {
+      chart.alleles.push({dye: Number(b.dataset.dye), size: Number(b.dataset.size),
+        height: Number(b.dataset.height), text: b.dataset.text});
     });
     return chart;
   }
@@ -296,6 +313,19 @@ constexpr char tail[] = R"(</main>
     }
     var plot = make('svg', {x: L, y: 0, width: W - L - R, height: H - B,
       viewBox: L + ' 0 ' + (W - L - R) + ' ' + (H - B)}, svg, true);
+    var shown = {};
+    chart.traces.forEach(function (t) { shown[t.dye] = t.on ? t : null; });
+    // The loci of the dyes shown, shaded in the colour of their dye and named.
+    var loci = make('g', {'class': 'locus'}, plot, true);
+    chart.loci.forEach(function (l) {
+      var t = shown[l.dye];
+      if (!t || l.to < a || l.from > b) { return; }
+      var x0 = Math.max(x(l.from), L), x1 = Math.min(x(l.to), W - R);
+      make('rect', {x: x0, y: T, width: Math.max(x1 - x0, 1), height: H - B - T, fill: t.colour,
+        'fill-opacity': 0.07}, loci, true);
+      make('text', {x: (x0 + x1) / 2, y: H - B - 3 - 10 * (l.dye % 2), 'text-anchor': 'middle'},
+        loci, true).textContent = l.name;
+    });
     chart.traces.forEach(function (t) {
       if (!t.on) { return; }
       var d = [];
@@ -313,6 +343,16 @@ constexpr char tail[] = R"(</main>
     });
     // The matched standard fragments: a mark over each and its size beside it, on the
     // first row that has room for it (none when neither has).
+    // The called alleles of the dyes shown: their designations over their peaks.
+    var labels = make('g', {'class': 'allele'}, svg, true);
+    chart.alleles.forEach(function (allele) {
+      if (!shown[allele.dye] || allele.size < a || allele.size > b) { return; }
+      var px = x(allele.size), py = Math.max(y(allele.height) - 4, T + 12);
+      var w = 6 * allele.text.length + 6;
+      make('rect', {x: px - w / 2, y: py - 11, width: w, height: 13, rx: 2, 'class': 'called'},
+        labels, true);
+      make('text', {x: px, y: py - 1, 'text-anchor': 'middle'}, labels, true).textContent = allele.text;
+    });
     var marks = make('g', {'class': 'mark'}, svg, true);
     var rowEnds = [-1e9, -1e9];
     chart.marks.forEach(function (m) {
@@ -367,8 +407,44 @@ constexpr char tail[] = R"(</main>
   }
 
   samples.forEach(function (s, i) { s.id = 's' + (i + 1); });
+  // The genotype table: a line per sample with calls, a column per locus, the loci to
+  // review marked.
+  function drawGenotypes() {
+    var loci = [];
+    var rows = [];
+    samples.forEach(function (s) {
+      var calls = s.querySelectorAll('i.locus');
+      if (calls.length === 0) { return; }
+      var row = {section: s, cells: {}};
+      Array.prototype.forEach.call(calls, function (c) {
+        if (loci.indexOf(c.dataset.name) < 0) { loci.push(c.dataset.name); }
+        row.cells[c.dataset.name] = c;
+      });
+      rows.push(row);
+    });
+    if (rows.length === 0) { return; }
+    document.getElementById('genotypes').classList.remove('hidden');
+    var table = make('table', {}, document.getElementById('genotype-table'));
+    var head = make('tr', {}, make('thead', {}, table));
+    make('th', {}, head).textContent = 'sample';
+    loci.forEach(function (l) { make('th', {}, head).textContent = l; });
+    var body = make('tbody', {}, table);
+    rows.forEach(function (row) {
+      var tr = make('tr', {}, body);
+      var name = make('td', {}, tr);
+      name.appendChild(wellButton(row.section)).textContent =
+        row.section.dataset.name || row.section.dataset.file;
+      loci.forEach(function (l) {
+        var c = row.cells[l];
+        var td = make('td', c ? {title: c.dataset.status, 'class': c.dataset.status} : {}, tr);
+        td.textContent = c ? (c.dataset.alleles || (c.dataset.status === 'no_call' ? '' : c.dataset.status)) : '';
+      });
+    });
+  }
+
   var charts = [];
   drawPlates();
+  drawGenotypes();
   Array.prototype.forEach.call(document.querySelectorAll('.ep'), function (ep) {
     var chart = readChart(ep);
     if (chart.to > chart.from) {

@@ -3,13 +3,17 @@
 // colours: a sample not read, damaged or incomplete as the summary table says; one that
 // was read in a run that sizes but not sized; else extracted. The section carries what
 // the script draws as data: the span of the drawing, each dye's reduced trace and the
-// matched standard fragments (their sizes and heights), in elements that the page does
-// not show.
+// matched standard fragments (their sizes and heights) and, with "-alleles", the loci and
+// their called alleles, in elements that the page does not show. A locus is shaded over
+// the nominal sizes of its ladder alleles: the ladder's own sizes belong to the calling.
 #include "batch/run_report.h"
 
 #include <algorithm>
 #include <string_view>
 
+#include "alleles/panel.h"
+#include "alleles/sample_calls.h"
+#include "batch/genotype_table.h"
 #include "batch/report_page.h"
 #include "batch/report_traces.h"
 
@@ -38,6 +42,10 @@ ReportStatus report_status(const SampleFacts& facts, const TextSettings& setting
     }
     if (settings.sizing && facts.fsa.computed_peaks.outcome != SizingOutcome::sized) {
         return {"not_sized", "not sized"};
+    }
+    if (facts.fsa.calls != nullptr &&
+        sample_call_outcome(*facts.fsa.calls) == SampleCallOutcome::review) {
+        return {"review", "calls to review"};
     }
     return {"extracted", "extracted"};
 }
@@ -161,6 +169,67 @@ void put_marks(TextOutput& out, const ComputedPeaks& c) {
     put_literal(out, "</script>\n");
 }
 
+void put_number_attribute(TextOutput& out, std::string_view name, double value) {
+    put_char(out, ' ');
+    put_text(out, name.data(), name.size());
+    put_literal(out, "=\"");
+    put_three_decimals(out, value);
+    put_char(out, '"');
+}
+
+// The span of a locus that the drawing shades: its ladder alleles' nominal sizes, and half
+// a repeat (3 bp without one) on either side.
+void put_locus_span(TextOutput& out, const Locus& locus) {
+    const int32_t alleles = std::clamp(locus.allele_count, 0, MAX_LADDER_ALLELES);
+    if (alleles == 0) {
+        return;
+    }
+    const double margin = locus.repeat_bp > 0 ? locus.repeat_bp / 2.0 : 3.0;
+    put_number_attribute(out, "data-from", locus.alleles[0].nominal_bp - margin);
+    put_number_attribute(out, "data-to", locus.alleles[alleles - 1].nominal_bp + margin);
+}
+
+// The called alleles of a locus: their designations joined by commas.
+void put_allele_list(TextOutput& out, const LocusCalls& calls) {
+    for (int32_t a = 0; a < std::clamp(calls.allele_count, 0, MAX_CALLED_ALLELES); ++a) {
+        if (a > 0) {
+            put_char(out, ',');
+        }
+        const LocusPeak& peak = calls.peaks[calls.alleles[a]];
+        put_html_escaped(out, field_text(peak.designation.text, DESIGNATION_SIZE));
+    }
+}
+
+// The loci and the called alleles, for the drawing and the genotype table.
+void put_calls(TextOutput& out, const Panel& panel, const SampleCalls& calls) {
+    for (int32_t l = 0; l < std::min(calls.locus_count, panel.locus_count); ++l) {
+        const Locus& locus = panel.loci[l];
+        const LocusCalls& c = calls.loci[l];
+        put_literal(out, "<i class=\"locus\"");
+        put_attribute(out, "data-name", field_text(locus.name, LOCUS_NAME_SIZE));
+        put_literal(out, " data-dye=\"");
+        put_signed(out, locus.dye);
+        put_char(out, '"');
+        put_locus_span(out, locus);
+        put_attribute(out, "data-status", STATUS_WORDS[static_cast<int16_t>(c.status)]);
+        put_literal(out, " data-alleles=\"");
+        put_allele_list(out, c);
+        put_literal(out, "\"></i>\n");
+        for (int32_t a = 0; a < std::clamp(c.allele_count, 0, MAX_CALLED_ALLELES); ++a) {
+            const LocusPeak& peak = c.peaks[c.alleles[a]];
+            put_literal(out, "<b class=\"allele\" data-dye=\"");
+            put_signed(out, peak.dye);
+            put_char(out, '"');
+            put_number_attribute(out, "data-size", peak.size);
+            put_literal(out, " data-height=\"");
+            put_signed(out, peak.height);
+            put_char(out, '"');
+            put_attribute(out, "data-text", field_text(peak.designation.text, DESIGNATION_SIZE));
+            put_literal(out, "></b>\n");
+        }
+    }
+}
+
 void put_chart(TextOutput& out, const Fsa& fsa, const TextSettings& settings) {
     const bool sized = settings.sizing && fsa.computed_peaks.outcome == SizingOutcome::sized;
     const TraceSpan span = trace_span(fsa, sized);
@@ -189,6 +258,9 @@ void put_chart(TextOutput& out, const Fsa& fsa, const TextSettings& settings) {
     }
     if (span.sized) {
         put_marks(out, fsa.computed_peaks);
+        if (fsa.panel != nullptr && fsa.calls != nullptr) {
+            put_calls(out, *fsa.panel, *fsa.calls);
+        }
     }
     put_literal(out, "</div>\n");
 }

@@ -163,8 +163,9 @@ int64_t deep_valley(const Levels& levels) {
 // before it.
 struct Merging {
     int32_t kept = 0;
-    Valley carry{INT32_MAX, 0};  // valley since the last kept peak, of an absorbed maximum
-    int32_t since = 1;           // where the values since the last maximum begin
+    Valley carry{INT32_MAX, 0};          // valley since the last kept peak, of an absorbed maximum
+    int32_t since = 1;                   // where the values since the last maximum begin
+    int32_t closest_parted = INT32_MAX;  // see PeakWork
 };
 
 // Whether the maxima at `left` and `right`, with `valley` the lowest value between
@@ -187,6 +188,7 @@ void take_maximum(const int32_t* s, int32_t top, Valley low, const Levels& level
     while (m.kept > 0) {
         int32_t previous = work.kept[m.kept - 1];
         if (two_peaks(s, previous, top, valley.value, levels)) {
+            m.closest_parted = std::min(m.closest_parted, top - previous);
             break;
         }
         if (s[top] <= s[previous]) {
@@ -296,6 +298,7 @@ int32_t merged_maxima(const int32_t* s, int32_t n, const Levels& levels, PeakWor
         }
     }
     take_maxima(f, 1 + blocks_of(n) * BLOCK, n - 1);
+    work.closest_parted = f.m.closest_parted;
     return f.m.kept;
 }
 
@@ -348,6 +351,7 @@ int32_t width_at_half_height(std::span<const int32_t> trace, const ComputedPeak&
 // The peaks of the whole of `trace`, its positions from 0.
 int32_t peaks_of(std::span<const int32_t> trace, const PeakSettings& settings, PeakWork& work,
                  std::span<ComputedPeak> out, bool& truncated) {
+    work.closest_parted = INT32_MAX;
     truncated = false;
     auto n = static_cast<int32_t>(std::min<size_t>(trace.size(), work.capacity));
     if (n < 3) {
@@ -404,6 +408,7 @@ int16_t make_peak_work(PeakWork& work, int32_t capacity) {
     work.valley_at = make_vector<int32_t>(capacity);
     work.reaches = make_vector<uint8_t>(blocks_of(capacity) + 1);
     work.capacity = capacity;
+    work.closest_parted = INT32_MAX;
     bool made = work.smoothed != nullptr && work.scratch != nullptr && work.kept != nullptr &&
                 work.valleys != nullptr && work.valley_at != nullptr && work.reaches != nullptr;
     return made ? 0 : 1;

@@ -36,6 +36,9 @@ struct PeakWork {
     int32_t* valley_at;
     uint8_t* reaches;  // of each block of values looked at together: 1 when one reaches the
                        // threshold, else 0
+    // Of the last search: the least distance of two maxima that it took for two peaks.
+    // A search with a separation no larger gives the same peaks.
+    int32_t closest_parted;
     int32_t capacity;  // values of each of the other arrays
 };
 

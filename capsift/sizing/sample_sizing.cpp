@@ -115,7 +115,8 @@ void find_dye_peaks(int32_t d, std::span<const int32_t> trace, const PeakSetting
 
 // The peaks of the standard dye, with the sample's separation of peaks measured on its
 // first peaks, whose fragments are single and clean; the separation, 0 without a
-// standard dye. Its trace is made once.
+// standard dye. Its trace is made once, and searched again only where the separation
+// parts maxima otherwise.
 int16_t find_standard_peaks(const Fsa& fsa, const SizingRequest& request, ComputedPeaks& c,
                             SizingWork& s) {
     int32_t d = standard_dye(fsa);
@@ -126,7 +127,9 @@ int16_t find_standard_peaks(const Fsa& fsa, const SizingRequest& request, Comput
     find_dye_peaks(d, trace, peak_settings(fsa, d, request, 0), c, s);
     int16_t separation =
         peak_separation(trace, {c.rows[d], static_cast<size_t>(c.counts[d])}, s.work);
-    find_dye_peaks(d, trace, peak_settings(fsa, d, request, separation), c, s);
+    if (s.work.closest_parted < separation) {
+        find_dye_peaks(d, trace, peak_settings(fsa, d, request, separation), c, s);
+    }
     return separation;
 }
 

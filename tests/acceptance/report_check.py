@@ -3,16 +3,19 @@
 """Acceptance check of capsift's run report ("-report"), opened in a real browser.
 
 Usage: report_check.py CAPSIFT_BINARY REAL_SAMPLES_FOLDER MAKE_EXAMPLE_RUN ARTEFACT_FOLDER
+                       [REAL_RUNS_FOLDER]
 
-The example run (batch mode) and the real samples (recursive mode, when the folder is
-there) are extracted with "-size auto", "-summary" and "-report". Each report is checked
+The example run (batch mode), the real samples (recursive mode) and a real kit run (its
+alleles called with "-alleles Cofiler"), each where its folder is there, are extracted
+with "-size auto", "-summary" and "-report". Each report is checked
 as a file (one file that names nothing outside itself: no link, no source, no address
 but the SVG namespace) and then opened in headless Chromium, which the check starts
 itself with a fresh profile, as a person would open it: the page must write nothing to
 the browser's console (no error, no warning), and the page the browser built must have
 a well in the plate view for every sample of the summary table, an electropherogram
 for every sample that was read with a trace for each of its dyes, and, for every sized
-sample, a mark for each matched standard fragment. A screenshot of the plate view and
+sample, a mark for each matched standard fragment; with "-alleles" a label over every
+called allele, and a genotype table with a line per sample. A screenshot of the plate view and
 one of a sample alone (the address report.html#s1) are saved in the artefact folder.
 
 Chromium is found on PATH (chromium, chromium-browser) or named by the environment
@@ -80,6 +83,8 @@ class BuiltPage(html.parser.HTMLParser):
         self.sections = []
         self.wells = 0
         self.current = None
+        self.in_table = False
+        self.table_rows = 0
 
     def handle_starttag(self, tag, attrs):
         attributes = dict(attrs)
@@ -87,10 +92,18 @@ class BuiltPage(html.parser.HTMLParser):
         if tag == "section" and "sample" in classes:
             self.current = {"file": attributes.get("data-file"), "dir": attributes.get("data-dir"),
                             "status": attributes.get("data-status"), "svg": 0, "traces": set(),
-                            "fragments": 0}
+                            "fragments": 0, "alleles": 0, "labels": 0}
             self.sections.append(self.current)
-        elif tag == "button" and "well" in classes:
+        elif tag == "button" and "well" in classes and self.current is None and not self.in_table:
             self.wells += 1
+        elif tag == "table":
+            self.in_table = True
+        elif tag == "tr" and self.in_table:
+            self.table_rows += 1
+        elif self.current is not None and tag == "b" and "allele" in classes:
+            self.current["alleles"] += 1
+        elif self.current is not None and tag == "rect" and "called" in classes:
+            self.current["labels"] += 1
         elif self.current is not None and tag == "svg" and attributes.get("role") == "img":
             self.current["svg"] += 1
         elif self.current is not None and tag == "path" and "trace" in classes:
@@ -101,6 +114,8 @@ class BuiltPage(html.parser.HTMLParser):
     def handle_endtag(self, tag):
         if tag == "section":
             self.current = None
+        elif tag == "table":
+            self.in_table = False
 
 
 def check_self_contained(page):
@@ -113,7 +128,7 @@ def check_self_contained(page):
         check(re.search(pattern, content) is None, f"{page}: holds {pattern}")
 
 
-def check_built_page(page, dom, summary):
+def check_built_page(page, dom, summary, alleles):
     built = BuiltPage()
     built.feed(dom)
     samples = [row for row in summary if row["number"] != ""]
@@ -132,6 +147,12 @@ def check_built_page(page, dom, summary):
             matched = int(row["standard_fragments"].split("/")[0])
             check(section["fragments"] == matched,
                   f"{what}: {section['fragments']} fragments marked, {matched} matched")
+        check(section["labels"] == section["alleles"],
+              f"{what}: {section['labels']} alleles labelled of {section['alleles']}")
+    if alleles:
+        check(sum(s["alleles"] for s in built.sections) > 0, f"{page}: no allele called")
+        check(built.table_rows == len(samples) + 1,
+              f"{page}: {built.table_rows} lines in the genotype table for {len(samples)} samples")
 
 
 def screenshots(chromium, temp, page, artefacts, label):
@@ -142,7 +163,7 @@ def screenshots(chromium, temp, page, artefacts, label):
         check(os.path.isfile(picture) and os.path.getsize(picture) > 0, f"{picture}: not written")
 
 
-def check_run(chromium, temp, binary, work, args, artefacts, label):
+def check_run(chromium, temp, binary, work, args, artefacts, label, alleles=False):
     print(f"checking {label}")
     result = subprocess.run([binary, *args, "-size", "auto", "-summary", "summary.tsv",
                              "-report", "report.html"], cwd=work, stdout=subprocess.PIPE,
@@ -154,12 +175,13 @@ def check_run(chromium, temp, binary, work, args, artefacts, label):
     check_self_contained(page)
     dom, console = open_in_chromium(chromium, temp, page, ["--dump-dom"])
     check(console == [], f"{page}: the console says {console}")
-    check_built_page(page, dom, summary)
+    check_built_page(page, dom, summary, alleles)
     screenshots(chromium, temp, page, artefacts, label)
 
 
 def main():
     binary, real_samples, make_example, artefacts = sys.argv[1:5]
+    real_runs = sys.argv[5] if len(sys.argv) > 5 else ""
     chromium = find_chromium()
     if chromium is None:
         print("skipped: no Chromium found (install Debian's chromium, or name it in "
@@ -180,7 +202,16 @@ def main():
                       ["-r", "-idpath", os.path.abspath(real_samples) + "/", "-odpath", "out/"],
                       artefacts, "real")
         else:
-            print(f"note: no real samples in {real_samples}; the example run alone is checked")
+            print(f"note: no real samples in {real_samples}; they are not checked")
+        kit_run = os.path.join(real_runs, "cofiler-strbase")
+        if real_runs and os.path.isdir(kit_run):
+            calls = os.path.join(temp, "calls")
+            os.makedirs(calls)
+            check_run(chromium, temp, binary, calls,
+                      ["-batch", "-idpath", os.path.abspath(kit_run) + "/", "-odpath", "out/",
+                       "-alleles", "Cofiler"], artefacts, "alleles", alleles=True)
+        else:
+            print(f"note: no real kit run in {kit_run}; the report's calls are not checked")
     print(f"screenshots in {artefacts}")
     print("FAILED" if failures else "OK")
     return 1 if failures else 0

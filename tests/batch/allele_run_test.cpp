@@ -17,6 +17,7 @@
 #include "alleles/builtin_kits.h"
 #include "alleles/panel.h"
 #include "batch_fixtures.h"
+#include "summary_rows.h"
 #include "support/sample_generator.h"
 
 namespace batch_test {
@@ -148,19 +149,6 @@ void write_run_folder(const fs::path& folder, bool with_ladder) {
     for (const Planned& planned : plan) {
         write_planned(folder, planned);
     }
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator)) {
-        parts.push_back(part);
-    }
-    if (!text.empty() && text.back() == separator) {
-        parts.emplace_back();
-    }
-    return parts;
 }
 
 // The genotype table by sample and locus: alleles, status and flags.
@@ -431,6 +419,35 @@ TEST(AlleleRun, AParallelRunCallsAsOneThreadDoes) {
                 << e.path();
         }
     }
+}
+
+// In a tree each run folder has its own ladders: the folder without one is not called
+// against the ladder of the folder before it, in recursive mode as in tranche mode, whose
+// genotype table is the same.
+TEST(AlleleRun, EachFolderOfATreeHasItsOwnLadders) {
+    TempDir dir;
+    write_run_folder(dir.path() / "input" / "a", true);
+    write_run_folder(dir.path() / "input" / "b", false);
+    const std::vector<std::string> common = {"-idpath",  "input",   "-odpath",    "output",
+                                             "-alleles", "Cofiler", "-genotypes", "calls.tsv"};
+    std::string tables[2];
+    for (int mode = 0; mode < 2; ++mode) {
+        std::vector<std::string> args = {mode == 0 ? "-r" : "-trn"};
+        args.insert(args.end(), common.begin(), common.end());
+        EXPECT_EQ(run_capsift(args, dir.path()).status, 0);
+        tables[mode] = read_file(dir.path() / "calls.tsv");
+    }
+    EXPECT_EQ(tables[1], tables[0]);
+    size_t in_b = 0;
+    for (const std::string& line : split(tables[0], '\n')) {
+        if (line.starts_with("input/b/")) {
+            EXPECT_EQ(split(line, '\t')[4], "no_ladder") << line;
+            ++in_b;
+        } else if (line.starts_with("input/a/B01_case.fsa\tB01_case.fsa\tAMEL\t")) {
+            EXPECT_EQ(split(line, '\t')[4], "called") << line;
+        }
+    }
+    EXPECT_EQ(in_b, 6u * 7u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "batch_fixtures.h"
+#include "summary_rows.h"
 
 namespace batch_test {
 namespace {
@@ -29,19 +30,6 @@ struct KitRun {
 
 const KitRun KIT_RUNS[] = {{"Cofiler", "cofiler-strbase"}, {"Identifiler", "identifiler-strbase"}};
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator)) {
-        parts.push_back(part);
-    }
-    if (!text.empty() && text.back() == separator) {
-        parts.emplace_back();
-    }
-    return parts;
-}
-
 struct Line {
     std::string alleles;
     std::string status;
@@ -50,7 +38,7 @@ struct Line {
 // By folder, sample and locus.
 using Table = std::map<std::string, std::map<std::string, std::map<std::string, Line>>>;
 
-Table read_table(const std::string& text) {
+Table read_genotypes(const std::string& text) {
     Table table;
     std::vector<std::string> lines = split(text, '\n');
     for (size_t k = 1; k < lines.size(); ++k) {
@@ -98,7 +86,7 @@ TEST(RealRunsAlleles, EachKitCallsItsOwnRunAndTheKitsAgree) {
                                    "-alleles", run.kit, "-genotypes", "calls.tsv"},
                                   dir.path());
         EXPECT_EQ(result.status, 0);
-        Table table = read_table(read_file(dir.path() / "calls.tsv"));
+        Table table = read_genotypes(read_file(dir.path() / "calls.tsv"));
         own[run.kit] = table[run.folder];
         const std::map<std::string, std::string> control = control_genotype(run.kit);
         int ladder_alleles = 0;

@@ -7,6 +7,7 @@
 // a browser is the acceptance check report_check.py.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -143,6 +144,46 @@ TEST(RunTables, WithoutSizingThePeakTableHoldsTheInstrumentsPeaks) {
         }
     }
     EXPECT_EQ(next, peaks.size());
+}
+
+// With "-alleles" every allele of the genotype table is a line of the peak table: of its
+// sample, in its locus, with its designation and size, and called.
+TEST(RunTables, WithAllelesThePeakTableTellsTheLocusAlleleAndCallOfEveryCalledPeak) {
+    const fs::path run = fs::path(CAPSIFT_REAL_RUNS) / "cofiler-strbase";
+    if (!fs::is_directory(run)) {
+        GTEST_SKIP() << "no real run at " << run;
+    }
+    TempDir temp;
+    auto result = run_capsift({"-batch", "-idpath", run.string() + "/", "-odpath", "out/",
+                               "-alleles", "Cofiler", "-genotypes", "g.tsv", "-peaks", "p.tsv"},
+                              temp.path());
+    ASSERT_EQ(result.status, 0);
+    const std::vector<Row> peaks = rows_after_header(
+        read_file(temp.path() / "p.tsv"),
+        kPeakHeader.substr(0, kPeakHeader.size() - 1) + "\tlocus\tallele\tcall\n");
+    std::size_t alleles = 0;
+    for (const Row& line :
+         rows_after_header(read_file(temp.path() / "g.tsv"),
+                           "input\tsample\tlocus\talleles\tstatus\tflags\tsizes\theights\n")) {
+        ASSERT_EQ(line.size(), 8u);
+        const std::vector<std::string> designations = split(line[3], ',');
+        const std::vector<std::string> sizes = split(line[6], ',');
+        ASSERT_EQ(designations.size(), sizes.size());
+        for (std::size_t a = 0; a < designations.size(); ++a, ++alleles) {
+            const Row wanted = {line[0], line[2], designations[a], sizes[a], "called"};
+            EXPECT_EQ(std::count_if(peaks.begin(), peaks.end(),
+                                    [&](const Row& p) {
+                                        return Row{p[P_INPUT], p[PEAK_COLUMNS], p[PEAK_COLUMNS + 1],
+                                                   p[P_SIZE], p[PEAK_COLUMNS + 2]} == wanted;
+                                    }),
+                      1)
+                << line[0] << " " << line[2] << " " << designations[a];
+        }
+    }
+    EXPECT_GT(alleles, 50u);
+    for (const Row& p : peaks) {
+        ASSERT_EQ(p.size(), static_cast<std::size_t>(PEAK_COLUMNS + 3));
+    }
 }
 
 // A sample's recorded name reaches the table escaped, so that no byte of it can break a

@@ -391,4 +391,36 @@ TEST(PeakFinding, TheSameAsThePlainSearchThatLooksAtEveryValue) {
     }
 }
 
+// A search with a separation no larger than the least distance of the maxima that a
+// search without one kept apart gives the same peaks; one a scan larger parts fewer.
+TEST(PeakFinding, ASeparationUpToTheClosestPartedMaximaChangesNothing) {
+    Work w;
+    std::vector<ComputedPeak> without(PEAK_DATA_LENGTH);
+    std::vector<ComputedPeak> with(PEAK_DATA_LENGTH);
+    int32_t changed = 0;
+    for (uint64_t seed = 40; seed < 60; ++seed) {
+        std::vector<int32_t> t = busy_trace(N, seed);
+        PeakSettings s{50, 0, 2};
+        bool truncated = false;
+        int32_t n = find_peaks(t, s, w.work, without, truncated);
+        const int32_t closest = w.work.closest_parted;
+        ASSERT_LT(closest, INT32_MAX) << seed;
+        s.separation = static_cast<int16_t>(closest);
+        ASSERT_EQ(find_peaks(t, s, w.work, with, truncated), n) << seed;
+        for (int32_t k = 0; k < n; ++k) {
+            EXPECT_EQ(with[k].position, without[k].position) << seed << " " << k;
+            EXPECT_EQ(with[k].begin, without[k].begin) << seed << " " << k;
+            EXPECT_EQ(with[k].end, without[k].end) << seed << " " << k;
+        }
+        s.separation = static_cast<int16_t>(closest + 1);
+        int32_t fewer = find_peaks(t, s, w.work, with, truncated);
+        changed += fewer != n || !std::equal(with.begin(), with.begin() + n, without.begin(),
+                                             [](const ComputedPeak& a, const ComputedPeak& b) {
+                                                 return a.position == b.position &&
+                                                        a.begin == b.begin && a.end == b.end;
+                                             });
+    }
+    EXPECT_GT(changed, 0) << "a separation beyond the closest pair changes some trace's peaks";
+}
+
 }  // namespace
