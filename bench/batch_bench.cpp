@@ -17,8 +17,10 @@
 // one more one-thread run also writes the summary table; on it and on the real .fsa
 // files one more sizes the fragments of every sample ("-size auto": against the
 // GeneScan 500 standard that the generator puts in the last dye, and the standards that
-// the real files carry). The sizing's cost is the median of the ratios of the two runs
-// of one round, which run under the same load; its peak resident memory is measured on
+// the real files carry), and on the real .fsa files one more writes the run's report beside
+// ("-size auto -report"), whose cost is the median of its ratios to the sized run of the
+// same round, and whose size is told for a plate of 96 samples. The sizing's cost is the
+// median of the ratios of the two runs of one round, which run under the same load; its peak resident memory is measured on
 // the whole generated folder and on a tenth of it. The single-file call is capsift
 // on the first generated sample against /bin/true, pinned to one processor. Every timed run starts
 // in a fresh working directory, made beforehand; each round runs every command once (the
@@ -78,6 +80,11 @@ constexpr double kCallingGoal = 1.10;
 // most a quarter to that of the real files, whose traces are longer and noisier.
 constexpr double kGeneratedSizingGoal = 1.15;
 constexpr double kRealSizingGoal = 1.25;
+// The run's report adds at most 15% to the sized batch of the real .fsa files, and takes at
+// most 15 MB for a plate of 96 samples.
+constexpr double kReportGoal = 1.15;
+constexpr double kReportMegabytesGoal = 15.0;
+constexpr double kPlate = 96.0;
 
 struct Settings {
     std::string capsift;
@@ -107,6 +114,7 @@ struct Corpus {
     std::vector<std::string> summary_command;
     std::vector<std::string> sizing_command;
     std::vector<std::string> calling_command;  // "-alleles KIT", against the sizing command
+    std::vector<std::string> report_command;   // the sizing command with "-report"
     bool single = false;
     std::vector<fs::path> inputs;
     uint64_t input_bytes = 0;
@@ -117,13 +125,15 @@ struct Corpus {
     std::vector<double> summary_times;
     std::vector<double> sizing_times;
     std::vector<double> calling_times;
+    std::vector<double> report_times;
+    uint64_t report_bytes = 0;  // of the report of the last report run
     double sizing_goal = kGeneratedSizingGoal;
     long sizing_peak_kib = -1;        // of the -size run over the whole folder
     long sizing_tenth_peak_kib = -1;  // and over a tenth of it
 };
 
 // One timed command of a round.
-enum class Kind { capsift, floor, summary, sizing, calling, bin_true };
+enum class Kind { capsift, floor, summary, sizing, calling, report, bin_true };
 struct Step {
     Corpus* corpus;
     Kind kind;
@@ -272,13 +282,22 @@ double sizing_ratio(const Corpus& corpus) {
     return median(ratios);
 }
 
-// The median of the ratios of the "-alleles" run to the "-size auto" run of the same round.
-double calling_ratio(const Corpus& corpus) {
+// The median of the ratios of a run to the "-size auto" run of the same round.
+double ratio_to_sizing(const Corpus& corpus, const std::vector<double>& times) {
     std::vector<double> ratios;
-    for (size_t r = 0; r < corpus.calling_times.size() && r < corpus.sizing_times.size(); ++r) {
-        ratios.push_back(corpus.calling_times[r] / corpus.sizing_times[r]);
+    for (size_t r = 0; r < times.size() && r < corpus.sizing_times.size(); ++r) {
+        ratios.push_back(times[r] / corpus.sizing_times[r]);
     }
     return median(ratios);
+}
+
+double calling_ratio(const Corpus& corpus) {
+    return ratio_to_sizing(corpus, corpus.calling_times);
+}
+
+// The report's size for a plate of 96 samples, from that of the corpus's samples.
+double report_megabytes_per_plate(const Corpus& corpus) {
+    return corpus.report_bytes / kMegabyte * kPlate / static_cast<double>(corpus.inputs.size());
 }
 
 bool generate_inputs(const Settings& settings, const fs::path& input) {
@@ -364,6 +383,9 @@ std::vector<Step> steps_of_round(std::vector<Corpus>& corpora, int round) {
         if (!corpus.calling_command.empty()) {
             steps.push_back({&corpus, Kind::calling, 0});
         }
+        if (!corpus.report_command.empty()) {
+            steps.push_back({&corpus, Kind::report, 0});
+        }
     }
     std::mt19937 order(static_cast<unsigned>(20030514 + round));
     std::shuffle(steps.begin(), steps.end(), order);
@@ -378,8 +400,8 @@ bool time_step(const Step& step, const fs::path& runs, int index,
     const fs::path directory =
         runs / (corpus.directory.filename().string() + "-" + std::to_string(index));
     bool ok = fresh_directory(directory / kOutput);
-    const bool one_thread =
-        step.kind == Kind::summary || step.kind == Kind::sizing || step.kind == Kind::calling;
+    const bool one_thread = step.kind == Kind::summary || step.kind == Kind::sizing ||
+                            step.kind == Kind::calling || step.kind == Kind::report;
     const int threads = one_thread ? 1 : count.threads;
     ok = bench::pin_to_processors(threads) > 0 && ok;
     switch (step.kind) {
@@ -408,6 +430,14 @@ bool time_step(const Step& step, const fs::path& runs, int index,
             corpus.calling_times.push_back(
                 seconds([&] { return run_in(directory, corpus.calling_command) == 0; }, ok));
             break;
+        case Kind::report: {
+            corpus.report_times.push_back(
+                seconds([&] { return run_in(directory, corpus.report_command) == 0; }, ok));
+            std::error_code error;
+            corpus.report_bytes = fs::file_size(directory / "report.html", error);
+            ok = !error && ok;
+            break;
+        }
         case Kind::bin_true:
             corpus.true_times.push_back(
                 seconds([&] { return run_in(directory, {"/bin/true"}) == 0; }, ok));
@@ -498,6 +528,15 @@ void print_corpus(const Corpus& corpus) {
             "(median of the rounds' ratios)\n",
             with_calling, with_calling / median(corpus.sizing_times), calling_ratio(corpus));
     }
+    if (!corpus.report_times.empty()) {
+        const double with_report = median(corpus.report_times);
+        std::printf(
+            "  ... -j 1 -size auto with -report %7.4f s, ratio to -size auto: %.3f (medians), "
+            "%.3f (median of the rounds' ratios); the report %.2f MB, %.2f MB for %.0f samples\n",
+            with_report, with_report / median(corpus.sizing_times),
+            ratio_to_sizing(corpus, corpus.report_times), corpus.report_bytes / kMegabyte,
+            report_megabytes_per_plate(corpus), kPlate);
+    }
     if (corpus.sizing_peak_kib >= 0) {
         std::printf(
             "  ... peak memory with -size auto: %ld KiB, over a tenth of the samples %ld "
@@ -524,6 +563,14 @@ void print_goals(const std::vector<Corpus>& corpora) {
         if (!corpus.calling_times.empty()) {
             const std::string calling_goal = name + ": capsift -j 1 -alleles / -size auto";
             print_goal(calling_goal.c_str(), calling_ratio(corpus), kCallingGoal);
+        }
+        if (!corpus.report_times.empty()) {
+            const std::string report_goal = name + ": capsift -j 1 -size auto -report / without";
+            print_goal(report_goal.c_str(), ratio_to_sizing(corpus, corpus.report_times),
+                       kReportGoal);
+            const std::string size_goal = name + ": the report of 96 samples";
+            print_goal(size_goal.c_str(), report_megabytes_per_plate(corpus), kReportMegabytesGoal,
+                       " MB");
         }
         if (corpus.single) {
             const double above = median(corpus.counts[0].capsift) - median(corpus.true_times);
@@ -583,6 +630,9 @@ bool add_real_fsa_corpus(const Settings& settings, std::vector<Corpus>& corpora)
     corpora.back().counts = {{1, {}, {}}};
     corpora.back().sizing_command = capsift_batch(settings, input, Extra::sizing);
     corpora.back().sizing_goal = kRealSizingGoal;
+    corpora.back().report_command = corpora.back().sizing_command;
+    corpora.back().report_command.insert(corpora.back().report_command.end(),
+                                         {"-report", "report.html"});
     return ok;
 }
 

@@ -52,13 +52,15 @@ License: Expat
 ")
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
 
-# The installed README shows the example picture beside it, where the source tree keeps it in doc/.
+# The installed README shows its pictures beside it, where the source tree keeps them in doc/.
 file(READ ${PROJECT_SOURCE_DIR}/README.md CAPSIFT_README)
 string(REPLACE "](doc/example-trace.png)" "](example-trace.png)" CAPSIFT_README "${CAPSIFT_README}")
+string(REPLACE "](doc/report-plate.png)" "](report-plate.png)" CAPSIFT_README "${CAPSIFT_README}")
 file(WRITE ${CAPSIFT_DOCUMENTS}/README.md "${CAPSIFT_README}")
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
 
-install(FILES ${CAPSIFT_DOCUMENTS}/README.md doc/example-trace.png ${CAPSIFT_DOCUMENTS}/copyright
+install(FILES ${CAPSIFT_DOCUMENTS}/README.md doc/example-trace.png doc/report-plate.png
+              ${CAPSIFT_DOCUMENTS}/copyright
               ${CAPSIFT_DOCUMENTS}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(PROGRAMS scripts/plot_trace.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME capsift-plot)

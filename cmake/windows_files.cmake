@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# What the Windows download puts beside the two programs: the README with the example picture
-# that it shows (doc/example-trace.png, where the README links it), the licence, and the manual
+# What the Windows download puts beside the two programs: the README with the pictures that
+# it shows (doc/example-trace.png and doc/report-plate.png, where the README links them), the licence, and the manual
 # pages of capsift and waitexec as HTML pages (manual/), which any Windows machine opens in its
 # browser. The pages are made from man/ by groff when CMake configures, again whenever a page
 # changes, without groff's time stamp, so that their bytes do not depend on when they were made.
@@ -25,4 +25,4 @@ foreach(page capsift waitexec)
 endforeach()
 
 install(FILES README.md LICENSE DESTINATION .)
-install(FILES doc/example-trace.png DESTINATION doc)
+install(FILES doc/example-trace.png doc/report-plate.png DESTINATION doc)

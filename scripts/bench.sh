@@ -10,11 +10,13 @@
 # resident memory of each N, what "-size auto" adds to the generated folder and to
 # copies of the real .fsa files (of ../shared/real-samples and ../shared/real-runs), what
 # "-alleles" of its kit adds to "-size auto" on four copies of each run folder of
-# ../shared/real-runs, and whether each goal holds. With --profile it then counts where
-# capsift spends its instructions (valgrind's callgrind, over a folder of 20 samples) and
-# prints the top functions, and the instructions that "-size auto" adds on that folder and
-# on the real .fsa files, and that "-alleles" adds to "-size auto" on each real run, figures
-# that the machine's load does not change.
+# ../shared/real-runs, what "-report" adds to "-size auto" on the real .fsa files and the
+# report's size for 96 samples, and whether each goal holds. With --profile it then counts
+# where capsift spends its instructions (valgrind's callgrind, over a folder of 20 samples)
+# and prints the top functions, and the instructions that "-size auto" adds on that folder
+# and on the real .fsa files, that "-report" adds to "-size auto" there, and that
+# "-alleles" adds to "-size auto" on each real run, figures that the machine's load does
+# not change.
 # Usage: scripts/bench.sh [--profile] [--runs R] [--samples N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -79,6 +81,14 @@ if [ "$profile" = 1 ]; then
         awk -v p="$plain" -v s="$sized" -v c="$(basename "$(dirname "$corpus")")" \
             'BEGIN { printf "  %-10s %14d without, %14d with -size auto: %.3f\n", c, p, s, s / p }'
     done
+    echo
+    echo "instructions that -report adds to -size auto (callgrind):"
+    if [ -d "$work/real-fsa/input" ]; then
+        sized=$(instructions "$work/real-fsa/input/" -size auto)
+        reported=$(instructions "$work/real-fsa/input/" -size auto -report count-report.html)
+        awk -v s="$sized" -v r="$reported" \
+            'BEGIN { printf "  %-10s %14d with -size auto, %14d with -report: %.3f\n", "real-fsa", s, r, r / s }'
+    fi
     echo
     echo "instructions that -alleles adds to -size auto (callgrind):"
     for corpus in "$work"/run-*/input; do

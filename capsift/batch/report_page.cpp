@@ -80,6 +80,7 @@ color:var(--soft)}
 .log{margin:8px 0 0;padding:6px 8px;background:#f6f7f9;border-radius:4px;font-size:12px;
 white-space:pre-wrap;word-break:break-all;max-height:160px;overflow:auto}
 #genotypes{order:-1;padding:6px 24px 12px;background:#fff;border-bottom:1px solid var(--line)}
+#genotype-table{overflow-x:auto}
 #genotypes table{border-collapse:collapse;font-size:12px}
 #genotypes td,#genotypes th{border:1px solid var(--line);padding:2px 6px;text-align:left}
 #genotypes td.review{background:#fdebd0;font-weight:600}
