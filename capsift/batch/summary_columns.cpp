@@ -234,8 +234,8 @@ void put_well(TextOutput& out, const LineFacts& line) {
     }
 }
 
-// The peaks that capsift found in every dye.
-// The loci called, or assigned on a ladder, of the panel's loci: "5/7".
+// The loci called, or assigned on a ladder, of the panel's loci: "5/7". A ladder's locus
+// whose assignment was refused is not counted.
 void put_loci_called(TextOutput& out, const LineFacts& line) {
     if (!line.loaded || line.fsa->calls == nullptr) {
         return;
@@ -243,14 +243,17 @@ void put_loci_called(TextOutput& out, const LineFacts& line) {
     const SampleCalls& calls = *line.fsa->calls;
     int32_t called = 0;
     for (int32_t l = 0; l < calls.locus_count; ++l) {
-        const LocusStatus status = calls.loci[l].status;
-        called += status == LocusStatus::called || status == LocusStatus::ladder ? 1 : 0;
+        const LocusCalls& locus = calls.loci[l];
+        const bool assigned =
+            locus.status == LocusStatus::ladder && (locus.flags & FLAG_LADDER_REFUSED) == 0;
+        called += locus.status == LocusStatus::called || assigned ? 1 : 0;
     }
     put_signed(out, called);
     put_char(out, '/');
     put_signed(out, calls.locus_count);
 }
 
+// The peaks that capsift found in every dye.
 void put_found_peaks(TextOutput& out, const LineFacts& line) {
     if (!line.loaded) {
         return;

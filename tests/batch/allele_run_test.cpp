@@ -203,6 +203,27 @@ void call_run(CalledRun& run, bool with_ladder, std::vector<std::string> extra =
     run.calls = read_calls(read_file(run.dir.path() / "calls.tsv"), run.order);
 }
 
+// The summary's column "loci_called" by the file name of its sample.
+std::map<std::string, std::string> loci_called_column(const CalledRun& run) {
+    std::map<std::string, std::string> loci_called;
+    const std::vector<std::string> summary = split(read_file(run.dir.path() / "summary.tsv"), '\n');
+    EXPECT_FALSE(summary.empty());
+    if (summary.empty()) {
+        return loci_called;
+    }
+    const std::vector<std::string> columns = split(summary.front(), '\t');
+    const auto column = std::find(columns.begin(), columns.end(), "loci_called");
+    EXPECT_NE(column, columns.end());
+    const auto at = static_cast<size_t>(column - columns.begin());
+    for (size_t k = 1; k < summary.size() && column != columns.end(); ++k) {
+        const std::vector<std::string> f = split(summary[k], '\t');
+        if (f.size() == columns.size()) {
+            loci_called[fs::path(f[1]).filename().string()] = f[at];
+        }
+    }
+    return loci_called;
+}
+
 TEST(AlleleRun, CallsKnownAllelesAgainstTheFolderLadder) {
     CalledRun run;
     call_run(run, true);
@@ -256,19 +277,7 @@ TEST(AlleleRun, CallsKnownAllelesAgainstTheFolderLadder) {
         EXPECT_EQ(call.flags, e.flags);
     }
     // The summary's column of the loci called, or assigned on a ladder.
-    const std::vector<std::string> summary = split(read_file(run.dir.path() / "summary.tsv"), '\n');
-    ASSERT_FALSE(summary.empty());
-    const std::vector<std::string> columns = split(summary.front(), '\t');
-    const auto column = std::find(columns.begin(), columns.end(), "loci_called");
-    ASSERT_NE(column, columns.end());
-    const auto at = static_cast<size_t>(column - columns.begin());
-    std::map<std::string, std::string> loci_called;
-    for (size_t k = 1; k < summary.size(); ++k) {
-        const std::vector<std::string> f = split(summary[k], '\t');
-        if (f.size() == columns.size()) {
-            loci_called[fs::path(f[1]).filename().string()] = f[at];
-        }
-    }
+    std::map<std::string, std::string> loci_called = loci_called_column(run);
     EXPECT_EQ(loci_called["B01_case.fsa"], "4/7");
     EXPECT_EQ(loci_called["C01_positive_control.fsa"], "7/7");
     EXPECT_EQ(loci_called["Z01_Cofiler_Ladder.fsa"], "7/7");
@@ -310,6 +319,20 @@ TEST(AlleleRun, AFolderWithoutALadderIsCalledAgainstTheLadderGiven) {
     EXPECT_EQ(call.status, "called");
     EXPECT_EQ(call.flags, "other_run_ladder");
     EXPECT_EQ(run.calls["C01_positive_control.fsa"]["TH01"].alleles, "8,9.3");
+}
+
+// A ladder whose locus cannot be assigned is not counted as assigned at that locus.
+TEST(AlleleRun, ALadderLocusRefusedIsNotCountedAsAssigned) {
+    CalledRun run;
+    std::vector<Peak> peaks = ladder_peaks();
+    std::erase_if(peaks, [](const Peak& p) { return std::string(p.locus) == "D7S820"; });
+    write_planned(run.dir.path() / "input", {"Y01_Cofiler_Ladder.fsa", peaks, 11});
+    call_run(run, true);
+    EXPECT_EQ(run.calls["Y01_Cofiler_Ladder.fsa"]["D7S820"].flags, "ladder_refused");
+    EXPECT_EQ(run.calls["Y01_Cofiler_Ladder.fsa"]["TH01"].flags, "");
+    std::map<std::string, std::string> loci_called = loci_called_column(run);
+    EXPECT_EQ(loci_called["Y01_Cofiler_Ladder.fsa"], "6/7");
+    EXPECT_EQ(loci_called["Z01_Cofiler_Ladder.fsa"], "7/7");
 }
 
 TEST(AlleleRun, StrictCountsSamplesToReviewAndFoldersWithoutALadder) {
