@@ -86,21 +86,32 @@ void read_per_dye_members(int32_t count, Fsa& fsa) {
     read_dye_numbers<order>(count, fsa);
 }
 
+// The load and the dye count, which every read begins with; the load's code.
 template <std::endian order>
-int16_t read_information_from_ABI_file(Fsa& fsa) {
+int16_t load_and_count_dyes(Fsa& fsa) {
     FilenamesInfo& names = fsa.filenames;
     int16_t loaded = read_ABI_file(names.input_filename, names.abif, names.inputbytenumber);
     if (loaded != 0 && loaded != LOADED_DAMAGED) {
         return loaded;
     }
-    int32_t count = names.inputbytenumber;
-    get_dyeCnt<order>(count, names.dyecnt, names.dyecntoffset, fsa.colorn, fsa.maxcolorn);
+    get_dyeCnt<order>(names.inputbytenumber, names.dyecnt, names.dyecntoffset, fsa.colorn,
+                      fsa.maxcolorn);
     fsa.file_colorn = fsa.colorn;
     // A larger count has been reported; the record has rows for the first five dyes,
     // and those are decoded rather than thrown away.
     if (fsa.colorn > fsa.maxcolorn) {
         fsa.colorn = fsa.maxcolorn;
     }
+    return loaded;
+}
+
+template <std::endian order>
+int16_t read_information_from_ABI_file(Fsa& fsa) {
+    int16_t loaded = load_and_count_dyes<order>(fsa);
+    if (loaded != 0 && loaded != LOADED_DAMAGED) {
+        return loaded;
+    }
+    int32_t count = fsa.filenames.inputbytenumber;
     read_per_dye_members<order>(count, fsa);
     get_ABI_Tracking<order>(count, fsa.tracking);
     get_ABI_MachSpec<order>(count, fsa.machspec);
@@ -110,7 +121,27 @@ int16_t read_information_from_ABI_file(Fsa& fsa) {
     return loaded;
 }
 
+template <std::endian order>
+int16_t read_standard_names(Fsa& fsa) {
+    int16_t loaded = load_and_count_dyes<order>(fsa);
+    if (loaded != 0 && loaded != LOADED_DAMAGED) {
+        return loaded;
+    }
+    int32_t count = fsa.filenames.inputbytenumber;
+    get_ABI_stat<order>(count, fsa.colorn, fsa.stat);
+    get_quiet_text<order>(count, standardfilepattern, DYE_TEXT_SIZE, fsa.standard_file_name);
+    return loaded;
+}
+
 }  // namespace
+
+int16_t read_standard_names_BIG_ENDIAN(Fsa& fsa) {
+    return read_standard_names<std::endian::big>(fsa);
+}
+
+int16_t read_standard_names_LITTLE_ENDIAN(Fsa& fsa) {
+    return read_standard_names<std::endian::little>(fsa);
+}
 
 int16_t read_information_from_ABI_file_BIG_ENDIAN(Fsa& fsa) {
     return read_information_from_ABI_file<std::endian::big>(fsa);

@@ -16,4 +16,10 @@ namespace capsift {
 [[nodiscard]] int16_t read_information_from_ABI_file_BIG_ENDIAN(Fsa& fsa);
 [[nodiscard]] int16_t read_information_from_ABI_file_LITTLE_ENDIAN(Fsa& fsa);
 
+// The load, the dye count and the names of the sample's size standard alone (the STAT
+// records, StdF): a look at what a sample names before the whole sequence reads it.
+// Returns as the whole sequence does.
+[[nodiscard]] int16_t read_standard_names_BIG_ENDIAN(Fsa& fsa);
+[[nodiscard]] int16_t read_standard_names_LITTLE_ENDIAN(Fsa& fsa);
+
 }  // namespace capsift

@@ -55,6 +55,14 @@ int32_t nearest_usable_run(const FolderLadders& folder, const InstrumentRun& run
     return nearest;
 }
 
+bool is_letter(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+
+bool is_lower(char c) {
+    return std::islower(static_cast<unsigned char>(c)) != 0;
+}
+
 }  // namespace
 
 bool calls_as_ladder(std::string_view name, SampleGroup group) {
@@ -68,7 +76,11 @@ bool calls_as_ladder(std::string_view name, SampleGroup group) {
                std::tolower(static_cast<unsigned char>(name[at + k])) == word[k]) {
             ++k;
         }
-        if (k == word.size()) {
+        // A word of its own ("COfiler_LADDER", "Identifiler LADDER", "CofilerLadder"), not
+        // a part of one ("bladder", "BLADDER").
+        const bool starts_word =
+            at == 0 || !is_letter(name[at - 1]) || (is_lower(name[at - 1]) && name[at] == 'L');
+        if (k == word.size() && starts_word) {
             return true;
         }
     }

@@ -46,7 +46,8 @@ struct FolderLadders {
 };
 
 // Whether calling takes a sample for an allelic ladder: a sample of the ladder group, or
-// one whose name holds "ladder" in any case, as real runs name them.
+// one whose name holds "ladder" in any case as a word of its own, as real runs name them
+// ("COfiler_LADDER", "Identifiler LADDER", "CofilerLadder"; not "bladder").
 bool calls_as_ladder(std::string_view name, SampleGroup group);
 
 // The instrument run of a sample as the record holds it.

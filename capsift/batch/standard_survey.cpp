@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The survey reads each sample of the folder as the pipeline will (its messages
-// dropped) and keeps, of those that name GeneScan 500, which anomalous fragments each
-// name leaves out. The samples are read whole: the reader has no lighter way to the
-// names, and the survey costs a read of each sample more in a "-size auto" run.
+// The survey loads each sample of the folder and reads the names of its standard alone
+// (its messages dropped), and keeps, of those that name GeneScan 500, which anomalous
+// fragments each name leaves out. It costs a load of each sample more in a "-size auto"
+// run.
 #include "batch/standard_survey.h"
 
+#include "abif/read_sequence.h"
 #include "batch/parallel_run.h"
 #include "batch/pipeline.h"
 #include "batch/quiet_reading.h"
@@ -21,8 +22,13 @@ struct Variants {
     uint8_t all = 0;
 };
 
+int16_t read_names(Fsa& fsa) {
+    return fsa.parameters.endian != 0 ? read_standard_names_BIG_ENDIAN(fsa)
+                                      : read_standard_names_LITTLE_ENDIAN(fsa);
+}
+
 void note_sample(Fsa& fsa, const char* name, Variants& v) {
-    if (name_folder_sample(fsa, name) == 0 && sample_was_read(read_sample_file(fsa))) {
+    if (name_folder_sample(fsa, name) == 0 && sample_was_read(read_names(fsa))) {
         int16_t left_out = named_anomalous_left_out(fsa);
         if (left_out >= 0) {
             v.differ = v.differ || (v.first >= 0 && left_out != v.first);

@@ -53,10 +53,11 @@ double weight_of(const CandidatePeak& p, double typical) {
     return std::min(1.0, p.height / typical);
 }
 
-// The highest peak within `window` of `target` that lies beyond `after` in the
-// direction `step` (+1 or -1); -1 when none.
-int32_t highest_near(std::span<const CandidatePeak> peaks, int32_t after, int32_t step,
-                     double target, double window) {
+// The peak within `window` of `target` that lies beyond `after` in the direction `step`
+// (+1 or -1), of those that `admits` takes, that `prefers` over every other; -1 when none.
+template <class Admits, class Prefers>
+int32_t pick_near(std::span<const CandidatePeak> peaks, int32_t after, int32_t step, double target,
+                  double window, Admits admits, Prefers prefers) {
     auto n = static_cast<int32_t>(peaks.size());
     int32_t best = -1;
     for (int32_t j = after + step; j >= 0 && j < n; j += step) {
@@ -64,32 +65,15 @@ int32_t highest_near(std::span<const CandidatePeak> peaks, int32_t after, int32_
         if (d * step > window) {
             break;
         }
-        if (std::fabs(d) <= window && (best < 0 || peaks[j].height > peaks[best].height)) {
+        if (std::fabs(d) <= window && admits(peaks[j]) && (best < 0 || prefers(j, best))) {
             best = j;
         }
     }
     return best;
 }
 
-// The peak within `window` of `target` beyond `after` in the direction `step` that is
-// closest to the target among those of at least the seed part of the typical height;
-// -1 when none.
-int32_t closest_tall_near(std::span<const CandidatePeak> peaks, int32_t after, int32_t step,
-                          double target, double window, double typical) {
-    auto n = static_cast<int32_t>(peaks.size());
-    int32_t best = -1;
-    for (int32_t j = after + step; j >= 0 && j < n; j += step) {
-        double d = peaks[j].position - target;
-        if (d * step > window) {
-            break;
-        }
-        bool tall = peaks[j].height * static_cast<double>(SEED_PART) >= typical;
-        if (tall && std::fabs(d) <= window &&
-            (best < 0 || std::fabs(d) < std::fabs(peaks[best].position - target))) {
-            best = j;
-        }
-    }
-    return best;
+bool tall_for_a_fragment(const CandidatePeak& p, double typical) {
+    return p.height * static_cast<double>(SEED_PART) >= typical;
 }
 
 // The peak taken for the fragment foretold at `target`: the highest within the window;
@@ -99,12 +83,18 @@ int32_t closest_tall_near(std::span<const CandidatePeak> peaks, int32_t after, i
 // window.
 int32_t best_near(std::span<const CandidatePeak> peaks, int32_t after, int32_t step, double target,
                   double window, double typical) {
-    int32_t j = highest_near(peaks, after, step, target, window);
-    if (j >= 0 && peaks[j].height * static_cast<double>(SEED_PART) >= typical) {
+    auto any = [](const CandidatePeak&) { return true; };
+    auto higher = [&](int32_t j, int32_t k) { return peaks[j].height > peaks[k].height; };
+    int32_t j = pick_near(peaks, after, step, target, window, any, higher);
+    if (j >= 0 && tall_for_a_fragment(peaks[j], typical)) {
         return j;
     }
-    int32_t tall = closest_tall_near(peaks, after, step, target, WIDER_WINDOW * window, typical);
-    return tall >= 0 ? tall : j;
+    auto tall = [&](const CandidatePeak& p) { return tall_for_a_fragment(p, typical); };
+    auto closer = [&](int32_t j, int32_t k) {
+        return std::fabs(peaks[j].position - target) < std::fabs(peaks[k].position - target);
+    };
+    int32_t wider = pick_near(peaks, after, step, target, WIDER_WINDOW * window, tall, closer);
+    return wider >= 0 ? wider : j;
 }
 
 constexpr double SAME_WEIGHT = 1e-9;
@@ -221,9 +211,7 @@ int32_t collect_candidates(std::span<const ComputedPeak> all, std::span<const ui
 void grow_seeds(std::span<const CandidatePeak> peaks, const StandardFragments& standard,
                 const Scale& scale, int32_t first, int32_t last, Growth& best, Growth& g) {
     auto n = static_cast<int32_t>(peaks.size());
-    auto seeds = [&](int32_t j) {
-        return peaks[j].height * static_cast<double>(SEED_PART) >= scale.typical;
-    };
+    auto seeds = [&](int32_t j) { return tall_for_a_fragment(peaks[j], scale.typical); };
     for (int32_t f = first; f < last && f + 1 < standard.count; ++f) {
         for (int32_t j = 0; j < n; ++j) {
             for (int32_t k = j + 1; k < n && k <= j + SEED_SPAN && seeds(j); ++k) {
