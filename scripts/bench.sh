@@ -60,7 +60,8 @@ if [ "$profile" = 1 ]; then
     # The per-function table of callgrind_annotate, with the lines of inlined code
     # added up under the function they were inlined into.
     callgrind_annotate callgrind.out 2>/dev/null |
-        awk '/file:function/ { table = 1; getline; next } table && /^$/ { exit } table' |
+        awk '/file:function/ && !done { table = 1; getline; next }
+            table && /^$/ { table = 0; done = 1 } table' |
         sed -E 's/^ *([0-9,]+) \([^)]*\) +[^:]*:/\1\t/; s/ \[[^]]*\]$//' |
         sed -E 's/\(anonymous namespace\):://g; s/<\(std::endian\)1234>//g; s/\(.*$//' |
         awk -F'\t' '{ gsub(",", "", $1); sum[$2] += $1; total += $1 }

@@ -117,12 +117,12 @@ inline constexpr OptionRow option_table[] = {
      "-size, else the instrument's",
      "none"},
     {"-minheight", OptionKind::takes_value, MIN_HEIGHT, "RFU",
-     "with -size: the least height of a peak in every dye, 1 to 32767, instead of the "
-     "sample's thresholds",
+     "with -size or -alleles: the least height of a peak in every dye, 1 to 32767, instead "
+     "of the sample's thresholds",
      "the sample's threshold of each dye, else 7 times its noise"},
     {"-firstscan", OptionKind::takes_value, FIRST_SCAN, "N",
-     "with -size: the first position of the trace to find peaks in, 0 to 30000; peaks before "
-     "it (a primer front) are ignored",
+     "with -size or -alleles: the first position of the trace to find peaks in, 0 to 30000; "
+     "peaks before it (a primer front) are ignored",
      "0"},
     {"-alleles", OptionKind::takes_value, ALLELES, "KIT",
      "call STR alleles against the run folder's allelic ladders: a built-in kit (any case), "
