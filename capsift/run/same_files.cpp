@@ -2,7 +2,8 @@
 // Telling whether two of the run's own files are one. Where both exist, their
 // identities decide, so that a link or another spelling of the path is seen; where one
 // does not exist yet, their paths are compared with the "." components and doubled
-// separators left out, so that "log.txt" and "./log.txt" are one.
+// separators left out, so that "log.txt" and "./log.txt" are one. A file that the run reads
+// first (a panel, a file of sizes, a ladder) is one of them only where it exists.
 #include "run/same_files.h"
 
 #include <cstdio>
@@ -56,6 +57,13 @@ bool same_file(const char* first, const char* second) {
     return std::strcmp(plain_first, plain_second) == 0;
 }
 
+// Whether two paths name one file that exists.
+bool same_existing_file(const char* first, const char* second) {
+    FileIdentity a;
+    FileIdentity b;
+    return query_identity(first, a) && query_identity(second, b) && a == b;
+}
+
 }  // namespace
 
 int refuse_same_files(const FilenamesInfo& names, const Parameters& parameters) {
@@ -74,6 +82,15 @@ int refuse_same_files(const FilenamesInfo& names, const Parameters& parameters) 
         for (int earlier = 0; earlier < later; ++earlier) {
             if (same_file(files[later], files[earlier])) {
                 print_message(stdout, samefileerror::same_file, files[later], files[earlier]);
+                return 1;
+            }
+        }
+    }
+    // The files that the run reads before it writes: a table written over one would lose it.
+    for (const char* input : {names.allele_panel, names.size_standard, names.ladder_filename}) {
+        for (int k = 0; k < count && input[0] != '\0'; ++k) {
+            if (same_existing_file(files[k], input)) {
+                print_message(stdout, samefileerror::same_file, files[k], input);
                 return 1;
             }
         }

@@ -378,6 +378,11 @@ TEST(AlleleRun, RefusedValuesEndTheRunFirstAndListNamesTheKits) {
          "",
          "The files log.txt and ./log.txt are the same file.\n",
          1},
+        // A table named as the panel file that the run reads would overwrite it.
+        {{"-alleles", "panel.tsv", "-genotypes", "panel.tsv"},
+         "#kit\tMine\nD3S1358\t0\t4\t12@113 13@117\n",
+         "The files panel.tsv and panel.tsv are the same file.\n",
+         1},
         {{"-ladder", "input/B01_case.fsa"},
          "",
          "The option -ladder needs the option -alleles.\n",
@@ -405,6 +410,9 @@ TEST(AlleleRun, RefusedValuesEndTheRunFirstAndListNamesTheKits) {
         EXPECT_EQ(result.out.substr(0, c.out.size()), c.out);
         EXPECT_FALSE(fs::exists(fresh.path() / "output")) << "no sample was touched";
         EXPECT_FALSE(fs::exists(fresh.path() / "log.txt"));
+        if (!c.panel.empty()) {
+            EXPECT_EQ(read_file(fresh.path() / "panel.tsv"), c.panel);
+        }
         if (c.args[1] == "list") {
             EXPECT_NE(result.out.find(kit_line), std::string::npos) << result.out;
             EXPECT_EQ(split(result.out, '\n').size(), 5u) << result.out;  // and its line end
