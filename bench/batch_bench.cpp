@@ -20,12 +20,12 @@
 // the real files carry), and on the real .fsa files one more writes the run's report beside
 // ("-size auto -report"), whose cost is the median of its ratios to the sized run of the
 // same round, and whose size is told for a plate of 96 samples. The sizing's cost is the
-// median of the ratios of the two runs of one round, which run under the same load; its peak resident memory is measured on
-// the whole generated folder and on a tenth of it. The single-file call is capsift
-// on the first generated sample against /bin/true, pinned to one processor. Every timed run starts
-// in a fresh working directory, made beforehand; each round runs every command once (the
-// single-file call and its partners several times), in an order shuffled anew every round, and the
-// medians of the rounds are compared.
+// median of the ratios of the two runs of one round, which run under the same load; its peak
+// resident memory is measured on the whole generated folder and on a tenth of it. The single-file
+// call is capsift on the first generated sample against /bin/true, pinned to one processor. Every
+// timed run starts in a fresh working directory, made beforehand; each round runs every command
+// once (the single-file call and its partners several times), in an order shuffled anew every
+// round, and the medians of the rounds are compared.
 //
 //   batch_bench <capsift> <peak_rss> <work-directory> [--samples N] [--runs R]
 //               [--real DIRECTORY] [--real-runs DIRECTORY]

@@ -90,7 +90,8 @@ body{background:#fff;display:block}
 header{background:none;color:#000;border-bottom:2px solid #000;padding:0 0 6px}
 header p{color:#333}
 #plate,#genotypes{border:0;padding:8px 0}
-#plate{break-after:page}
+main{break-before:page}
+#genotype-table{overflow:visible}
 .controls{display:none}
 .sample{margin:0 0 10px;box-shadow:none;border:1px solid #bbb;border-left-width:6px;
 break-inside:avoid}
@@ -446,6 +447,11 @@ constexpr char tail[] = R"(</main>
   var charts = [];
   drawPlates();
   drawGenotypes();
+  // Before the samples in the page itself too, where the style's order does not hold (a
+  // printed page).
+  var main = document.getElementById('samples');
+  document.body.insertBefore(document.getElementById('plate'), main);
+  document.body.insertBefore(document.getElementById('genotypes'), main);
   Array.prototype.forEach.call(document.querySelectorAll('.ep'), function (ep) {
     var chart = readChart(ep);
     if (chart.to > chart.from) {
