@@ -45,6 +45,15 @@ int64_t own_log_lines(const LineFacts& line) {
     return run_log_lines() - line.log_lines_before;
 }
 
+// The peaks of a table of `dyes` rows of peaks, counted per row in `counts`.
+int64_t peaks_of_dyes(const int32_t* counts, int32_t dyes) {
+    int64_t peaks = 0;
+    for (int32_t d = 0; d < std::clamp(dyes, 0, MAX_COLOR_NUMBER); ++d) {
+        peaks += std::clamp(counts[d], 0, PEAK_DATA_LENGTH);
+    }
+    return peaks;
+}
+
 }  // namespace
 
 void put_number(TextOutput& out, const LineFacts& line) {
@@ -128,11 +137,7 @@ void put_peaks(TextOutput& out, const LineFacts& line) {
         return;
     }
     const ABI_peaks_2D_global_structure& p = line.fsa->abi_peaks;
-    int64_t peaks = 0;
-    for (int32_t d = 0; d < std::clamp(p.colorn, 0, MAX_COLOR_NUMBER); ++d) {
-        peaks += std::clamp(p.sizes[d], 0, PEAK_DATA_LENGTH);
-    }
-    put_signed(out, peaks);
+    put_signed(out, peaks_of_dyes(p.sizes, p.colorn));
 }
 
 // The start of the run, "YYYY-MM-DDThh:mm:ss", or nothing when the date is absent
@@ -256,11 +261,7 @@ void put_found_peaks(TextOutput& out, const LineFacts& line) {
         return;
     }
     const ComputedPeaks& c = line.fsa->computed_peaks;
-    int64_t peaks = 0;
-    for (int32_t d = 0; d < std::clamp(c.dyes, 0, MAX_COLOR_NUMBER); ++d) {
-        peaks += std::clamp(c.counts[d], 0, PEAK_DATA_LENGTH);
-    }
-    put_signed(out, peaks);
+    put_signed(out, peaks_of_dyes(c.counts, c.dyes));
 }
 
 // Where the standard in size_standard came from: the file, detection, or "-size".

@@ -56,6 +56,16 @@ std::vector<Row> rows_after_header(const std::string& text, const std::string& h
     return rows;
 }
 
+// A small generated sample at `file` whose name at the instrument (SpNm) is `name`.
+void write_named_sample(const fs::path& file, const std::string& name) {
+    support::SampleOptions options;
+    options.scan_count = 300;
+    support::Image image = support::sample_image(options);
+    image.entries.push_back(support::p_string("SpNm", 1, name));
+    fs::create_directories(file.parent_path());
+    support::write_file(file, support::build(image));
+}
+
 const std::string kComputedHeader =
     "dye\tdye_name\tposition\theight\tbegin\tend\tarea\tsize\tstandard_size\n";
 
@@ -190,12 +200,7 @@ TEST(RunTables, WithAllelesThePeakTableTellsTheLocusAlleleAndCallOfEveryCalledPe
 // line, a field or the encoding.
 TEST(RunTables, ThePeakTableEscapesTheTextsOfTheSample) {
     TempDir temp;
-    support::SampleOptions options;
-    options.scan_count = 300;
-    support::Image image = support::sample_image(options);
-    image.entries.push_back(support::p_string("SpNm", 1, "<script>x\tcaf\xE9\n"));
-    fs::create_directories(temp.path() / "in");
-    support::write_file(temp.path() / "in" / "s.fsa", support::build(image));
+    write_named_sample(temp.path() / "in" / "s.fsa", "<script>x\tcaf\xE9\n");
     auto result = run_capsift({"-batch", "-idpath", "in", "-peaks", "p.tsv"}, temp.path());
     ASSERT_EQ(result.status, 0);
     const std::vector<Row> peaks = rows_after_header(read_file(temp.path() / "p.tsv"), kPeakHeader);
@@ -210,12 +215,7 @@ TEST(RunTables, ThePeakTableEscapesTheTextsOfTheSample) {
 // holds markup shows as text and cannot run as a script or break the page.
 TEST(RunTables, TheReportHasASectionOfEverySampleWithItsTextsEscaped) {
     TempDir temp;
-    support::SampleOptions options;
-    options.scan_count = 300;
-    support::Image image = support::sample_image(options);
-    image.entries.push_back(support::p_string("SpNm", 1, "<script>alert(1)</script>\xE9"));
-    fs::create_directories(temp.path() / "in");
-    support::write_file(temp.path() / "in" / "a<b>&'.fsa", support::build(image));
+    write_named_sample(temp.path() / "in" / "a<b>&'.fsa", "<script>alert(1)</script>\xE9");
     capsift_test::write_file(temp.path() / "in" / "broken.fsa", "not a sample\n");
     auto result = run_capsift({"-batch", "-idpath", "in", "-report", "r.html"}, temp.path());
     ASSERT_EQ(result.status, 0);
