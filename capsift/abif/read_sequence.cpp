@@ -127,10 +127,14 @@ int16_t read_standard_names(Fsa& fsa) {
     if (loaded != 0 && loaded != LOADED_DAMAGED) {
         return loaded;
     }
-    int32_t count = fsa.filenames.inputbytenumber;
-    get_ABI_stat<order>(count, fsa.colorn, fsa.stat);
-    get_quiet_text<order>(count, standardfilepattern, DYE_TEXT_SIZE, fsa.standard_file_name);
+    get_ABI_stat<order>(fsa.filenames.inputbytenumber, fsa.colorn, fsa.stat);
     return loaded;
+}
+
+template <std::endian order>
+void read_standard_file_name(Fsa& fsa) {
+    get_quiet_text<order>(fsa.filenames.inputbytenumber, standardfilepattern, DYE_TEXT_SIZE,
+                          fsa.standard_file_name);
 }
 
 }  // namespace
@@ -141,6 +145,14 @@ int16_t read_standard_names_BIG_ENDIAN(Fsa& fsa) {
 
 int16_t read_standard_names_LITTLE_ENDIAN(Fsa& fsa) {
     return read_standard_names<std::endian::little>(fsa);
+}
+
+void read_standard_file_name_BIG_ENDIAN(Fsa& fsa) {
+    read_standard_file_name<std::endian::big>(fsa);
+}
+
+void read_standard_file_name_LITTLE_ENDIAN(Fsa& fsa) {
+    read_standard_file_name<std::endian::little>(fsa);
 }
 
 int16_t read_information_from_ABI_file_BIG_ENDIAN(Fsa& fsa) {

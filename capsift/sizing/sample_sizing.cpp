@@ -153,11 +153,10 @@ const StatData* stat_with_standard(const Fsa& fsa) {
 // The name of the standard that the sample names, when capsift knows it: the STAT
 // record's, which names what the instrument used, else StdF's; null when neither.
 const char* known_standard_name(const Fsa& fsa) {
-    StandardFragments known;
-    const StatData* stat = stat_with_standard(fsa);
-    if (stat != nullptr && resolve_standard_name(stat->stdName, known) == 0) {
-        return stat->stdName;
+    if (const char* stat_name = known_stat_standard_name(fsa); stat_name != nullptr) {
+        return stat_name;
     }
+    StandardFragments known;
     if (fsa.standard_file_name[0] != 0 &&
         resolve_standard_name(fsa.standard_file_name, known) == 0) {
         return fsa.standard_file_name;
@@ -347,6 +346,13 @@ void free_sizing_work(SizingWork& s) {
     s.trace = nullptr;
     s.pulled = nullptr;
     s.excluded = nullptr;
+}
+
+const char* known_stat_standard_name(const Fsa& fsa) {
+    StandardFragments known;
+    const StatData* stat = stat_with_standard(fsa);
+    return stat != nullptr && resolve_standard_name(stat->stdName, known) == 0 ? stat->stdName
+                                                                               : nullptr;
 }
 
 int16_t named_anomalous_left_out(const Fsa& fsa) {

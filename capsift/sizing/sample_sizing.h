@@ -49,6 +49,10 @@ struct SizingWork {
 [[nodiscard]] int16_t make_sizing_work(SizingWork& s);
 void free_sizing_work(SizingWork& s);
 
+// The STAT record's name of the sample's standard when capsift knows it, which is then
+// the standard that the sample names whatever its StdF text says; else null.
+const char* known_stat_standard_name(const Fsa& fsa);
+
 // Which anomalous GeneScan 500 fragments the standard that the sample names leaves out
 // (see anomalous_left_out); -1 when it names another standard, or none.
 int16_t named_anomalous_left_out(const Fsa& fsa);

@@ -234,6 +234,27 @@ TEST(SizingRun, AParallelRunSizesAsOneThreadDoes) {
     }
 }
 
+// A sample whose STAT records name no standard names it in StdF, and the folder is sized
+// by that name too.
+TEST(SizingRun, AFolderIsSizedByTheStandardFileNameWhereTheRecordsNameNone) {
+    TempDir dir;
+    write_folder(dir.path() / "input", 8, 9);
+    support::Image image = sample_naming("");
+    image.entries.push_back(support::p_string("StdF", 1, "GS500LIZ-250"));
+    ASSERT_EQ(
+        support::write_file(dir.path() / "input" / "Z99_without_250.fsa", support::build(image)),
+        0);
+    auto r = run_capsift({"-batch", "-idpath", "input", "-odpath", "output", "-size", "auto",
+                          "-summary", "summary.tsv"},
+                         dir.path());
+    std::vector<std::string> table = lines_of(read_file(dir.path() / "summary.tsv"));
+    ASSERT_EQ(table.size(), 10u) << r.out;
+    for (size_t k = 1; k < table.size(); ++k) {
+        std::string standard = fields(table[k])[17];
+        EXPECT_TRUE(standard == "GS500LIZ-250" || standard == "GS500ROX-250") << table[k];
+    }
+}
+
 // Every sample of a generated folder is sized against its GeneScan 500 standard, whose
 // sixteen fragments come out at their own sizes; the file follows "-ofext" and counts
 // among the files written.
