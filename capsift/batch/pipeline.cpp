@@ -60,6 +60,15 @@ int create_tranche_names_and_count(FilenamesInfo& names, const char* sample_name
     return status;
 }
 
+// A standard's name in a run-log line, escaped as the summary table has it: the name
+// may be the sample file's own text.
+using EscapedName = char[4 * STANDARD_NAME_SIZE + 1];
+
+const char* escaped(const char (&standard_name)[STANDARD_NAME_SIZE], EscapedName& out) {
+    escaped_text(field_text(standard_name, STANDARD_NAME_SIZE), out, sizeof out);
+    return out;
+}
+
 // The reason why a sample could not be sized, and a dye whose peaks did not all fit, in
 // the run log.
 void report_sizing(const Fsa& fsa) {
@@ -72,19 +81,17 @@ void report_sizing(const Fsa& fsa) {
         }
     }
     char fit[32];
+    EscapedName name;
+    EscapedName other;
     switch (c.outcome) {
         case SizingOutcome::sized:
             return;
         case SizingOutcome::no_standard:
             log_message(sizingerror::no_standard, sample);
             return;
-        case SizingOutcome::unknown_standard: {
-            // The sample's own text, escaped as the summary table has it.
-            char name[4 * STANDARD_NAME_SIZE + 1];
-            escaped_text(field_text(c.standard_name, STANDARD_NAME_SIZE), name, sizeof name);
-            log_message(sizingerror::unknown_standard, static_cast<const char*>(name), sample);
+        case SizingOutcome::unknown_standard:
+            log_message(sizingerror::unknown_standard, escaped(c.standard_name, name), sample);
             return;
-        }
         case SizingOutcome::not_matched:
             log_message(sizingerror::not_matched, sample);
             return;
@@ -96,11 +103,12 @@ void report_sizing(const Fsa& fsa) {
             log_message(sizingerror::poor_fit, sample, static_cast<const char*>(fit));
             return;
         case SizingOutcome::implausible:
-            log_message(sizingerror::implausible, c.standard_name, sample,
+            log_message(sizingerror::implausible, escaped(c.standard_name, name), sample,
                         MATCH_FAULT_TEXTS[static_cast<size_t>(c.fault)].data());
             return;
         case SizingOutcome::ambiguous_standard:
-            log_message(sizingerror::ambiguous_standard, c.standard_name, c.other_standard, sample);
+            log_message(sizingerror::ambiguous_standard, escaped(c.standard_name, name),
+                        escaped(c.other_standard, other), sample);
             return;
     }
 }

@@ -22,8 +22,10 @@ constexpr double CLOSE_GAP_PART = 0.5;
 // Heights: a matched peak below this part of the median matched height is far below;
 // as many as allowed_few(matched) are, a fragment that ran weakly.
 constexpr int32_t LOW_HEIGHT_PART = 10;
-// A strong unmatched peak reaches this part of the median matched height.
-constexpr int32_t STRONG_PART = 2;
+// A strong unmatched peak reaches this part of the median matched height. Not half: a
+// file of five uneven sizes matched the 200-450 bp fragments of a GeneScan 500 with the
+// 340 and 400 bp fragments, at 0.35-0.4 of the median, left between them.
+constexpr int32_t STRONG_PART = 3;
 // The sizes: 0 bp, continued down from the first matched fragments, lies no more than
 // this part of the trace before its first scan (right matches: within a fifth).
 constexpr double ZERO_BEFORE_PART = 0.5;

@@ -10,7 +10,7 @@
 //   600, 139/150/160 of GeneScan 500) lie on peaks, both matched, within the matched
 //   range;
 // - the matched peaks are of comparable heights: few of them far below their median;
-// - few strong peaks of the standard dye (half the median matched height, not
+// - few strong peaks of the standard dye (a third of the median matched height, not
 //   bleed-through, not where a fragment that the standard leaves out lies) stand
 //   unmatched between the first and the last matched fragment;
 // - the standard does not go on where the trace goes on without it: few fragments

@@ -453,6 +453,34 @@ TEST(SizingRun, TheValueIsAWordAFileOfSizesOrTheNameOfABuiltInStandard) {
     }
 }
 
+// A file of sizes that does not fit the trace is refused, also where its uneven gaps
+// fit every other fragment of a sample's standard (the example run's D01: 200, 250, 300,
+// 350 and 450 bp, with the weaker 340 and 400 bp fragments left between them); the run
+// log names the file escaped, since a file's name may hold a line feed or an escape
+// sequence.
+TEST(SizingRun, AFileOfSizesThatDoesNotFitIsRefusedAndNamedEscaped) {
+    TempDir temp;
+    std::vector<support::WrittenFile> written;
+    ASSERT_EQ(support::generate_run_folder(temp.path() / "input", {}, written), 0);
+    const std::string file = "odd\nname\x1B.txt";
+    ASSERT_EQ(capsift_test::write_file(temp.path() / file, "1000\n1100\n1210\n1300\n1500\n"), 0);
+    auto result = run_capsift({"-batch", "-idpath", "input", "-odpath", "output", "-size", file,
+                               "-summary", "summary.tsv"},
+                              temp.path());
+    EXPECT_EQ(result.status, 0);
+    std::string table = read_file(temp.path() / "summary.tsv");
+    size_t d01 = table.find("input/D01_");
+    ASSERT_NE(d01, std::string::npos) << table;
+    std::string line = table.substr(d01, table.find('\n', d01) - d01);
+    EXPECT_NE(line.find("\timplausible\t"), std::string::npos) << line;
+    std::string log = read_file(temp.path() / "log.txt");
+    EXPECT_NE(
+        log.find("The size standard odd\\nname\\x1B.txt does not fit the trace of input/D01_"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(log.find(file), std::string::npos) << "the name went in raw";
+}
+
 // "-size list": the built-in standards, their fragments and names that files carry for
 // them, on standard output; nothing else happens.
 TEST(SizingRun, ListPrintsTheBuiltInStandards) {
