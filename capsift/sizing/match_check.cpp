@@ -40,9 +40,11 @@ constexpr double ZERO_BEFORE_PART = 0.5;
 // a longer standard's peaks as well as the right standard fits its own, so no residual
 // tells them apart; the rest of that standard, standing beside the run, does. Right
 // matches of the real files lack none, but one file a peak at the very start of its
-// trace; their peaks before the first fragment lie within 0.9 gaps of it. The 2,216
-// wrong matches that 52 files of arbitrary sizes (4 to 9 of them) passed on 590 generated
-// samples before this test lack 4 at least, and those on the real files 2 at least.
+// trace; their peaks before the first fragment lie within 0.9 gaps of it. Of the wrong
+// matches that 352 files of arbitrary sizes (4 to 12, in several units) passed before
+// this test, the 8,965 on 590 generated samples lack 3 at least, the 930 on the real
+// files 2 at least but for three, which took primer-front peaks of several times the
+// standard's height and fail on the peaks between their fragments (see collect).
 constexpr double FRONT_GAPS = 1.5;
 constexpr int32_t SIDE_PART = 5;
 constexpr int32_t FRAGMENT_TIMES = 5;
@@ -78,8 +80,12 @@ void collect(std::span<const ComputedPeak> peaks, const StandardFragments& stand
         heights[m.count] = m.height[m.count];
         ++m.count;
     }
-    std::nth_element(heights, heights + m.count / 2, heights + m.count);
-    m.median_height = m.count > 0 ? std::max(1, heights[m.count / 2]) : 1;
+    // The lower of the middle two of an even count: where a few sizes took primer-front
+    // peaks of several times the standard's height as well as fragments, the upper one is
+    // a primer peak's, and the fragments between them would not count as strong.
+    int32_t middle = (m.count - 1) / 2;
+    std::nth_element(heights, heights + middle, heights + m.count);
+    m.median_height = m.count > 0 ? std::max(1, heights[middle]) : 1;
 }
 
 double slope(const Matched& m, int32_t k) {
