@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "batch/folder_ladders.h"
 #include "batch/ladder_stage.h"
@@ -47,16 +46,6 @@ static_assert(message_format::fills<const char*>(lost_entry_tail));
 void report_lost_entry(const FilenamesInfo& names, const char* name) {
     print_text(stdout, lost_entry_tail, names.input_filename);
     skip_entry(names, name);
-}
-
-// The name of a tranche directory: the stem followed by a number.
-bool is_tranche_directory_name(const char* name, const char* stem) {
-    std::string_view rest{name};
-    if (!rest.starts_with(stem) || rest.size() == std::strlen(stem)) {
-        return false;
-    }
-    rest.remove_prefix(std::strlen(stem));
-    return rest.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 // Whether the subdirectory at `input_filename` is the run's own output.

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "batch/sample_names.h"
@@ -54,6 +55,15 @@ void open_next_tranche_directory(FilenamesInfo& names) {
     make_directory_if_it_does_not_exist_mod(names.output_dir_fullpath,
                                             names.trn_output_dir_fullpath, names.trndirdata,
                                             names.trndircounter);
+}
+
+bool is_tranche_directory_name(const char* name, const char* stem) {
+    std::string_view rest{name};
+    if (!rest.starts_with(stem) || rest.size() == std::strlen(stem)) {
+        return false;
+    }
+    rest.remove_prefix(std::strlen(stem));
+    return rest.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 void advance_tranche_counter(FilenamesInfo& names) {

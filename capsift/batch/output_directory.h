@@ -32,6 +32,9 @@ void make_directory_if_it_does_not_exist_mod(const char* base,
 // when missing.
 void open_next_tranche_directory(FilenamesInfo& names);
 
+// Whether the name is that of a tranche directory: the stem followed by a number.
+[[nodiscard]] bool is_tranche_directory_name(const char* name, const char* stem);
+
 // The tranche counter step after every sample: the next sample number, and the next
 // tranche directory once the number passes `maxtrnnumber`.
 void advance_tranche_counter(FilenamesInfo& names);

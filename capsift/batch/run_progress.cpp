@@ -88,7 +88,9 @@ void add_count(Line& line, int64_t count, std::string_view one, std::string_view
 }
 
 // What became of the samples' alleles: the called ones and those to review always, the
-// others where there are any; nothing in a run that called none.
+// ladders and the samples without a ladder where there are any; nothing in a run that
+// called none. The samples whose alleles could not be called for want of sizes are those
+// that the line has told already, as not loaded or not sized, and are not told twice.
 void add_calls(Line& line, const CallTally& calls) {
     struct Part {
         std::string_view one;
@@ -97,9 +99,9 @@ void add_calls(Line& line, const CallTally& calls) {
     constexpr Part parts[] = {{"called", "called"},
                               {"to review", "to review"},
                               {"ladder", "ladders"},
-                              {"without a ladder", "without a ladder"},
-                              {"not sized", "not sized"}};
-    static_assert(std::size(parts) == std::size(CallTally{}.samples));
+                              {"without a ladder", "without a ladder"}};
+    static_assert(std::size(parts) == static_cast<std::size_t>(SampleCallOutcome::not_sized) &&
+                  std::size(parts) + 1 == std::size(CallTally{}.samples));
     int64_t counted = 0;
     for (int64_t n : calls.samples) {
         counted += n;

@@ -66,11 +66,15 @@ int join_path_basename_datatype_ext_tranche(NameBuffer& destination, const char*
                       {directory, base, "_", number_text(digits, number), suffix, extension});
 }
 
-int check_extention(const char* name, const char* extension, int32_t length) {
+bool has_extension(const char* name, const char* extension, int32_t length) {
     std::string_view text{name};
     std::size_t found = text.find(extension);
-    if (found == std::string_view::npos ||
-        text.size() - found != static_cast<std::size_t>(length)) {
+    return found != std::string_view::npos &&
+           text.size() - found == static_cast<std::size_t>(length);
+}
+
+int check_extention(const char* name, const char* extension, int32_t length) {
+    if (!has_extension(name, extension, length)) {
         print_message(stdout, ioerror::extension_different, name);
         return 1;
     }

@@ -26,6 +26,9 @@ namespace capsift {
                                                           const char* suffix, const char* extension,
                                                           int32_t number);
 
+// Whether the first occurrence of the extension ends the name: a sample file's name.
+[[nodiscard]] bool has_extension(const char* name, const char* extension, int32_t length);
+
 // 0 when the first occurrence of the extension ends the name; otherwise prints
 // "The file extension is different" with the name and returns 1.
 [[nodiscard]] int check_extention(const char* name, const char* extension, int32_t length);

@@ -56,6 +56,7 @@ enum class MatchFault : int16_t {
     unmatched_peaks,    // too many strong peaks of the standard dye left unmatched inside
     missing_fragments,  // the standard's next fragments are foretold inside the trace
     sizes,              // the sizes start far from the trace's own beginning
+    peaks_beyond,       // strong peaks of the standard dye before or after its fragments
 };
 
 // Which test failed, as the run log tells it.
@@ -67,6 +68,9 @@ inline constexpr std::string_view MATCH_FAULT_TEXTS[] = {
     "strong peaks of the standard dye are left between its fragments",
     "its next fragments would lie inside the trace, which shows no peak for them",
     "its sizes do not begin near the start of the trace",
+    "strong peaks of the standard dye stand before its first or after its last fragment, where "
+    "it has none: name every fragment that the trace shows, give a built-in standard with a "
+    "range, or leave a primer front out with -firstscan",
 };
 
 // Where the standard that sized a sample came from.

@@ -15,6 +15,7 @@
 #include "batch/run_context.h"
 #include "batch/run_progress.h"
 #include "batch/run_summary.h"
+#include "batch/sample_clash.h"
 #include "batch/sample_texts.h"
 #include "batch/sizing_setup.h"
 #include "batch/trace_file.h"
@@ -222,6 +223,7 @@ int run_with_context(int argc, char** argv) {
     }
     RunLock lock;
     if (refuse_same_files(names, context.fsa.parameters) != 0 ||
+        refuse_run_files_on_samples(names, context.fsa.parameters, switches) != 0 ||
         take_working_directory(lock) != 0) {
         return 1;
     }

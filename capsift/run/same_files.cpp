@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Telling whether two of the run's own files are one. Where both exist, their
 // identities decide, so that a link or another spelling of the path is seen; where one
-// does not exist yet, their paths are compared with the "." components and doubled
-// separators left out, so that "log.txt" and "./log.txt" are one. A file that the run reads
-// first (a panel, a file of sizes, a ladder) is one of them only where it exists.
+// does not exist yet, their places do (the directory that would hold it, and its name), so
+// that "log.txt", "./log.txt" and "d/../log.txt" are one. Where neither directory exists,
+// neither file can be opened, and the paths are compared with the "." components and
+// doubled separators left out. A file that the run reads first (a panel, a file of sizes,
+// a ladder) is one of them only where it exists.
 #include "run/same_files.h"
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 
 #include "run/message_print.h"
 #include "run/messages.h"
+#include "run/option_table.h"
 #include "system/file_services.h"
 
 namespace capsift {
@@ -40,15 +43,12 @@ void plain_path(const char* path, char (&plain)[TEXT_BUFFER_SIZE]) {
 }
 
 bool same_file(const char* first, const char* second) {
-    FileIdentity a;
-    FileIdentity b;
-    bool first_exists = query_identity(first, a);
-    bool second_exists = query_identity(second, b);
-    if (first_exists && second_exists) {
-        return a == b;
-    }
-    if (first_exists || second_exists) {
-        return false;
+    FilePlace a;
+    FilePlace b;
+    bool first_placed = query_file_place(first, a);
+    bool second_placed = query_file_place(second, b);
+    if (first_placed || second_placed) {
+        return first_placed && second_placed && same_place(a, b);
     }
     char plain_first[TEXT_BUFFER_SIZE];
     char plain_second[TEXT_BUFFER_SIZE];
@@ -66,22 +66,40 @@ bool same_existing_file(const char* first, const char* second) {
 
 }  // namespace
 
-int refuse_same_files(const FilenamesInfo& names, const Parameters& parameters) {
-    const char* files[6] = {names.log_filename};
-    int count = 1;
+int run_wide_files(const FilenamesInfo& names, const Parameters& parameters,
+                   RunWideFile (&files)[MAX_RUN_WIDE_FILES]) {
+    int count = 0;
+    files[count++] = {names.log_filename, "run log"};
     if (parameters.traceoff == 1) {
-        files[count++] = names.trace_filename;
+        files[count++] = {names.trace_filename, option_table[OTRACE].word};
     }
-    for (const char* table : {names.summary_filename, names.peaks_filename,
-                              names.genotypes_filename, names.report_filename}) {
-        if (table[0] != '\0') {
+    const RunWideFile tables[] = {{names.summary_filename, option_table[SUMMARY].word},
+                                  {names.peaks_filename, option_table[PEAKS].word},
+                                  {names.genotypes_filename, option_table[GENOTYPES].word},
+                                  {names.report_filename, option_table[REPORT].word}};
+    for (const RunWideFile& table : tables) {
+        if (table.path[0] != '\0') {
             files[count++] = table;
         }
     }
+    return count;
+}
+
+bool same_place(const FilePlace& first, const FilePlace& second) {
+    if (first.exists && second.exists) {
+        return first.file == second.file;
+    }
+    return first.directory == second.directory && same_entry_name(first.name, second.name);
+}
+
+int refuse_same_files(const FilenamesInfo& names, const Parameters& parameters) {
+    RunWideFile files[MAX_RUN_WIDE_FILES];
+    const int count = run_wide_files(names, parameters, files);
     for (int later = 1; later < count; ++later) {
         for (int earlier = 0; earlier < later; ++earlier) {
-            if (same_file(files[later], files[earlier])) {
-                print_message(stdout, samefileerror::same_file, files[later], files[earlier]);
+            if (same_file(files[later].path, files[earlier].path)) {
+                print_message(stdout, samefileerror::same_file, files[later].path,
+                              files[earlier].path);
                 return 1;
             }
         }
@@ -89,8 +107,8 @@ int refuse_same_files(const FilenamesInfo& names, const Parameters& parameters) 
     // The files that the run reads before it writes: a table written over one would lose it.
     for (const char* input : {names.allele_panel, names.size_standard, names.ladder_filename}) {
         for (int k = 0; k < count && input[0] != '\0'; ++k) {
-            if (same_existing_file(files[k], input)) {
-                print_message(stdout, samefileerror::same_file, files[k], input);
+            if (same_existing_file(files[k].path, input)) {
+                print_message(stdout, samefileerror::same_file, files[k].path, input);
                 return 1;
             }
         }

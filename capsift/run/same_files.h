@@ -8,14 +8,33 @@
 
 #include "run/filenames_info.h"
 #include "run/parameters.h"
+#include "system/file_services.h"
 
 namespace capsift {
 
+// A file that the run writes for the whole run, and what it is called in a message: the
+// option that names it (also the trace file's under its default name), or "run log".
+struct RunWideFile {
+    const char* path;
+    const char* named_by;
+};
+
+// The run log, the trace file and the four tables.
+inline constexpr int MAX_RUN_WIDE_FILES = 6;
+
+// The run-wide files of this run, the run log first: the trace file when it is on, each
+// table when it is asked for. Returns how many.
+int run_wide_files(const FilenamesInfo& names, const Parameters& parameters,
+                   RunWideFile (&files)[MAX_RUN_WIDE_FILES]);
+
+// Whether two places are one file: where both exist, their identities tell, so that a
+// link or a hard link is seen; else the same directory and name.
+[[nodiscard]] bool same_place(const FilePlace& first, const FilePlace& second);
+
 // Returns 1, after "The files %s and %s are the same file." on standard output, when
-// two of the run log, the trace file (when it is on), the summary table, the peak table and
-// the genotype table (when they are asked for) are the same file: the same file where both
-// exist, else the same path; or when one of them is the existing panel file, file of sizes
-// or ladder sample that the run was given.
+// two of the run-wide files are the same file: the same file where both exist, else the
+// same place (another spelling of the path included); or when one of them is the
+// existing panel file, file of sizes or ladder sample that the run was given.
 int refuse_same_files(const FilenamesInfo& names, const Parameters& parameters);
 
 }  // namespace capsift

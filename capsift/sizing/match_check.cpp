@@ -30,6 +30,26 @@ constexpr int32_t STRONG_PART = 3;
 // this part of the trace before its first scan (right matches: within a fifth).
 constexpr double ZERO_BEFORE_PART = 0.5;
 
+// Beyond the matched fragments: a standard accounts for the standard dye's peaks of a
+// fragment's height (a fifth to FRAGMENT_TIMES the median matched height; taller ones are
+// primer fronts and bleed-through, not fragments) after its last matched fragment and
+// before its first one, but for a primer front of FRONT_GAPS median gaps (in scans, of the
+// matched fragments) right before it: each such peak needs a fragment of the standard
+// that the match leaves out on that side (unmatched, or beyond a range), and at most
+// MAX_SIDE_PEAKS may lack one. A file of four or five sizes fits the gaps of some run of
+// a longer standard's peaks as well as the right standard fits its own, so no residual
+// tells them apart; the rest of that standard, standing beside the run, does. Right
+// matches of the real files lack none, but one file a peak at the very start of its
+// trace; their peaks before the first fragment lie within 0.9 gaps of it. Of the wrong
+// matches that 352 files of arbitrary sizes (4 to 12, in several units) passed before
+// this test, the 8,965 on 590 generated samples lack 3 at least, the 930 on the real
+// files 2 at least but for three, which took primer-front peaks of several times the
+// standard's height and fail on the peaks between their fragments (see collect).
+constexpr double FRONT_GAPS = 1.5;
+constexpr int32_t SIDE_PART = 5;
+constexpr int32_t FRAGMENT_TIMES = 5;
+constexpr int32_t MAX_SIDE_PEAKS = 1;
+
 struct Matched {
     int32_t count;
     int32_t fragment[MAX_STANDARD_FRAGMENTS];
@@ -60,8 +80,12 @@ void collect(std::span<const ComputedPeak> peaks, const StandardFragments& stand
         heights[m.count] = m.height[m.count];
         ++m.count;
     }
-    std::nth_element(heights, heights + m.count / 2, heights + m.count);
-    m.median_height = m.count > 0 ? std::max(1, heights[m.count / 2]) : 1;
+    // The lower of the middle two of an even count: where a few sizes took primer-front
+    // peaks of several times the standard's height as well as fragments, the upper one is
+    // a primer peak's, and the fragments between them would not count as strong.
+    int32_t middle = (m.count - 1) / 2;
+    std::nth_element(heights, heights + middle, heights + m.count);
+    m.median_height = m.count > 0 ? std::max(1, heights[middle]) : 1;
 }
 
 double slope(const Matched& m, int32_t k) {
@@ -186,6 +210,42 @@ bool standard_ends_with_trace(const StandardFragments& standard, const Matched& 
     return inside <= std::max<int32_t>(1, standard.count / 16);
 }
 
+// The median of the scans between neighbouring matched fragments.
+double median_scan_gap(const Matched& m) {
+    double gaps[MAX_STANDARD_FRAGMENTS];
+    int32_t n = m.count - 1;
+    for (int32_t k = 0; k < n; ++k) {
+        gaps[k] = m.position[k + 1] - m.position[k];
+    }
+    std::nth_element(gaps, gaps + n / 2, gaps + n);
+    return gaps[n / 2];
+}
+
+bool of_fragment_height(const ComputedPeak& p, const Matched& m) {
+    int64_t h = p.height;
+    return h * SIDE_PART >= m.median_height && h < int64_t{FRAGMENT_TIMES} * m.median_height;
+}
+
+bool peaks_beyond_accounted_for(std::span<const ComputedPeak> peaks,
+                                std::span<const uint8_t> excluded,
+                                const StandardFragments& standard, const Matched& m) {
+    double front = m.position[0] - FRONT_GAPS * median_scan_gap(m);
+    double last = m.position[m.count - 1];
+    int32_t before = 0;
+    int32_t after = 0;
+    for (size_t j = 0; j < peaks.size(); ++j) {
+        bool pulled = j < excluded.size() && excluded[j] != 0;
+        if (pulled || !of_fragment_height(peaks[j], m)) {
+            continue;
+        }
+        before += peaks[j].position < front ? 1 : 0;
+        after += peaks[j].position > last ? 1 : 0;
+    }
+    int32_t below = m.fragment[0] + standard.below_range;
+    int32_t above = standard.count - 1 - m.fragment[m.count - 1] + standard.above_range;
+    return std::max(0, before - below) + std::max(0, after - above) <= MAX_SIDE_PEAKS;
+}
+
 bool sizes_begin_near_trace(const Matched& m, int32_t trace_length) {
     double zero = m.position[0] - slope(m, 0) * m.size[0];
     return zero >= -ZERO_BEFORE_PART * trace_length;
@@ -218,6 +278,9 @@ MatchFault check_match(std::span<const ComputedPeak> peaks, std::span<const uint
     }
     if (!sizes_begin_near_trace(m, trace_length)) {
         return MatchFault::sizes;
+    }
+    if (!peaks_beyond_accounted_for(peaks, excluded, standard, m)) {
+        return MatchFault::peaks_beyond;
     }
     return MatchFault::none;
 }

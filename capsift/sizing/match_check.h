@@ -16,7 +16,10 @@
 // - the standard does not go on where the trace goes on without it: few fragments
 //   above the last matched one are foretold inside the trace;
 // - its sizes are plausible lengths of the trace's fragments: the curve, continued
-//   down from the first matched fragment, reaches 0 bp not far before the trace begins.
+//   down from the first matched fragment, reaches 0 bp not far before the trace begins;
+// - it accounts for the standard dye's peaks beyond its matched fragments (after the
+//   last one, and before the first one but for a primer front): a few sizes that fit a
+//   run of a longer standard's fragments leave the rest of that standard beside them.
 // Every bound is a part of the standard's own spacing or of the trace, never a figure
 // in base pairs, so that a file of sizes in any unit is held alike. The bounds were
 // calibrated on real files: the right standard of every file passes them, and every

@@ -273,12 +273,16 @@ void fill(const Reading& r, StandardFragments& out) {
     }
     out.count = 0;
     out.left_out_count = 0;
+    out.below_range = 0;
+    out.above_range = 0;
     for (double size : standard.fragments) {
         bool dropped = listed(standard.left_out, size) ||
                        std::find(excluded.begin(), excluded.end(), static_cast<int32_t>(size)) !=
                            excluded.end();
         bool in_range = r.high == 0 || (size >= r.low && size <= r.high);
         if (!in_range) {
+            out.below_range += size < r.low ? 1 : 0;
+            out.above_range += size > r.high ? 1 : 0;
             continue;
         }
         if (!dropped) {

@@ -32,13 +32,16 @@ std::span<const BuiltInStandard> built_in_standards();
 inline constexpr int32_t MAX_LEFT_OUT = 10;  // fragments a name leaves out, at most
 
 // The fragments of the standard that a sample is sized against, in rising order, and
-// those of its definition that it leaves out although the trace shows them.
+// those of its definition that it leaves out although the trace shows them: the
+// anomalous ones, and those that a range leaves below and above it (counted only).
 struct StandardFragments {
     char name[STANDARD_NAME_SIZE];  // as the summary reports it, e.g. "GS600LIZ(60-600)"
     int32_t count;
     double sizes[MAX_STANDARD_FRAGMENTS];
     int32_t left_out_count;
     double left_out[MAX_LEFT_OUT];
+    int32_t below_range;  // fragments of the definition below a range's low end
+    int32_t above_range;  // and above its high end
 };
 
 // Resolves a standard's name as files and users give it: 0 and `out` filled when the

@@ -31,6 +31,8 @@ bool read_size(std::string_view s, double& size) {
 SizesFileError parse_sizes(std::string_view text, StandardFragments& out, int32_t& line) {
     out.count = 0;
     out.left_out_count = 0;
+    out.below_range = 0;
+    out.above_range = 0;
     line = 0;
     bool too_many = false;
     if (text.starts_with(BYTE_ORDER_MARK)) {

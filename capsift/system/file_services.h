@@ -100,6 +100,31 @@ struct FileIdentity {
 // none.
 [[nodiscard]] bool query_identity(const char* path, FileIdentity& identity);
 
+// The longest entry name that a place holds, with its terminator.
+inline constexpr std::size_t PLACE_NAME_SIZE = 1024;
+
+// Where a path leads, also when no file is there yet: the directory that holds the entry
+// and the entry's name in it, so that two spellings of one path ("x", "./x", "d/../x")
+// give one place. A symbolic link at the path is followed to where it points, also when
+// nothing is there yet (on Windows, where a link needs a privilege to be made, only a link
+// whose target exists is seen through, by `other_names`).
+struct FilePlace {
+    FileIdentity directory;
+    char name[PLACE_NAME_SIZE] = {};
+    bool exists = false;
+    FileIdentity file;         // where it exists
+    bool other_names = false;  // it exists and can be reached by another name too (a hard
+                               // link, or a link on Windows): only its identity tells it
+};
+
+// The place of the path; false when the directory that would hold it does not exist, or
+// the path does not fit.
+[[nodiscard]] bool query_file_place(const char* path, FilePlace& place);
+
+// Whether two entry names of one directory name one entry: the same bytes on POSIX
+// systems, the same letters in any case on Windows.
+[[nodiscard]] bool same_entry_name(const char* first, const char* second);
+
 // Takes the written part of a file back to its first `size` bytes, as after a write
 // that did not reach the file whole; false where the file cannot be cut (a pipe, a
 // device).

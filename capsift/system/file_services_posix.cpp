@@ -286,6 +286,70 @@ bool query_identity(const char* path, FileIdentity& identity) {
     return true;
 }
 
+namespace {
+
+// Where the links at `path` lead, in `path` itself: a target that is no absolute path is
+// taken from the link's directory. False after as many links as the kernel follows (a
+// loop), or when a target does not fit.
+bool follow_links(char (&path)[kPathRoom]) {
+    constexpr int kMostLinks = 40;
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        struct stat status;
+        if (::lstat(path, &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return true;
+        }
+        char target[kPathRoom];
+        ssize_t length = ::readlink(path, target, sizeof target);
+        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
+            return false;
+        }
+        const char* slash = std::strrchr(path, '/');
+        std::size_t kept =
+            target[0] == '/' || slash == nullptr ? 0 : static_cast<std::size_t>(slash + 1 - path);
+        if (kept + static_cast<std::size_t>(length) >= sizeof path) {
+            return false;
+        }
+        std::memcpy(path + kept, target, static_cast<std::size_t>(length));
+        path[kept + static_cast<std::size_t>(length)] = '\0';
+    }
+    return false;
+}
+
+}  // namespace
+
+bool query_file_place(const char* path, FilePlace& place) {
+    char resolved[kPathRoom];
+    std::size_t length = std::strlen(path);
+    if (length == 0 || length >= sizeof resolved) {
+        return false;
+    }
+    std::memcpy(resolved, path, length + 1);
+    if (!follow_links(resolved)) {
+        return false;
+    }
+    char* slash = std::strrchr(resolved, '/');
+    const char* name = slash == nullptr ? resolved : slash + 1;
+    if (std::strlen(name) >= PLACE_NAME_SIZE || name[0] == '\0' || std::strcmp(name, ".") == 0 ||
+        std::strcmp(name, "..") == 0) {
+        return false;  // no entry of a directory: a directory itself
+    }
+    std::strcpy(place.name, name);
+    struct stat status;
+    place.exists = ::stat(resolved, &status) == 0;
+    if (place.exists) {
+        place.file = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+        place.other_names = !S_ISDIR(status.st_mode) && status.st_nlink > 1;
+    }
+    if (slash != nullptr) {
+        slash[1] = '\0';  // the directory with its separator, which also names the root
+    }
+    return query_identity(slash == nullptr ? "." : resolved, place.directory);
+}
+
+bool same_entry_name(const char* first, const char* second) {
+    return std::strcmp(first, second) == 0;
+}
+
 bool truncate_written_file(std::FILE* file, int64_t size) {
     return ::ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
 }

@@ -276,7 +276,10 @@ int make_directory(const char* path) {
     return below_root_safe && to_wide(path, wide) && CreateDirectoryW(wide.text, nullptr) ? 0 : 1;
 }
 
-bool query_identity(const char* path, FileIdentity& identity) {
+namespace {
+
+// What the file system tells of the file or directory at path, links followed.
+bool file_information(const char* path, BY_HANDLE_FILE_INFORMATION& information) {
     WidePath wide;
     if (!to_wide(path, wide)) {
         return false;
@@ -286,14 +289,71 @@ bool query_identity(const char* path, FileIdentity& identity) {
     if (handle == INVALID_HANDLE_VALUE) {
         return false;
     }
-    BY_HANDLE_FILE_INFORMATION information;
     bool known = GetFileInformationByHandle(handle, &information) != 0;
     CloseHandle(handle);
-    if (known) {
-        identity.device = information.dwVolumeSerialNumber;
-        identity.number = (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
-    }
     return known;
+}
+
+FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& information) {
+    return {information.dwVolumeSerialNumber,
+            (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+bool is_reparse_point(const char* path) {
+    WidePath wide;
+    DWORD attributes =
+        to_wide(path, wide) ? GetFileAttributesW(wide.text) : INVALID_FILE_ATTRIBUTES;
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+}  // namespace
+
+bool query_identity(const char* path, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!file_information(path, information)) {
+        return false;
+    }
+    identity = identity_of(information);
+    return true;
+}
+
+bool query_file_place(const char* path, FilePlace& place) {
+    char directory[kWidePathCapacity];
+    std::size_t length = std::strlen(path);
+    if (length == 0 || length >= sizeof directory) {
+        return false;
+    }
+    std::size_t cut = length;
+    while (cut > 0 && path[cut - 1] != '/' && path[cut - 1] != '\\') {
+        --cut;
+    }
+    const char* name = path + cut;
+    if (std::strlen(name) >= PLACE_NAME_SIZE || name[0] == '\0' || std::strcmp(name, ".") == 0 ||
+        std::strcmp(name, "..") == 0) {
+        return false;  // no entry of a directory: a directory itself
+    }
+    std::strcpy(place.name, name);
+    BY_HANDLE_FILE_INFORMATION information;
+    place.exists = file_information(path, information);
+    if (place.exists) {
+        place.file = identity_of(information);
+        place.other_names = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                            (information.nNumberOfLinks > 1 || is_reparse_point(path));
+    }
+    // The directory with its separator, which also names a drive's root.
+    std::memcpy(directory, path, cut);
+    directory[cut] = '\0';
+    return query_identity(cut == 0 ? "." : directory, place.directory);
+}
+
+bool same_entry_name(const char* first, const char* second) {
+    WidePath a;
+    WidePath b;
+    if (!to_wide(first, a) || !to_wide(second, b)) {
+        return std::strcmp(first, second) == 0;
+    }
+    return CompareStringOrdinal(a.text, -1, b.text, -1, TRUE) == CSTR_EQUAL;
 }
 
 bool truncate_written_file(std::FILE* file, int64_t size) {

@@ -113,25 +113,30 @@ TEST(RunProgress, TheClosingLineNamesOnlyThePartsThatAreNotZero) {
 }
 
 // With "-alleles", what became of the samples' alleles: the called ones and those to review
-// always, the others where there are any; a run that called none says nothing of them.
+// always, the ladders and those without a ladder where there are any; a run that called
+// none says nothing of them. A sample not sized is told once, in the samples' part.
 TEST(RunProgress, TheClosingLineTellsTheCallsOfARunThatCallsAlleles) {
     struct CallsCase {
         CallTally calls;
+        int64_t not_sized;
         const char* expected;
     };
     const CallsCase cases[] = {
-        {{{0, 0, 0, 0, 0}}, "capsift: 8 samples: 8 extracted; run log ./log.txt"},
+        {{{0, 0, 0, 0, 0}}, 0, "capsift: 8 samples: 8 extracted; run log ./log.txt"},
         {{{7, 0, 1, 0, 0}},
+         0,
          "capsift: 8 samples: 8 extracted; alleles: 7 called, 0 to review, 1 ladder; run log "
          "./log.txt"},
         {{{0, 1, 2, 4, 1}},
-         "capsift: 8 samples: 8 extracted; alleles: 0 called, 1 to review, 2 ladders, 4 without "
-         "a ladder, 1 not sized; run log ./log.txt"},
+         1,
+         "capsift: 8 samples: 8 extracted, 1 not sized; alleles: 0 called, 1 to review, 2 "
+         "ladders, 4 without a ladder; run log ./log.txt"},
     };
     for (const CallsCase& c : cases) {
         char text[1024];
         const std::string line(
-            text, format_closing_line(text, sizeof text, tally_of(RunShape::one_folder, 8, {8}),
+            text, format_closing_line(text, sizeof text,
+                                      tally_of(RunShape::one_folder, 8, {8}, 0, c.not_sized),
                                       "./log.txt", "", &c.calls));
         EXPECT_EQ(line, c.expected);
     }

@@ -481,6 +481,43 @@ TEST(SizingRun, AFileOfSizesThatDoesNotFitIsRefusedAndNamedEscaped) {
     EXPECT_EQ(log.find(file), std::string::npos) << "the name went in raw";
 }
 
+// Files of a few sizes in no relation to the standard are refused on every sample of the
+// example run, though each list's gaps are those of some run of a sample's fragments
+// (1000-1500 fitted 35-139 bp of B01; 100-400 fitted 350-490 bp of D01): the rest of the
+// standard stands beside the run. The run log says what to do.
+TEST(SizingRun, FilesOfArbitrarySizesAreRefusedOnEverySample) {
+    const char* const lists[] = {"1000\n1100\n1210\n1300\n1500\n", "100\n200\n300\n400\n",
+                                 "10\n20\n30\n40\n50\n60\n", "120\n160\n230\n290\n350\n",
+                                 "5\n10\n15\n20\n25\n"};
+    TempDir temp;
+    std::vector<support::WrittenFile> written;
+    ASSERT_EQ(support::generate_run_folder(temp.path() / "input", {}, written), 0);
+    for (const char* list : lists) {
+        SCOPED_TRACE(list);
+        ASSERT_EQ(capsift_test::write_file(temp.path() / "sizes.txt", list), 0);
+        fs::remove_all(temp.path() / "output");
+        auto result = run_capsift({"-batch", "-idpath", "input", "-odpath", "output", "-size",
+                                   "sizes.txt", "-summary", "summary.tsv"},
+                                  temp.path());
+        EXPECT_EQ(result.status, 0);
+        std::vector<std::string> summary = lines_of(read_file(temp.path() / "summary.tsv"));
+        ASSERT_EQ(summary.size(), written.size() + 1);
+        for (size_t k = 1; k < summary.size(); ++k) {
+            EXPECT_NE(fields(summary[k])[19], "sized") << summary[k];
+        }
+        if (list == lists[0]) {
+            EXPECT_NE(read_file(temp.path() / "log.txt")
+                          .find("The size standard sizes.txt does not fit the trace of "
+                                "input/B01_(+)CNTL_Run_3100_1465_027_2011-08-23_296_02.fsa: "
+                                "strong peaks of the standard dye stand before its first or "
+                                "after its last fragment, where it has none: name every "
+                                "fragment that the trace shows, give a built-in standard with "
+                                "a range, or leave a primer front out with -firstscan.\n"),
+                      std::string::npos);
+        }
+    }
+}
+
 // "-size list": the built-in standards, their fragments and names that files carry for
 // them, on standard output; nothing else happens.
 TEST(SizingRun, ListPrintsTheBuiltInStandards) {

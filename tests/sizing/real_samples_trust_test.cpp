@@ -112,6 +112,30 @@ TEST(RealSamplesTrust, EveryStandardForcedSizesRightOrIsRefused) {
                 refused);
 }
 
+// Files of a few sizes in no relation to the files' standards, each of which fitted the
+// gaps of a run of fragments (or of primer-front peaks and fragments) of some real file.
+TEST(RealSamplesTrust, FilesOfArbitrarySizesAreRefused) {
+    SKIP_WITHOUT_REAL_FILES();
+    const std::vector<std::vector<double>> lists = {{1000, 1100, 1210, 1300, 1500},
+                                                    {100, 200, 300, 400},
+                                                    {120, 160, 230, 290, 350},
+                                                    {11.08, 11.8, 22.98, 33.59},
+                                                    {60, 80, 90, 100, 120, 140, 160, 180, 200}};
+    auto s = sizing_test::make_sizing();
+    for (const fs::path& file : fragment_files()) {
+        SCOPED_TRACE(file.filename().string());
+        auto f = sizing_test::read_sample(file);
+        ASSERT_NE(f, nullptr);
+        for (const std::vector<double>& sizes : lists) {
+            SizingRequest request{};
+            std::copy(sizes.begin(), sizes.end(), request.standard.sizes);
+            request.standard.count = static_cast<int32_t>(sizes.size());
+            size_sample(*f, request, *s);
+            EXPECT_NE(f->computed_peaks.outcome, SizingOutcome::sized) << sizes.front() << "...";
+        }
+    }
+}
+
 // Fragments of the standard between the first and the last matched one left unmatched.
 int32_t inner_gaps(const StandardMatch& match, int32_t count) {
     int32_t first = 0;

@@ -348,6 +348,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{.name = "sizes_in_no_relation_to_the_trace",
              .forced_sizes = {999997, 999998, 999999, 1000000},
              .outcome = SizingOutcome::implausible},
+        // Sizes whose gaps a run of the trace's fragments (350-490 bp) shares, the rest
+        // of the standard standing before the run.
+        Case{.name = "sizes_of_a_run_of_the_last_fragments",
+             .forced_sizes = {100, 200, 300, 400},
+             .outcome = SizingOutcome::implausible},
         Case{.name = "noise_forced",
              .forced = "GS500ROX-250",
              .noise_only = true,

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// Tests of the place of a path on POSIX systems: every spelling of one entry, a link to
+// it (also one whose target does not exist yet) and a hard link give its place or its
+// identity; another entry, or a directory that does not exist, does not.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "run/same_files.h"
+#include "support/program_run.h"
+#include "system/file_services.h"
+
+namespace capsift {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FilePlace, EverySpellingAndLinkOfAnEntryHasItsPlace) {
+    capsift_test::TempDir temp;
+    const fs::path d = temp.path() / "d";
+    fs::create_directories(d / "sub");
+    capsift_test::write_file(d / "f", "f\n");
+    capsift_test::write_file(d / "g", "g\n");
+    fs::create_symlink("f", d / "link");
+    fs::create_symlink("sub/../new", d / "new_link");  // nothing there yet
+    fs::create_hard_link(d / "g", d / "hard");
+    struct Case {
+        std::string path;  // below the temporary directory
+        std::string like;  // a path of the same place
+        bool same;
+        bool other_names;  // of `path`
+    };
+    const Case cases[] = {
+        {"d/f", "d/./f", true, false},
+        {"d//f", "d/sub/../f", true, false},
+        {"d/link", "d/f", true, false},
+        {"d/hard", "d/g", true, true},
+        {"d/new", "d/sub/../new", true, false},
+        {"d/new_link", "d/new", true, false},
+        {"d/g", "d/f", false, true},
+        {"d/sub/new", "d/new", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.like);
+        FilePlace place;
+        FilePlace like;
+        ASSERT_TRUE(query_file_place((temp.path() / c.path).c_str(), place));
+        ASSERT_TRUE(query_file_place((temp.path() / c.like).c_str(), like));
+        EXPECT_EQ(same_place(place, like), c.same);
+        EXPECT_EQ(place.other_names, c.other_names);
+    }
+    FilePlace place;
+    EXPECT_FALSE(query_file_place((temp.path() / "none" / "f").c_str(), place));
+    EXPECT_FALSE(query_file_place((temp.path() / "d" / "f" / "x").c_str(), place));
+    EXPECT_FALSE(query_file_place((temp.path() / "d" / "..").c_str(), place));
+    EXPECT_FALSE(query_file_place("", place));
+    ASSERT_TRUE(query_file_place("relative", place));
+    EXPECT_STREQ(place.name, "relative");
+}
+
+}  // namespace
+}  // namespace capsift
