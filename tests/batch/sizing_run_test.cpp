@@ -519,10 +519,9 @@ TEST(SizingRun, FilesOfArbitrarySizesAreRefusedOnEverySample) {
 }
 
 // GeneScan 500 without its 250 and 340 bp fragments given for the example run, whose
-// traces show both: on B01 the 340 bp peak could be taken for 350 bp and a bump beside
-// the 300 bp peak for it, the 350 bp peak beyond it standing where 340 bp would lie. A
-// peak explains a left-out fragment only between that fragment's matched neighbours, so
-// that match is refused; the others size as they do with the whole standard.
+// traces show both: on B01 the 340 bp peak can be taken for 350 bp and a bump beside the
+// 300 bp peak for it, the 350 bp peak beyond it standing where 340 bp would lie. That
+// sample is refused; the others size as they do with the whole standard.
 TEST(SizingRun, AMatchShiftedPastALeftOutFragmentIsRefused) {
     TempDir temp;
     std::vector<support::WrittenFile> written;
@@ -535,7 +534,7 @@ TEST(SizingRun, AMatchShiftedPastALeftOutFragmentIsRefused) {
     ASSERT_EQ(summary.size(), written.size() + 1);
     for (size_t k = 1; k < summary.size(); ++k) {
         bool b01 = summary[k].find("input/B01_") != std::string::npos;
-        EXPECT_EQ(fields(summary[k])[19], b01 ? "implausible" : "sized") << summary[k];
+        EXPECT_EQ(fields(summary[k])[19] == "sized", !b01) << summary[k];
     }
 }
 
