@@ -1,68 +1,121 @@
 // SPDX-License-Identifier: MIT
-// The opening in two passes of a running extreme over a window of 2h+1 values, each in
-// linear time by the van Herk / Gil-Werman scheme: within blocks of the window's
-// length, the extreme from the block's start up to a point and from a point down to
-// the block's end; a window spans at most two blocks, so its extreme is the extreme of
-// one value of each. Beyond the trace's ends the window takes only the trace.
+// The opening in two passes of a running extreme over a window of w = 2h+1 values. Each
+// is the extreme of windows of doubling length, taken in place over the trace padded by
+// h values on either side that never win (the largest value for a minimum, the least
+// for a maximum), so that a window cut by an end of the trace takes only the trace: the
+// extreme of the windows of length 2L starting at i is that of the two of length L
+// starting at i and at i + L, and a window of length w is the union of the two of the
+// largest length L <= w that start at its start and end at its end. Every step is the
+// same operation on neighbouring values, eight at a time in a vector of the compiler's
+// own types (one SSE2 or NEON register), which keeps a raw baseline to a few
+// instructions a value where a block scheme's running extremes, one value after the
+// other, took tens.
 #include "sizing/raw_baseline.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "record/closed_containers.h"
 
 namespace capsift {
 
 namespace {
 
-template <class Value, class Pick>
-void running_extreme(const Value* from, int32_t n, int32_t h, int32_t* to, int32_t* forward,
-                     int32_t* backward, Pick pick) {
-    int32_t w = 2 * h + 1;
-    for (int32_t start = 0; start < n; start += w) {
-        int32_t end = std::min(n, start + w);
-        forward[start] = from[start];
-        for (int32_t i = start + 1; i < end; ++i) {
-            forward[i] = pick(forward[i - 1], from[i]);
-        }
-        backward[end - 1] = from[end - 1];
-        for (int32_t i = end - 2; i >= start; --i) {
-            backward[i] = pick(backward[i + 1], from[i]);
-        }
+using Lanes = int16_t __attribute__((vector_size(16)));
+constexpr int32_t LANES = sizeof(Lanes) / sizeof(int16_t);
+
+Lanes lanes_at(const int16_t* at) {
+    Lanes v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+struct Least {
+    static constexpr int16_t never_wins = std::numeric_limits<int16_t>::max();
+    static int16_t of(int16_t a, int16_t b) { return std::min(a, b); }
+    static Lanes of(Lanes a, Lanes b) { return a < b ? a : b; }
+};
+
+struct Greatest {
+    static constexpr int16_t never_wins = std::numeric_limits<int16_t>::min();
+    static int16_t of(int16_t a, int16_t b) { return std::max(a, b); }
+    static Lanes of(Lanes a, Lanes b) { return a > b ? a : b; }
+};
+
+// v[i] = the extreme of v[i] and v[i + offset], for i from 0 to count - 1, in place:
+// every value is read before it is written, in ascending order.
+template <class Pick>
+void combine(int16_t* v, int32_t count, int32_t offset) {
+    int32_t i = 0;
+    for (; i + LANES <= count; i += LANES) {
+        Lanes picked = Pick::of(lanes_at(v + i), lanes_at(v + i + offset));
+        std::memcpy(v + i, &picked, sizeof picked);
     }
-    // A whole window spans two neighbouring blocks, or is one block: the extreme of the
-    // one value of each is its own. A window cut by an end of the trace spans one block
-    // from its start or up to its end, or two.
-    auto cut_window = [&](int32_t i) {
-        int32_t low = std::max(0, i - h);
-        int32_t high = std::min(n - 1, i + h);
-        if (low / w != high / w) {
-            return pick(backward[low], forward[high]);
-        }
-        return low % w == 0 ? forward[high] : backward[low];
-    };
-    int32_t whole_from = std::min(h, n);
-    int32_t whole_to = std::max(whole_from, n - h);
-    for (int32_t i = 0; i < whole_from; ++i) {
-        to[i] = cut_window(i);
+    for (; i < count; ++i) {
+        v[i] = Pick::of(v[i], v[i + offset]);
     }
-    for (int32_t i = whole_from; i < whole_to; ++i) {
-        to[i] = pick(backward[i - h], forward[i + h]);
+}
+
+// v holds n values with h padding values on either side; afterwards v[i] is the extreme
+// of the window of 2h+1 values centred on the trace's value i, for i from 0 to n - 1.
+template <class Pick>
+void running_extreme(int16_t* v, int32_t n, int32_t h) {
+    std::fill(v, v + h, Pick::never_wins);
+    std::fill(v + h + n, v + 2 * h + n, Pick::never_wins);
+    const int32_t w = 2 * h + 1;
+    const int32_t padded = n + 2 * h;
+    int32_t length = 1;
+    for (; 2 * length <= w; length *= 2) {
+        combine<Pick>(v, padded - 2 * length + 1, length);
     }
-    for (int32_t i = whole_to; i < n; ++i) {
-        to[i] = cut_window(i);
+    combine<Pick>(v, n, w - length);
+}
+
+// out[i] = raw[i] - baseline[i], widened to 32 bits eight values at a time.
+void take_off(std::span<const int16_t> raw, const int16_t* baseline, int32_t* out) {
+    using Wide = int32_t __attribute__((vector_size(32)));
+    auto n = static_cast<int32_t>(raw.size());
+    int32_t i = 0;
+    for (; i + LANES <= n; i += LANES) {
+        Wide wide = __builtin_convertvector(lanes_at(raw.data() + i), Wide) -
+                    __builtin_convertvector(lanes_at(baseline + i), Wide);
+        std::memcpy(out + i, &wide, sizeof wide);
+    }
+    for (; i < n; ++i) {
+        out[i] = raw[i] - baseline[i];
     }
 }
 
 }  // namespace
 
+int16_t make_baseline_work(BaselineWork& work, int32_t length, int32_t half_window) {
+    int32_t capacity = length + 2 * half_window;
+    work.padded = make_vector<int16_t>(capacity);
+    work.capacity = work.padded != nullptr ? capacity : 0;
+    return work.padded != nullptr ? 0 : 1;
+}
+
+void free_baseline_work(BaselineWork& work) {
+    free_vector(work.padded);
+    work = BaselineWork{};
+}
+
 void subtract_baseline(std::span<const int16_t> raw, int32_t half_window, int32_t* out,
-                       int32_t* opened, int32_t* forward, int32_t* backward) {
+                       BaselineWork& work) {
     auto n = static_cast<int32_t>(raw.size());
-    auto least = [](int32_t a, int32_t b) { return std::min(a, b); };
-    auto greatest = [](int32_t a, int32_t b) { return std::max(a, b); };
-    running_extreme(raw.data(), n, half_window, out, forward, backward, least);
-    running_extreme(out, n, half_window, opened, forward, backward, greatest);
-    for (int32_t i = 0; i < n; ++i) {
-        out[i] = raw[i] - opened[i];
+    int32_t h = std::max(0, half_window);
+    if (int64_t{n} + 2 * int64_t{h} > work.capacity) {
+        std::copy(raw.begin(), raw.end(), out);
+        return;
     }
+    int16_t* v = work.padded;
+    std::copy(raw.begin(), raw.end(), v + h);
+    running_extreme<Least>(v, n, h);
+    // The minima move up by h, into the place of the trace for the second pass.
+    std::memmove(v + h, v, static_cast<size_t>(n) * sizeof(int16_t));
+    running_extreme<Greatest>(v, n, h);
+    take_off(raw, v, out);
 }
 
 }  // namespace capsift

@@ -100,8 +100,7 @@ std::span<const int32_t> dye_trace(const Fsa& fsa, int32_t d, SizingWork& s) {
     if (has_analysed_trace(fsa)) {
         widen(recorded, s.trace);
     } else {
-        subtract_baseline(recorded, BASELINE_HALF_WINDOW, s.trace, s.work.smoothed, s.work.kept,
-                          s.work.valleys);
+        subtract_baseline(recorded, BASELINE_HALF_WINDOW, s.trace, s.baseline);
     }
     return {s.trace, length};
 }
@@ -330,10 +329,11 @@ int16_t make_sizing_work(SizingWork& s) {
     s.excluded = make_vector<uint8_t>(PEAK_DATA_LENGTH);
     int16_t work = make_peak_work(s.work, MAX_DATA_LENGTH);
     int16_t matching = make_match_work(s.matching);
+    int16_t baseline = make_baseline_work(s.baseline, MAX_DATA_LENGTH, BASELINE_HALF_WINDOW);
     s.standard.name[0] = 0;
     s.standard.count = 0;
     bool made = s.trace != nullptr && s.pulled != nullptr && s.excluded != nullptr && work == 0 &&
-                matching == 0;
+                matching == 0 && baseline == 0;
     return made ? 0 : 1;
 }
 
@@ -343,6 +343,7 @@ void free_sizing_work(SizingWork& s) {
     free_vector(s.excluded);
     free_peak_work(s.work);
     free_match_work(s.matching);
+    free_baseline_work(s.baseline);
     s.trace = nullptr;
     s.pulled = nullptr;
     s.excluded = nullptr;

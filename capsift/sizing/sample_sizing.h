@@ -14,6 +14,7 @@
 #include "record/limits.h"
 #include "sizing/local_southern.h"
 #include "sizing/peak_finding.h"
+#include "sizing/raw_baseline.h"
 #include "sizing/size_standards.h"
 #include "sizing/standard_choice.h"
 #include "sizing/standard_matching.h"
@@ -40,6 +41,7 @@ struct SizingWork {
     Detection detection;
     PeakWork work;
     MatchWork matching;
+    BaselineWork baseline;
     int32_t* trace;     // the trace of a dye, widened; a raw one less its baseline
     uint8_t* pulled;    // of each peak of the standard dye: 1 pull-up
     uint8_t* excluded;  // of each peak of the standard dye: 1 pull-up or bleed-through

@@ -99,20 +99,36 @@ int32_t best_near(std::span<const CandidatePeak> peaks, int32_t after, int32_t s
 
 constexpr double SAME_WEIGHT = 1e-9;
 
-// The standard's scale: the typical height of its peaks.
+// The standard's scale: the typical height of its peaks, and the weights of the
+// candidates before each, added up (weight_before[k] of the candidates 0 to k - 1).
 struct Scale {
     double typical;
+    const double* weight_before;
 };
 
+// What the fragments still to come from `f` on in direction `step` can add to a growth
+// whose nearest matched peak is `peak`: one weight each, and no more than the peaks
+// beyond `peak` weigh together, since each takes a peak of its own beyond it. The sums
+// of the weights are rounded otherwise than a growth adds them, by far less than
+// SAME_WEIGHT, which the bound is raised by.
+double weight_to_come(const StandardFragments& standard, const Scale& scale, int32_t count,
+                      int32_t f, int32_t peak, int32_t step) {
+    int32_t fragments = step > 0 ? standard.count - f : f + 1;
+    double peaks = step > 0 ? scale.weight_before[count] - scale.weight_before[peak + 1]
+                            : scale.weight_before[peak];
+    return std::min<double>(fragments, peaks) + SAME_WEIGHT;
+}
+
 // Grows the match from anchors `a` (farther) and `b` (nearer) in direction `step`; gives
-// up when even a match of all the fragments still to come, and of the `beyond` ones of
-// the other side, cannot outweigh `bound`.
+// up when even a match of all the fragments still to come, and of the other side, which
+// can add at most `beyond`, cannot outweigh `bound`.
 void grow(std::span<const CandidatePeak> peaks, const StandardFragments& standard,
-          const Scale& scale, Anchor a, Anchor b, int32_t step, int32_t beyond, double bound,
+          const Scale& scale, Anchor a, Anchor b, int32_t step, double beyond, double bound,
           Growth& g) {
     int32_t missed = 0;
+    auto count = static_cast<int32_t>(peaks.size());
     for (int32_t f = b.fragment + step; f >= 0 && f < standard.count; f += step) {
-        int32_t to_come = step > 0 ? standard.count - f : f + 1;
+        double to_come = weight_to_come(standard, scale, count, f, b.peak, step);
         if (g.weight + to_come + beyond < bound - SAME_WEIGHT) {
             g.weight = 0;
             return;
@@ -151,7 +167,10 @@ void grow_seed(std::span<const CandidatePeak> peaks, const StandardFragments& st
     g.error = 0;
     Anchor low{fragment, first};
     Anchor high{fragment + 1, second};
-    grow(peaks, standard, scale, low, high, 1, fragment, bound, g);
+    auto count = static_cast<int32_t>(peaks.size());
+    double below =
+        fragment > 0 ? weight_to_come(standard, scale, count, fragment - 1, first, -1) : 0;
+    grow(peaks, standard, scale, low, high, 1, below, bound, g);
     if (g.weight > 0) {
         grow(peaks, standard, scale, high, low, -1, 0, bound, g);
     }
@@ -206,6 +225,15 @@ int32_t collect_candidates(std::span<const ComputedPeak> all, std::span<const ui
     return count;
 }
 
+// The weights of `peaks` added up into `before`: before[k] of the peaks 0 to k - 1.
+const double* add_up_weights(std::span<const CandidatePeak> peaks, double typical, double* before) {
+    before[0] = 0;
+    for (size_t k = 0; k < peaks.size(); ++k) {
+        before[k + 1] = before[k] + weight_of(peaks[k], typical);
+    }
+    return before;
+}
+
 // Every seed of a fragment from `first` to `last` - 1 and the one after it, grown; the
 // best growth kept in `best`.
 void grow_seeds(std::span<const CandidatePeak> peaks, const StandardFragments& standard,
@@ -233,7 +261,9 @@ int16_t make_match_work(MatchWork& work) {
     work.candidates = make_vector<CandidatePeak>(PEAK_CAPACITY);
     work.index = make_vector<int32_t>(PEAK_CAPACITY);
     work.heights = make_vector<int32_t>(PEAK_CAPACITY);
-    bool made = work.candidates != nullptr && work.index != nullptr && work.heights != nullptr;
+    work.weight_before = make_vector<double>(PEAK_CAPACITY + 1);
+    bool made = work.candidates != nullptr && work.index != nullptr && work.heights != nullptr &&
+                work.weight_before != nullptr;
     return made ? 0 : 1;
 }
 
@@ -241,6 +271,7 @@ void free_match_work(MatchWork& work) {
     free_vector(work.candidates);
     free_vector(work.index);
     free_vector(work.heights);
+    free_vector(work.weight_before);
     work = MatchWork{};
 }
 
@@ -252,14 +283,15 @@ int32_t match_standard(std::span<const ComputedPeak> all, std::span<const uint8_
     if (all.size() < 2) {
         return 0;
     }
-    const Scale scale{typical_height(all, excluded, standard.count, work.heights)};
+    const double typical = typical_height(all, excluded, standard.count, work.heights);
     // Only the peaks above the noise part take part: fewer seeds, and no noise peak in a
     // window beside a fragment's.
-    int32_t count = collect_candidates(all, excluded, scale.typical, work);
+    int32_t count = collect_candidates(all, excluded, typical, work);
     if (2 * count < standard.count) {
         return 0;  // too few peaks to match half the standard, which sizing needs
     }
     std::span<const CandidatePeak> peaks(work.candidates, static_cast<size_t>(count));
+    const Scale scale{typical, add_up_weights(peaks, typical, work.weight_before)};
     // The fragments of the middle third seed first; a match of every fragment ends the
     // search there.
     Growth best{};

@@ -31,12 +31,13 @@ struct CandidatePeak {
 };
 
 // The work space of matching, made once for a run, a value for every peak of a dye: the
-// peaks that can be fragments, their places among all the peaks, and the heights of all.
-// Some 48 KB, which a small stack could not hold.
+// peaks that can be fragments, their places among all the peaks, the heights of all,
+// and the candidates' weights added up. Some 56 KB, which a small stack could not hold.
 struct MatchWork {
     CandidatePeak* candidates;
     int32_t* index;
     int32_t* heights;
+    double* weight_before;
 };
 
 // 0 made, 1 an allocation failed.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The baseline of a raw trace: the opening (running minimum, then running maximum of
 // that, over windows cut at the trace's ends) against the plain definition, on traces
-// of noise and peaks over a drift, for windows from one value to longer than the trace.
+// of noise and peaks over a drift, for windows from one value to longer than the trace
+// (lengths that are and are not a power of two, and a part of the eight-value vectors).
 #include "sizing/raw_baseline.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +40,29 @@ TEST(RawBaseline, IsTheOpeningOfTheTrace) {
         for (int32_t h : {0, 1, 5, 50, 2000}) {
             SCOPED_TRACE(testing::Message() << "n " << n << " h " << h);
             std::vector<int32_t> opened = plain_extreme(plain_extreme(raw, h, false), h, true);
-            std::vector<int32_t> out(n), work1(n), work2(n), work3(n);
+            std::vector<int32_t> out(n);
             const std::vector<int16_t> recorded(raw.begin(), raw.end());
-            subtract_baseline(recorded, h, out.data(), work1.data(), work2.data(), work3.data());
+            BaselineWork work{};
+            ASSERT_EQ(make_baseline_work(work, n, h), 0);
+            subtract_baseline(recorded, h, out.data(), work);
+            free_baseline_work(work);
             for (int32_t x = 0; x < n; ++x) {
                 ASSERT_EQ(out[x], raw[x] - opened[x]) << x;
             }
         }
     }
+}
+
+// A trace longer than the work space was made for is left as it is, never read or
+// written beyond the space.
+TEST(RawBaseline, ATraceBeyondTheWorkSpaceKeepsItsValues) {
+    const std::vector<int16_t> recorded{5, 9, 7, 300, 8, 6};
+    BaselineWork work{};
+    ASSERT_EQ(make_baseline_work(work, 3, 1), 0);
+    std::vector<int32_t> out(recorded.size());
+    subtract_baseline(recorded, 1, out.data(), work);
+    free_baseline_work(work);
+    EXPECT_EQ(out, std::vector<int32_t>(recorded.begin(), recorded.end()));
 }
 
 }  // namespace
