@@ -44,7 +44,7 @@ constexpr double ZERO_BEFORE_PART = 0.5;
 // matches that 352 files of arbitrary sizes (4 to 12, in several units) passed before
 // this test, the 8,965 on 590 generated samples lack 3 at least, the 930 on the real
 // files 2 at least but for three, which took primer-front peaks of several times the
-// standard's height and fail on the peaks between their fragments (see collect).
+// standard's height and fail on the peaks between their fragments (see median).
 constexpr double FRONT_GAPS = 1.5;
 constexpr int32_t SIDE_PART = 5;
 constexpr int32_t FRAGMENT_TIMES = 5;
@@ -64,6 +64,20 @@ int32_t allowed_few(int32_t n) {
     return std::max<int32_t>(1, n / 12);
 }
 
+// The median of the `n` heights, of an even count the mean of the middle two (and at
+// least 1): a match of a few sizes that took primer-front peaks of several times the
+// standard's height as well as fragments has no middle peak, and the upper one of the two
+// is a primer peak's, above which the fragments between them would not count as strong.
+int32_t median(int32_t* heights, int32_t n) {
+    if (n <= 0) {
+        return 1;
+    }
+    std::nth_element(heights, heights + n / 2, heights + n);
+    int64_t upper = heights[n / 2];
+    int64_t lower = n % 2 == 1 ? upper : *std::max_element(heights, heights + n / 2);
+    return static_cast<int32_t>(std::max<int64_t>(1, (lower + upper) / 2));
+}
+
 void collect(std::span<const ComputedPeak> peaks, const StandardFragments& standard,
              const StandardMatch& match, Matched& m) {
     m.count = 0;
@@ -80,12 +94,7 @@ void collect(std::span<const ComputedPeak> peaks, const StandardFragments& stand
         heights[m.count] = m.height[m.count];
         ++m.count;
     }
-    // The lower of the middle two of an even count: where a few sizes took primer-front
-    // peaks of several times the standard's height as well as fragments, the upper one is
-    // a primer peak's, and the fragments between them would not count as strong.
-    int32_t middle = (m.count - 1) / 2;
-    std::nth_element(heights, heights + middle, heights + m.count);
-    m.median_height = m.count > 0 ? std::max(1, heights[middle]) : 1;
+    m.median_height = median(heights, m.count);
 }
 
 double slope(const Matched& m, int32_t k) {

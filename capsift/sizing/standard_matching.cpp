@@ -7,7 +7,9 @@
 // that it widens over a gap of unmatched fragments. The highest peak in the window is
 // taken, unless it is too low to be a fragment: then the tall peak closest to the
 // foretold place within a wider window, so that a small bump never wins over a peak of
-// the standard's height just beyond the window.
+// the standard's height just beyond the window. Growth sees only the fragments behind
+// it; the winning match is looked at once more with those on both sides of each
+// fragment (pattern_refinement.h), which also catches a bump taller than that.
 #include "sizing/standard_matching.h"
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 
 #include "record/closed_containers.h"
 #include "record/limits.h"
+#include "sizing/pattern_refinement.h"
 
 namespace capsift {
 
@@ -301,6 +304,9 @@ int32_t match_standard(std::span<const ComputedPeak> all, std::span<const uint8_
     if (best.matched < standard.count) {
         grow_seeds(peaks, standard, scale, 0, third, best, g);
         grow_seeds(peaks, standard, scale, standard.count - third, standard.count, best, g);
+    }
+    if (best.matched > 0) {
+        refine_by_pattern(peaks, standard, scale.typical, best.peak_of);
     }
     for (int32_t f = 0; f < standard.count && best.matched > 0; ++f) {
         if (best.peak_of[f] != UNMATCHED) {

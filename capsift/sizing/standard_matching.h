@@ -5,8 +5,12 @@
 // is foretold from the last two matched ones, and the highest peak near it is taken;
 // a fragment without a peak there is left unmatched. The seed that matches the most
 // fragments, and among those the one whose peaks lie closest to where they were
-// foretold, wins. So missing leading and trailing fragments, artefacts between the
-// fragments, and fragments much lower or higher than the rest do not throw it off.
+// foretold, wins. Its peaks are then chosen again by the pattern of the whole
+// standard: each fragment foretold from the matched fragments around it, where a bump
+// gives way to a tall peak and a peak off that place to one in place
+// (pattern_refinement.h). So missing leading and trailing fragments, artefacts between
+// the fragments, a bend of the mobility beside the primer front, and fragments much
+// lower or higher than the rest do not throw it off.
 #pragma once
 
 #include <cstdint>

@@ -149,9 +149,25 @@ int32_t inner_gaps(const StandardMatch& match, int32_t count) {
     return last - first + 1 - match.matched;
 }
 
+// The lowest matched fragment's height against the median matched one: a bump taken
+// for a fragment (the 35 bp fragment of test.fsa once lay on a bump of the tail of a
+// spike, at a third of the others) stands far below the rest.
+double lowest_matched_part(const ComputedPeaks& c) {
+    std::vector<int32_t> heights;
+    for (int32_t k = 0; k < c.counts[c.standard_dye]; ++k) {
+        const ComputedPeak& p = c.rows[c.standard_dye][k];
+        if (p.standard_size != NO_SIZE) {
+            heights.push_back(p.height);
+        }
+    }
+    std::sort(heights.begin(), heights.end());
+    return heights.empty() ? 0 : 1.0 * heights.front() / heights[heights.size() / 2];
+}
+
 TEST(RealSamplesTrust, AutoSizesEveryFileThatHoldsAStandard) {
     SKIP_WITHOUT_REAL_FILES();
     auto s = sizing_test::make_sizing();
+    double lowest = 1;
     for (const fs::path& file : fragment_files()) {
         SCOPED_TRACE(file.filename().string());
         auto f = sizing_test::read_sample(file);
@@ -168,7 +184,10 @@ TEST(RealSamplesTrust, AutoSizesEveryFileThatHoldsAStandard) {
         if (unnamed || file.parent_path().filename() == "cran__seqinr") {
             EXPECT_EQ(c.matched, c.expected) << "every fragment of its range";
         }
+        EXPECT_GT(lowest_matched_part(c), 0.35) << "a bump matched as a fragment";
+        lowest = std::min(lowest, lowest_matched_part(c));
     }
+    std::printf("the lowest matched fragment: %.2f of the median matched height\n", lowest);
 }
 
 // The size of fragment i of the curve by the curve of the others.

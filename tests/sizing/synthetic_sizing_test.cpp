@@ -32,6 +32,10 @@ constexpr int STANDARD_DYE = DYES - 1;
 constexpr double SIGMA = 3.0;  // scans, of every peak
 const std::vector<double> GS500 = {35,  50,  75,  100, 139, 150, 160, 200,
                                    250, 300, 340, 350, 400, 450, 490, 500};
+const std::vector<double> GS600 = {20,  40,  60,  80,  100, 114, 120, 140, 160, 180, 200, 214,
+                                   220, 240, 250, 260, 280, 300, 314, 320, 340, 360, 380, 400,
+                                   414, 420, 440, 460, 480, 500, 514, 520, 540, 560, 580, 600};
+constexpr double ARTEFACT_AFTER = 200;  // scans, a third of the gap of 300 to 340 bp
 const std::vector<double> SAMPLE_SIZES = {62.4, 118.0, 187.5, 263.2, 321.7, 415.0, 477.3};
 
 // The known mobility curve: scan of a fragment of `size` base pairs, steeper for the
@@ -43,10 +47,21 @@ double scan_of(double size) {
 struct Case {
     const char* name;
     std::string standard_name = "GS500ROX-250";  // StdF; empty for none
-    const char* forced = nullptr;                // "-size NAME"
-    std::vector<double> forced_sizes = {};       // "-size FILE"
-    double front_shift = 0;      // scans the first fragment lies before the mobility curve; a
-                                 // bump then stands where the two above it foretell it
+    std::vector<double> fragments = GS500;       // of the standard in the trace
+    double fragment_height = 1200;
+    double first_height = 0;  // of the first fragment, when not the others'
+    std::vector<double> sample_sizes = SAMPLE_SIZES;
+    const char* forced = nullptr;           // "-size NAME"
+    std::vector<double> forced_sizes = {};  // "-size FILE"
+    double front_shift = 0;  // scans the first fragment lies before the mobility curve
+    // Scans by which the mobility curve bends beside the primer front: the first
+    // fragments lie later by this much, falling off over 15 bp, so the slope there is
+    // flatter than above them.
+    double front_bend = 0;
+    double front_bump = 0;  // RFU of a bump just after where the two above foretell the first
+    // bp of a fragment at half the others' height, with a peak half again as tall as they
+    // are ARTEFACT_AFTER scans after it
+    double artefact = 0;
     bool bleed = false;          // off-scale peaks of dye 2 that bleed into the standard dye
     bool noise_only = false;     // the standard dye holds strong noise and nothing else
     bool ladder_sample = false;  // dye 0 holds a ladder of peaks every 4 bp
@@ -68,14 +83,21 @@ struct Case {
     double tolerance = 0.15;
 };
 
-// The scan of a standard fragment in the case's trace.
-double fragment_scan(const Case& c, double size) {
-    return scan_of(size) - (size == GS500.front() ? c.front_shift : 0);
+// The scan of a fragment of `size` base pairs in the case's trace.
+double case_scan(const Case& c, double size) {
+    return scan_of(size) + c.front_bend * std::exp(-size / 15.0);
 }
 
-// Where a straight line through the fragments of 50 and 75 bp foretells 35 bp.
-double straight_line_35() {
-    return scan_of(50) - 15 * (scan_of(75) - scan_of(50)) / 25;
+// The scan of a standard fragment in the case's trace.
+double fragment_scan(const Case& c, double size) {
+    return case_scan(c, size) - (size == c.fragments.front() ? c.front_shift : 0);
+}
+
+// Where a straight line through the second and third fragment foretells the first.
+double straight_line_first(const Case& c) {
+    const std::vector<double>& f = c.fragments;
+    double second = fragment_scan(c, f[1]);
+    return second - (f[1] - f[0]) * (fragment_scan(c, f[2]) - second) / (f[2] - f[1]);
 }
 
 // Peaks of dye 2 clipped at the top of the scale, in the primer front before the first
@@ -103,15 +125,18 @@ std::vector<double> standard_trace(const Case& c) {
     if (c.flat_standard || c.noise_only) {
         return trace;
     }
-    for (size_t i = static_cast<size_t>(c.missing_first); i < GS500.size(); ++i) {
-        double size = GS500[i];
-        double height = 1200;
+    for (size_t i = static_cast<size_t>(c.missing_first); i < c.fragments.size(); ++i) {
+        double size = c.fragments[i];
+        double height = i == 0 && c.first_height > 0 ? c.first_height : c.fragment_height;
         height = size == c.low ? 60 : size == c.high ? 12000 : height;
-        height = size == c.saturated ? 90000 : height;
+        height = size == c.saturated ? 90000 : size == c.artefact ? height / 2 : height;
         add_case_peak(c, trace, fragment_scan(c, size), height);
     }
-    if (c.front_shift != 0) {
-        add_peak(trace, straight_line_35() + 10, 130, SIGMA);
+    if (c.front_bump > 0) {
+        add_peak(trace, straight_line_first(c) + 10, c.front_bump, SIGMA);
+    }
+    if (c.artefact > 0) {
+        add_peak(trace, case_scan(c, c.artefact) + ARTEFACT_AFTER, 1.5 * c.fragment_height, SIGMA);
     }
     for (double size : c.bleed ? BLEED_SIZES : std::vector<double>{}) {
         add_peak(trace, scan_of(size), 7000, SIGMA + 1);
@@ -125,8 +150,8 @@ std::vector<double> standard_trace(const Case& c) {
 
 std::vector<double> sample_trace(const Case& c) {
     std::vector<double> trace(SCANS, 0.0);
-    for (double size : SAMPLE_SIZES) {
-        add_case_peak(c, trace, scan_of(size), 800);
+    for (double size : c.sample_sizes) {
+        add_case_peak(c, trace, case_scan(c, size), 800);
     }
     for (double size = 100; c.ladder_sample && size <= 340; size += 4) {
         bool between_loci = (size > 140 && size < 160) || (size > 220 && size < 240);
@@ -232,11 +257,11 @@ TEST_P(SyntheticSizing, SizesEverySamplePeakWithinTheTolerance) {
     EXPECT_EQ(f->computed_peaks.standard_from, c.from);
     EXPECT_EQ(f->computed_peaks.standard_dye, STANDARD_DYE);
     EXPECT_EQ(s->match.matched, s->standard.count - c.missing_first);
-    ASSERT_EQ(f->computed_peaks.counts[0], static_cast<int32_t>(SAMPLE_SIZES.size()));
+    ASSERT_EQ(f->computed_peaks.counts[0], static_cast<int32_t>(c.sample_sizes.size()));
     // No extrapolation: a peak below the first matched fragment has no size.
     double first = s->curve.sizes[0];
-    for (size_t k = 0; k < SAMPLE_SIZES.size(); ++k) {
-        double expected = SAMPLE_SIZES[k] < first ? NO_SIZE : SAMPLE_SIZES[k];
+    for (size_t k = 0; k < c.sample_sizes.size(); ++k) {
+        double expected = c.sample_sizes[k] < first ? NO_SIZE : c.sample_sizes[k];
         EXPECT_NEAR(f->computed_peaks.rows[0][k].size, expected, c.tolerance) << "peak " << k;
         EXPECT_EQ(f->computed_peaks.rows[0][k].standard_size, NO_SIZE);
     }
@@ -284,7 +309,31 @@ INSTANTIATE_TEST_SUITE_P(
         Case{.name = "standard_named_wrongly",
              .standard_name = "GS600LIZ",
              .from = StandardSource::detected},
-        Case{.name = "bump_before_the_first_fragment", .front_shift = 50, .tolerance = 0.6},
+        Case{.name = "bump_before_the_first_fragment",
+             .front_shift = 50,
+             .front_bump = 130,
+             .tolerance = 0.6},
+        // As a 3730 run of GeneScan 600: the slope flattens beside the primer front (the
+        // gap of 20 to 40 bp four fifths of that of 40 to 60 bp, as on the real 3500 runs),
+        // so the 20 bp fragment (949 RFU) lies two scans beyond the window that the straight
+        // line through 40 and 60 bp foretells, and a bump of 130 RFU, a quarter of the
+        // other fragments' height, stands inside it. Matched to the bump, the peaks between
+        // 20 and 40 bp come out up to 3 bp too large; the curve's own error beside the bend
+        // is 0.9 bp here.
+        Case{.name = "first_fragment_beside_the_primer_front",
+             .standard_name = "GS600LIZ",
+             .fragments = GS600,
+             .fragment_height = 500,
+             .first_height = 949,
+             .sample_sizes = {22.0, 30.0, 62.4, 118.0, 187.5, 263.2, 321.7, 415.0, 477.3},
+             .front_bend = 1066,
+             .front_bump = 130,
+             .tolerance = 1.0},
+        // Between 300 and 340 bp, an artefact three times as tall as the fragment of 300 bp,
+        // inside the window that growth from 160 and 200 bp foretells 300 bp in but a third
+        // of the gap away from where the fragments around it place it: height must not
+        // win over the pattern there.
+        Case{.name = "tall_artefact_beside_a_low_fragment", .artefact = 300},
         Case{.name = "bleed_through_from_an_off_scale_dye", .bleed = true},
         Case{.name = "the_standard_given", .forced = "GS500ROX-250", .from = StandardSource::given},
         Case{.name = "wrong_standard_forced_gs600",
