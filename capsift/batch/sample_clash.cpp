@@ -141,7 +141,9 @@ const char* output_directory(const Check& check, const Watched& watched) {
 
 // A run-wide file that is one of the files that the run writes for the sample `name`: by
 // place where it lies where they go, or by identity where it can be reached by another
-// name.
+// name. In tranche mode the number and the tranche directory of a sample's files are known
+// only as the run goes: a run-wide file in a tranche directory is held against them by its
+// name, whatever the number, and one of other names is not looked for among them.
 int check_written_files(Check& check, const char* name) {
     PathBuffer base;
     if (get_basename(name, base, check.names.input_file_extension) != 0) {

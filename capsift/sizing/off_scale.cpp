@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The off-scale mark. The regions of every OffS entry, shifted by each possible first
-// scan of the sized trace, are counted in a difference array over the trace's indexes;
-// one running sum turns it into the marked indexes, a second into their running count,
-// which tells of each peak at once whether its extent holds one. So the work grows with
-// the trace, the regions and the peaks, never with their product.
+// scan of the sized trace and cut to it, are sorted and joined where they overlap, so
+// that a binary search tells of each peak whether its extent meets one. So the work
+// grows with the regions and the peaks, never with their product nor with the trace
+// (a difference array over the trace's indexes, cleared and summed for every sample,
+// cost more than the rest of the mark).
 #include "sizing/off_scale.h"
 
 #include <algorithm>
+
+#include "record/closed_containers.h"
 
 namespace capsift {
 
@@ -31,18 +34,18 @@ void add_start(TraceStarts& starts, int64_t first) {
     }
 }
 
-// Adds 1 at the first index of every region and takes 1 off after its last; returns
-// whether a region meets the trace. `work` is cleared when the first one does, so that a
-// sample without regions costs nothing more.
-bool count_regions(const Fsa& fsa, const TraceStarts& starts, std::span<int32_t> work) {
-    bool any = false;
-    const ClosedMatrix<OffsScale>& regions = fsa.offscale;
-    const int32_t rows = std::min(regions.rowsize, regions.maxrowsize);
-    const int32_t columns = std::min(regions.colsize, regions.maxcolsize);
-    const auto last = static_cast<int64_t>(work.size()) - 1;
+// Every region of every dye under every start, cut to the trace's `length` indexes, into
+// `regions`; returns how many.
+int32_t collect_regions(const Fsa& fsa, const TraceStarts& starts, int32_t length,
+                        Region* regions) {
+    const ClosedMatrix<OffsScale>& offs = fsa.offscale;
+    const int32_t rows = std::min(offs.rowsize, offs.maxrowsize);
+    const int32_t columns = std::min(offs.colsize, offs.maxcolsize);
+    const int64_t last = int64_t{length} - 1;
+    int32_t count = 0;
     for (int32_t d = 0; d < rows; ++d) {
         for (int32_t k = 0; k < columns; ++k) {
-            const OffsScale& r = regions.data[d][k];
+            const OffsScale& r = offs.data[d][k];
             // A row shorter than the longest holds zeros after its own regions.
             if (r.stop < r.start || (r.start == 0 && r.stop == 0)) {
                 continue;
@@ -51,31 +54,40 @@ bool count_regions(const Fsa& fsa, const TraceStarts& starts, std::span<int32_t>
                 int64_t from = std::max<int64_t>(int64_t{r.start} - starts.first[s], 0);
                 int64_t to = std::min<int64_t>(int64_t{r.stop} - starts.first[s], last);
                 if (from <= to) {
-                    if (!any) {
-                        std::fill(work.begin(), work.end(), 0);
-                        any = true;
-                    }
-                    ++work[static_cast<size_t>(from)];
-                    if (to < last) {
-                        --work[static_cast<size_t>(to + 1)];
-                    }
+                    regions[count++] = {static_cast<int32_t>(from), static_cast<int32_t>(to)};
                 }
             }
         }
     }
-    return any;
+    return count;
 }
 
-// Whether indexes begin..end hold a marked one, by the running count of marked indexes.
-bool holds_marked(std::span<const int32_t> marked, int32_t begin, int32_t end) {
-    if (marked.empty()) {
-        return false;
+// Sorts the regions and joins those that overlap or touch, so that both their starts
+// and their ends rise; returns how many are left.
+int32_t join_regions(Region* regions, int32_t count) {
+    std::sort(regions, regions + count,
+              [](const Region& a, const Region& b) { return a.from < b.from; });
+    int32_t joined = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        if (joined > 0 && regions[k].from <= int64_t{regions[joined - 1].to} + 1) {
+            regions[joined - 1].to = std::max(regions[joined - 1].to, regions[k].to);
+        } else {
+            regions[joined++] = regions[k];
+        }
     }
-    const auto last = static_cast<int32_t>(marked.size()) - 1;
+    return joined;
+}
+
+// Whether indexes begin..end, cut to the trace as the regions are, meet one of the
+// joined `regions`: the first region that ends at begin or after starts at end or
+// before.
+bool meets_region(std::span<const Region> regions, int32_t length, int32_t begin, int32_t end) {
+    const int32_t last = length - 1;
     begin = std::clamp(begin, 0, last);
     end = std::clamp(end, begin, last);
-    int32_t before = begin > 0 ? marked[static_cast<size_t>(begin - 1)] : 0;
-    return marked[static_cast<size_t>(end)] > before;
+    auto first = std::lower_bound(regions.begin(), regions.end(), begin,
+                                  [](const Region& r, int32_t at) { return r.to < at; });
+    return first != regions.end() && first->from <= end;
 }
 
 }  // namespace
@@ -103,22 +115,28 @@ TraceStarts sized_trace_starts(const Fsa& fsa, bool analysed) {
     return starts;
 }
 
-void mark_off_scale(const Fsa& fsa, const TraceStarts& starts, std::span<int32_t> work,
+int16_t make_off_scale_work(OffScaleWork& work) {
+    work.regions = make_vector<Region>(MAX_MARKED_REGIONS);
+    return work.regions != nullptr ? 0 : 1;
+}
+
+void free_off_scale_work(OffScaleWork& work) {
+    free_vector(work.regions);
+    work = OffScaleWork{};
+}
+
+void mark_off_scale(const Fsa& fsa, const TraceStarts& starts, int32_t length, OffScaleWork& work,
                     ComputedPeaks& c) {
-    if (!count_regions(fsa, starts, work)) {
+    int32_t count = length > 0 ? collect_regions(fsa, starts, length, work.regions) : 0;
+    if (count == 0) {
         return;  // find_peaks cleared every mark
     }
-    int32_t covering = 0;  // regions over index i
-    int32_t marked = 0;    // marked indexes up to i
-    for (int32_t& w : work) {
-        covering += w;
-        marked += covering > 0 ? 1 : 0;
-        w = marked;
-    }
+    std::span<const Region> regions(work.regions,
+                                    static_cast<size_t>(join_regions(work.regions, count)));
     for (int32_t d = 0; d < c.dyes; ++d) {
         for (int32_t k = 0; k < c.counts[d]; ++k) {
             ComputedPeak& p = c.rows[d][k];
-            p.off_scale = holds_marked(work, p.begin, p.end);
+            p.off_scale = meets_region(regions, length, p.begin, p.end);
         }
     }
 }

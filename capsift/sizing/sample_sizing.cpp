@@ -142,7 +142,7 @@ void find_all_peaks(const Fsa& fsa, const SizingRequest& request, ComputedPeaks&
         }
     }
     mark_off_scale(fsa, sized_trace_starts(fsa, has_analysed_trace(fsa)),
-                   {s.trace, trace_length(fsa)}, c);
+                   static_cast<int32_t>(trace_length(fsa)), s.off_scale, c);
 }
 
 const StatData* stat_with_standard(const Fsa& fsa) {
@@ -330,10 +330,11 @@ int16_t make_sizing_work(SizingWork& s) {
     int16_t work = make_peak_work(s.work, MAX_DATA_LENGTH);
     int16_t matching = make_match_work(s.matching);
     int16_t baseline = make_baseline_work(s.baseline, MAX_DATA_LENGTH, BASELINE_HALF_WINDOW);
+    int16_t off_scale = make_off_scale_work(s.off_scale);
     s.standard.name[0] = 0;
     s.standard.count = 0;
     bool made = s.trace != nullptr && s.pulled != nullptr && s.excluded != nullptr && work == 0 &&
-                matching == 0 && baseline == 0;
+                matching == 0 && baseline == 0 && off_scale == 0;
     return made ? 0 : 1;
 }
 
@@ -344,6 +345,7 @@ void free_sizing_work(SizingWork& s) {
     free_peak_work(s.work);
     free_match_work(s.matching);
     free_baseline_work(s.baseline);
+    free_off_scale_work(s.off_scale);
     s.trace = nullptr;
     s.pulled = nullptr;
     s.excluded = nullptr;

@@ -13,6 +13,7 @@
 #include "record/fsa.h"
 #include "record/limits.h"
 #include "sizing/local_southern.h"
+#include "sizing/off_scale.h"
 #include "sizing/peak_finding.h"
 #include "sizing/raw_baseline.h"
 #include "sizing/size_standards.h"
@@ -42,6 +43,7 @@ struct SizingWork {
     PeakWork work;
     MatchWork matching;
     BaselineWork baseline;
+    OffScaleWork off_scale;
     int32_t* trace;     // the trace of a dye, widened; a raw one less its baseline
     uint8_t* pulled;    // of each peak of the standard dye: 1 pull-up
     uint8_t* excluded;  // of each peak of the standard dye: 1 pull-up or bleed-through

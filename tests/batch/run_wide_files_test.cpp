@@ -128,6 +128,35 @@ TEST(RunWideFiles, ATableNamedAsAFileThatATreeRunWritesIsRefused) {
     }
 }
 
+// A sample listed after a subdirectory of its folder is held against the run-wide files of
+// its own folder's output, not of the subdirectory's, which the walk has just left.
+TEST(RunWideFiles, ASampleListedAfterASubdirectoryIsHeldAgainstItsOwnOutputFolder) {
+    TempDir temp;
+    for (int i = 0; i < 5; ++i) {
+        write_sample(temp.path() / "in" / ("d" + std::to_string(i)) / "x.fsa");
+        write_sample(temp.path() / "in" / ("s" + std::to_string(i) + ".fsa"));
+    }
+    std::string sample;
+    bool after_directory = false;
+    for (const std::string& name : listing_order(temp.path() / "in")) {
+        after_directory = after_directory || name[0] == 'd';
+        if (after_directory && name[0] == 's') {
+            sample = name.substr(0, name.size() - 4);
+            break;
+        }
+    }
+    if (sample.empty()) {
+        GTEST_SKIP() << "this file system lists every sample before the subdirectories";
+    }
+    fs::create_directories(temp.path() / "out");
+    const std::string table = "out/" + sample + "_RawData.dat";
+    auto result =
+        run_capsift({"-r", "-idpath", "in", "-odpath", "out", "-summary", table}, temp.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "The -summary file " + table + " is the file " + table +
+                              " written for in/" + sample + ".fsa.\n");
+}
+
 // Tables in the output directory beside the samples' files, in a run whose output lies
 // inside its input tree, run as before, and so does the same run once more over them.
 TEST(RunWideFiles, TablesBesideTheSamplesFilesAndASecondRunOverThemRunAsBefore) {

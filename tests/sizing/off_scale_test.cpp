@@ -47,22 +47,27 @@ TEST(OffScale, MarksThePeaksThatMeetARegionOfAnyDye) {
     auto f = reader_test::make_record();
     ASSERT_EQ(make_ComputedPeaks(f->computed_peaks), 0);
     ComputedPeaks& c = f->computed_peaks;
-    // Regions of the second dye only, in raw scans; a row of zeros after them.
+    // Regions in raw scans; a row of zeros after each row's own.
     f->offscale.rowsize = 3;
     f->offscale.colsize = 4;
     f->offscale.data[1][0] = {1100, 1104};
     f->offscale.data[1][1] = {1300, 1300};
     f->offscale.data[1][2] = {1500, 1400};  // stops before it starts: no region
     f->offscale.data[2][0] = {5000, 2000000000};
+    // Regions of the first dye out of order, two of them overlapping.
+    f->offscale.data[0][0] = {1605, 1620};
+    f->offscale.data[0][1] = {1250, 1250};
+    f->offscale.data[0][2] = {1600, 1610};
     // The trace begins at scan 1000: (peak begin, end, marked).
     struct Peak {
         int32_t begin, end;
         bool marked;
     };
-    const Peak peaks[] = {{80, 99, false},   {95, 100, true},  {104, 110, true},
-                          {105, 120, false}, {300, 300, true}, {301, 350, false},
-                          {420, 460, false}, {-5, 3, false},   {3990, 3999, false},
-                          {3990, 4000, true}};
+    const Peak peaks[] = {{80, 99, false},    {95, 100, true},  {104, 110, true},
+                          {105, 120, false},  {300, 300, true}, {301, 350, false},
+                          {420, 460, false},  {-5, 3, false},   {3990, 3999, false},
+                          {3990, 4000, true}, {615, 630, true}, {621, 640, false},
+                          {249, 249, false},  {250, 250, true}, {590, 600, true}};
     c.dyes = 2;
     for (int32_t d = 0; d < c.dyes; ++d) {
         c.counts[d] = 0;
@@ -70,8 +75,9 @@ TEST(OffScale, MarksThePeaksThatMeetARegionOfAnyDye) {
             c.rows[d][c.counts[d]++] = {p.begin, 0, p.begin, p.end, 0, NO_SIZE, NO_SIZE, false};
         }
     }
-    std::vector<int32_t> work(6000, -7);
-    mark_off_scale(*f, TraceStarts{{1000}, 1}, work, c);
+    OffScaleWork work{};
+    ASSERT_EQ(make_off_scale_work(work), 0);
+    mark_off_scale(*f, TraceStarts{{1000}, 1}, 6000, work, c);
     for (int32_t d = 0; d < c.dyes; ++d) {
         for (int32_t k = 0; k < c.counts[d]; ++k) {
             EXPECT_EQ(c.rows[d][k].off_scale, peaks[k].marked) << "dye " << d << " peak " << k;
@@ -79,10 +85,11 @@ TEST(OffScale, MarksThePeaksThatMeetARegionOfAnyDye) {
     }
     // Several starts: a peak is marked under any of them (the open region from 5000
     // on begins at index 3800 when the trace begins at scan 1200).
-    mark_off_scale(*f, TraceStarts{{1000, 1200}, 2}, work, c);
+    mark_off_scale(*f, TraceStarts{{1000, 1200}, 2}, 6000, work, c);
     EXPECT_TRUE(c.rows[0][8].off_scale);
     EXPECT_TRUE(c.rows[0][1].off_scale);
     EXPECT_FALSE(c.rows[0][7].off_scale);
+    free_off_scale_work(work);
 }
 
 }  // namespace

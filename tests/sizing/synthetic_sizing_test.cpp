@@ -3,8 +3,10 @@
 // peaks lie along a known mobility curve, sample peaks at known sizes in another dye,
 // and the odd cases of real runs (noise, a missing first fragment, a primer peak and an
 // artefact, a saturated, a very low and a very high fragment, a flat channel, tops split
-// into two maxima, a bump beside the first fragment, bleed-through from an off-scale dye,
-// a standard that the file names wrongly or not at all). Each case is read by the reader
+// into two maxima, a bump beside the first fragment, GeneScan 600 with the first
+// fragment beyond the straight line's window where the mobility bends beside the primer
+// front, a tall artefact beside a low fragment, bleed-through from an off-scale dye, a
+// standard that the file names wrongly or not at all). Each case is read by the reader
 // and sized, and every sample peak must come out within the case's tolerance of its true
 // size, every matched fragment on its own peak. The cases that must not be sized (a
 // wrong standard forced, a file of sizes in no relation to the trace, noise, a dye of
