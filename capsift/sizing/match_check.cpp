@@ -113,13 +113,20 @@ bool curve_is_smooth(const Matched& m) {
     return true;
 }
 
-// The position that the matched fragments foretell for `size` between the first and
-// the last of them: on the straight line between the two matched neighbours.
-double position_between(const Matched& m, double size) {
+// The interval of matched fragments k, k + 1 that holds `size`, between the first and
+// the last of them.
+int32_t interval_of(const Matched& m, double size) {
     int32_t k = 0;
     while (k + 2 < m.count && m.size[k + 1] < size) {
         ++k;
     }
+    return k;
+}
+
+// The position that the matched fragments foretell for `size` between the first and
+// the last of them: on the straight line between the two matched neighbours.
+double position_between(const Matched& m, double size) {
+    int32_t k = interval_of(m, size);
     return m.position[k] + slope(m, k) * (size - m.size[k]);
 }
 
@@ -164,16 +171,20 @@ bool heights_comparable(const Matched& m) {
 }
 
 // Whether a peak at `position` stands where a fragment that the standard leaves out
-// lies: within a third of the gap to the matched neighbours.
+// lies: within a third of the gap to the matched neighbours, and between them (a left-out
+// fragment migrates a few base pairs off its size, never past its neighbours; a match
+// shifted by a fragment would have it explain the peak beyond one).
 bool at_left_out_fragment(const StandardFragments& standard, const Matched& m, double position) {
     for (int32_t i = 0; i < standard.left_out_count; ++i) {
         double size = standard.left_out[i];
         if (size <= m.size[0] || size >= m.size[m.count - 1]) {
             continue;
         }
+        int32_t k = interval_of(m, size);
+        bool between = position > m.position[k] && position < m.position[k + 1];
         double foretold = position_between(m, size);
         double window = std::fabs(slope(m, 0)) * median_gap(standard) / 3;
-        if (std::fabs(position - foretold) <= window) {
+        if (between && std::fabs(position - foretold) <= window) {
             return true;
         }
     }
