@@ -35,10 +35,11 @@ constexpr double ZERO_BEFORE_PART = 0.5;
 // primer fronts and bleed-through, not fragments) after its last matched fragment and
 // before its first one, but for a primer front of FRONT_GAPS median gaps (in scans, of the
 // matched fragments) right before it: each such peak needs a fragment of the standard
-// that the match leaves out on that side (unmatched, or beyond a range), and at most
-// MAX_SIDE_PEAKS may lack one. A file of four or five sizes fits the gaps of some run of
-// a longer standard's peaks as well as the right standard fits its own, so no residual
-// tells them apart; the rest of that standard, standing beside the run, does. Right
+// that the match leaves out on that side (unmatched, or beyond a range), and a few
+// (allowed_few of the matched fragments: one, three for the 36 of GeneScan 600) may lack
+// one. A file of four or five sizes fits the gaps of some run of a longer standard's
+// peaks as well as the right standard fits its own, so no residual tells them apart;
+// the rest of that standard, standing beside the run, does. Right
 // matches of the real files lack none, but one file a peak at the very start of its
 // trace; their peaks before the first fragment lie within 0.9 gaps of it. Of the wrong
 // matches that 352 files of arbitrary sizes (4 to 12, in several units) passed before
@@ -48,7 +49,6 @@ constexpr double ZERO_BEFORE_PART = 0.5;
 constexpr double FRONT_GAPS = 1.5;
 constexpr int32_t SIDE_PART = 5;
 constexpr int32_t FRAGMENT_TIMES = 5;
-constexpr int32_t MAX_SIDE_PEAKS = 1;
 
 struct Matched {
     int32_t count;
@@ -263,7 +263,7 @@ bool peaks_beyond_accounted_for(std::span<const ComputedPeak> peaks,
     }
     int32_t below = m.fragment[0] + standard.below_range;
     int32_t above = standard.count - 1 - m.fragment[m.count - 1] + standard.above_range;
-    return std::max(0, before - below) + std::max(0, after - above) <= MAX_SIDE_PEAKS;
+    return std::max(0, before - below) + std::max(0, after - above) <= allowed_few(m.count);
 }
 
 bool sizes_begin_near_trace(const Matched& m, int32_t trace_length) {

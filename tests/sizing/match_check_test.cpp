@@ -75,6 +75,15 @@ TEST_P(MatchCheck, RefusesWhatTheStandardDoesNotAccountFor) {
 }
 
 const std::vector<double> SIX = {100, 200, 300, 400, 500, 600};
+
+// 24 fragments, every 20 bp from 100 bp.
+std::vector<double> twenty_four() {
+    std::vector<double> sizes;
+    for (int k = 0; k < 24; ++k) {
+        sizes.push_back(100 + 20 * k);
+    }
+    return sizes;
+}
 // 7.5 scans a base pair between 300 and 380 bp, ten elsewhere: the 350 bp fragment that
 // the standard leaves out is foretold at 4375, and its window reaches past the 380 bp peak.
 const std::vector<double> BENT = {100, 200, 300, 380, 480, 580};
@@ -108,6 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
              .sizes = SIX,
              .more_peaks = {8000, 9000, 10000},
              .fault = MatchFault::peaks_beyond},
+        Case{.name = "two_peaks_after_a_short_standard",
+             .sizes = SIX,
+             .more_peaks = {8000, 9000},
+             .fault = MatchFault::peaks_beyond},
+        Case{.name = "two_peaks_after_a_long_standard",
+             .sizes = twenty_four(),
+             .more_peaks = {8000, 9000}},
         Case{.name = "the_fragments_beyond_a_range",
              .sizes = SIX,
              .above_range = 3,
