@@ -35,10 +35,11 @@ constexpr double ZERO_BEFORE_PART = 0.5;
 // primer fronts and bleed-through, not fragments) after its last matched fragment and
 // before its first one, but for a primer front of FRONT_GAPS median gaps (in scans, of the
 // matched fragments) right before it: each such peak needs a fragment of the standard
-// that the match leaves out on that side (unmatched, or beyond a range), and at most
-// MAX_SIDE_PEAKS may lack one. A file of four or five sizes fits the gaps of some run of
-// a longer standard's peaks as well as the right standard fits its own, so no residual
-// tells them apart; the rest of that standard, standing beside the run, does. Right
+// that the match leaves out on that side (unmatched, or beyond a range), and a few
+// (allowed_few of the matched fragments: one, three for the 36 of GeneScan 600) may lack
+// one. A file of four or five sizes fits the gaps of some run of a longer standard's
+// peaks as well as the right standard fits its own, so no residual tells them apart;
+// the rest of that standard, standing beside the run, does. Right
 // matches of the real files lack none, but one file a peak at the very start of its
 // trace; their peaks before the first fragment lie within 0.9 gaps of it. Of the wrong
 // matches that 352 files of arbitrary sizes (4 to 12, in several units) passed before
@@ -48,7 +49,6 @@ constexpr double ZERO_BEFORE_PART = 0.5;
 constexpr double FRONT_GAPS = 1.5;
 constexpr int32_t SIDE_PART = 5;
 constexpr int32_t FRAGMENT_TIMES = 5;
-constexpr int32_t MAX_SIDE_PEAKS = 1;
 
 struct Matched {
     int32_t count;
@@ -113,13 +113,20 @@ bool curve_is_smooth(const Matched& m) {
     return true;
 }
 
-// The position that the matched fragments foretell for `size` between the first and
-// the last of them: on the straight line between the two matched neighbours.
-double position_between(const Matched& m, double size) {
+// The interval of matched fragments k, k + 1 that holds `size`, between the first and
+// the last of them.
+int32_t interval_of(const Matched& m, double size) {
     int32_t k = 0;
     while (k + 2 < m.count && m.size[k + 1] < size) {
         ++k;
     }
+    return k;
+}
+
+// The position that the matched fragments foretell for `size` between the first and
+// the last of them: on the straight line between the two matched neighbours.
+double position_between(const Matched& m, double size) {
+    int32_t k = interval_of(m, size);
     return m.position[k] + slope(m, k) * (size - m.size[k]);
 }
 
@@ -164,16 +171,20 @@ bool heights_comparable(const Matched& m) {
 }
 
 // Whether a peak at `position` stands where a fragment that the standard leaves out
-// lies: within a third of the gap to the matched neighbours.
+// lies: within a third of the gap to the matched neighbours, and between them (a left-out
+// fragment migrates a few base pairs off its size, never past its neighbours; a match
+// shifted by a fragment would have it explain the peak beyond one).
 bool at_left_out_fragment(const StandardFragments& standard, const Matched& m, double position) {
     for (int32_t i = 0; i < standard.left_out_count; ++i) {
         double size = standard.left_out[i];
         if (size <= m.size[0] || size >= m.size[m.count - 1]) {
             continue;
         }
+        int32_t k = interval_of(m, size);
+        bool between = position > m.position[k] && position < m.position[k + 1];
         double foretold = position_between(m, size);
         double window = std::fabs(slope(m, 0)) * median_gap(standard) / 3;
-        if (std::fabs(position - foretold) <= window) {
+        if (between && std::fabs(position - foretold) <= window) {
             return true;
         }
     }
@@ -252,7 +263,7 @@ bool peaks_beyond_accounted_for(std::span<const ComputedPeak> peaks,
     }
     int32_t below = m.fragment[0] + standard.below_range;
     int32_t above = standard.count - 1 - m.fragment[m.count - 1] + standard.above_range;
-    return std::max(0, before - below) + std::max(0, after - above) <= MAX_SIDE_PEAKS;
+    return std::max(0, before - below) + std::max(0, after - above) <= allowed_few(m.count);
 }
 
 bool sizes_begin_near_trace(const Matched& m, int32_t trace_length) {

@@ -481,6 +481,21 @@ TEST(SizingRun, AFileOfSizesThatDoesNotFitIsRefusedAndNamedEscaped) {
     EXPECT_EQ(log.find(file), std::string::npos) << "the name went in raw";
 }
 
+// The summary's sample lines of a run over the folder "input" below `dir` with "-size
+// VALUE", into "output" there.
+std::vector<std::string> sized_rows(const fs::path& dir, const std::string& value) {
+    fs::remove_all(dir / "output");
+    auto result = run_capsift({"-batch", "-idpath", "input", "-odpath", "output", "-size", value,
+                               "-summary", "summary.tsv"},
+                              dir);
+    EXPECT_EQ(result.status, 0);
+    std::vector<std::string> rows = lines_of(read_file(dir / "summary.tsv"));
+    if (!rows.empty()) {
+        rows.erase(rows.begin());
+    }
+    return rows;
+}
+
 // Files of a few sizes in no relation to the standard are refused on every sample of the
 // example run, though each list's gaps are those of some run of a sample's fragments
 // (1000-1500 fitted 35-139 bp of B01; 100-400 fitted 350-490 bp of D01): the rest of the
@@ -495,15 +510,10 @@ TEST(SizingRun, FilesOfArbitrarySizesAreRefusedOnEverySample) {
     for (const char* list : lists) {
         SCOPED_TRACE(list);
         ASSERT_EQ(capsift_test::write_file(temp.path() / "sizes.txt", list), 0);
-        fs::remove_all(temp.path() / "output");
-        auto result = run_capsift({"-batch", "-idpath", "input", "-odpath", "output", "-size",
-                                   "sizes.txt", "-summary", "summary.tsv"},
-                                  temp.path());
-        EXPECT_EQ(result.status, 0);
-        std::vector<std::string> summary = lines_of(read_file(temp.path() / "summary.tsv"));
-        ASSERT_EQ(summary.size(), written.size() + 1);
-        for (size_t k = 1; k < summary.size(); ++k) {
-            EXPECT_NE(fields(summary[k])[19], "sized") << summary[k];
+        std::vector<std::string> rows = sized_rows(temp.path(), "sizes.txt");
+        ASSERT_EQ(rows.size(), written.size());
+        for (const std::string& row : rows) {
+            EXPECT_NE(fields(row)[19], "sized") << row;
         }
         if (list == lists[0]) {
             EXPECT_NE(read_file(temp.path() / "log.txt")
@@ -515,6 +525,22 @@ TEST(SizingRun, FilesOfArbitrarySizesAreRefusedOnEverySample) {
                                 "a range, or leave a primer front out with -firstscan.\n"),
                       std::string::npos);
         }
+    }
+}
+
+// GeneScan 500 without its 250 and 340 bp fragments given for the example run, whose
+// traces show both: on B01 the 340 bp peak can be taken for 350 bp and a bump beside the
+// 300 bp peak for it, the 350 bp peak beyond it standing where 340 bp would lie. That
+// sample is refused; the others size as they do with the whole standard.
+TEST(SizingRun, AMatchShiftedPastALeftOutFragmentIsRefused) {
+    TempDir temp;
+    std::vector<support::WrittenFile> written;
+    ASSERT_EQ(support::generate_run_folder(temp.path() / "input", {}, written), 0);
+    std::vector<std::string> rows = sized_rows(temp.path(), "GS500ROX-250-340");
+    ASSERT_EQ(rows.size(), written.size());
+    for (const std::string& row : rows) {
+        bool b01 = row.find("input/B01_") != std::string::npos;
+        EXPECT_EQ(fields(row)[19] == "sized", !b01) << row;
     }
 }
 
