@@ -20,7 +20,9 @@
 // the real files carry), and on the real .fsa files one more writes the run's report beside
 // ("-size auto -report"), whose cost is the median of its ratios to the sized run of the
 // same round, and whose size is told for a plate of 96 samples. The sizing's cost is the
-// median of the ratios of the two runs of one round, which run under the same load; its peak
+// median of the ratios of the two runs of one round, which run under the same load, and it
+// is told against the floor of the sized run too (its output, one more file a sample, written
+// from memory in the same round), since that file is work that no sizing can leave out; its peak
 // resident memory is measured on the whole generated folder and on a tenth of it. The single-file
 // call is capsift on the first generated sample against /bin/true, pinned to one processor. Every
 // timed run starts in a fresh working directory, made beforehand; each round runs every command
@@ -120,10 +122,12 @@ struct Corpus {
     uint64_t input_bytes = 0;
     std::vector<OutputFile> outputs;
     uint64_t output_bytes = 0;
+    std::vector<OutputFile> sizing_outputs;  // of a reference run of the sizing command
     std::vector<ThreadTimes> counts;
     std::vector<double> true_times;
     std::vector<double> summary_times;
     std::vector<double> sizing_times;
+    std::vector<double> sizing_floor_times;
     std::vector<double> calling_times;
     std::vector<double> report_times;
     uint64_t report_bytes = 0;  // of the report of the last report run
@@ -133,7 +137,7 @@ struct Corpus {
 };
 
 // One timed command of a round.
-enum class Kind { capsift, floor, summary, sizing, calling, report, bin_true };
+enum class Kind { capsift, floor, summary, sizing, sizing_floor, calling, report, bin_true };
 struct Step {
     Corpus* corpus;
     Kind kind;
@@ -291,6 +295,16 @@ double ratio_to_sizing(const Corpus& corpus, const std::vector<double>& times) {
     return median(ratios);
 }
 
+// The median of the ratios of the "-size auto" run to the floor of its output.
+double sizing_floor_ratio(const Corpus& corpus) {
+    std::vector<double> ratios;
+    for (size_t r = 0; r < corpus.sizing_times.size() && r < corpus.sizing_floor_times.size();
+         ++r) {
+        ratios.push_back(corpus.sizing_times[r] / corpus.sizing_floor_times[r]);
+    }
+    return median(ratios);
+}
+
 double calling_ratio(const Corpus& corpus) {
     return ratio_to_sizing(corpus, corpus.calling_times);
 }
@@ -337,27 +351,37 @@ bool copy_real_inputs(const fs::path& real, const fs::path& input, bool fsa_only
     return !error;
 }
 
-// The reference run of the corpus's one-thread command, read back into memory: the
-// output folder's files in name order, then the run log.
-bool make_reference(Corpus& corpus) {
-    const fs::path reference = corpus.directory / "reference";
-    if (!fresh_directory(reference / kOutput) || run_in(reference, corpus.command) != 0) {
+// A reference run of `command` in `reference`, read back into memory: the output
+// folder's files in name order, then the run log; their bytes added to `bytes`.
+bool load_reference(const fs::path& reference, const std::vector<std::string>& command,
+                    std::vector<OutputFile>& outputs, uint64_t& bytes) {
+    if (!fresh_directory(reference / kOutput) || run_in(reference, command) != 0) {
         return false;
     }
-    for (const fs::path& file : corpus.inputs) {
-        corpus.input_bytes += fs::file_size(file);
-    }
-    std::vector<fs::path> outputs = files_in(reference / kOutput);
-    outputs.push_back(reference / kRunLog);
-    for (const fs::path& file : outputs) {
+    std::vector<fs::path> files = files_in(reference / kOutput);
+    files.push_back(reference / kRunLog);
+    for (const fs::path& file : files) {
         OutputFile output{fs::relative(file, reference), {}};
         if (!bench::load_file(file, output.bytes)) {
             return false;
         }
-        corpus.output_bytes += output.bytes.size();
-        corpus.outputs.push_back(std::move(output));
+        bytes += output.bytes.size();
+        outputs.push_back(std::move(output));
     }
-    return outputs.size() > 1;
+    return files.size() > 1;
+}
+
+// The reference runs of the corpus's one-thread command and of its sizing command.
+bool make_reference(Corpus& corpus) {
+    for (const fs::path& file : corpus.inputs) {
+        corpus.input_bytes += fs::file_size(file);
+    }
+    uint64_t sizing_bytes = 0;
+    return load_reference(corpus.directory / "reference", corpus.command, corpus.outputs,
+                          corpus.output_bytes) &&
+           (corpus.sizing_command.empty() ||
+            load_reference(corpus.directory / "reference-sized", corpus.sizing_command,
+                           corpus.sizing_outputs, sizing_bytes));
 }
 
 // The steps of one round: every command of every corpus once, the single-file call and
@@ -379,6 +403,7 @@ std::vector<Step> steps_of_round(std::vector<Corpus>& corpora, int round) {
         }
         if (!corpus.sizing_command.empty()) {
             steps.push_back({&corpus, Kind::sizing, 0});
+            steps.push_back({&corpus, Kind::sizing_floor, 0});
         }
         if (!corpus.calling_command.empty()) {
             steps.push_back({&corpus, Kind::calling, 0});
@@ -401,7 +426,8 @@ bool time_step(const Step& step, const fs::path& runs, int index,
         runs / (corpus.directory.filename().string() + "-" + std::to_string(index));
     bool ok = fresh_directory(directory / kOutput);
     const bool one_thread = step.kind == Kind::summary || step.kind == Kind::sizing ||
-                            step.kind == Kind::calling || step.kind == Kind::report;
+                            step.kind == Kind::sizing_floor || step.kind == Kind::calling ||
+                            step.kind == Kind::report;
     const int threads = one_thread ? 1 : count.threads;
     ok = bench::pin_to_processors(threads) > 0 && ok;
     switch (step.kind) {
@@ -425,6 +451,14 @@ bool time_step(const Step& step, const fs::path& runs, int index,
         case Kind::sizing:
             corpus.sizing_times.push_back(
                 seconds([&] { return run_in(directory, corpus.sizing_command) == 0; }, ok));
+            break;
+        case Kind::sizing_floor:
+            corpus.sizing_floor_times.push_back(seconds(
+                [&] {
+                    return bench::floor_pass(corpus.inputs, corpus.sizing_outputs, directory, 1,
+                                             blocks);
+                },
+                ok));
             break;
         case Kind::calling:
             corpus.calling_times.push_back(
@@ -520,6 +554,11 @@ void print_corpus(const Corpus& corpus) {
             "  ... -j 1 with -size auto %7.4f s, ratio with / without: %.3f (medians), %.3f "
             "(median of the rounds' ratios)\n",
             with_sizing, with_sizing / one_thread, sizing_ratio(corpus));
+        const double sized_floor = median(corpus.sizing_floor_times);
+        std::printf(
+            "  ... floor of -size auto %7.4f s, ratio to the floor without it: %.3f; -size auto "
+            "/ its floor: %.3f (median of the rounds' ratios)\n",
+            sized_floor, sized_floor / median(corpus.counts[0].floor), sizing_floor_ratio(corpus));
     }
     if (!corpus.calling_times.empty()) {
         const double with_calling = median(corpus.calling_times);

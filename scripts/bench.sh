@@ -8,7 +8,8 @@
 # output bytes from memory, both pinned to N processors (as taskset pins a program), the
 # ratios, the speed-up over -j 1, a single-file call against /bin/true, the peak
 # resident memory of each N, what "-size auto" adds to the generated folder and to
-# copies of the real .fsa files (of ../shared/real-samples and ../shared/real-runs), what
+# copies of the real .fsa files (of ../shared/real-samples and ../shared/real-runs), each
+# also against the floor of the sized run (its output, one more file a sample), what
 # "-alleles" of its kit adds to "-size auto" on four copies of each run folder of
 # ../shared/real-runs, what "-report" adds to "-size auto" on the real .fsa files and the
 # report's size for 96 samples, and whether each goal holds. With --profile it then counts

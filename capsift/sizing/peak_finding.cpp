@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "record/closed_containers.h"
+#include "sizing/vector_lanes.h"
 
 namespace capsift {
 
@@ -45,9 +46,7 @@ using Lanes = int32_t __attribute__((vector_size(16)));
 constexpr int32_t LANES = sizeof(Lanes) / sizeof(int32_t);
 
 Lanes lanes_at(const int32_t* at) {
-    Lanes v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
+    return load_lanes<Lanes>(at);
 }
 
 bool every_lane(Lanes mask) {

@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "record/closed_containers.h"
+#include "sizing/vector_lanes.h"
 
 namespace capsift {
 
@@ -26,9 +27,7 @@ using Lanes = int16_t __attribute__((vector_size(16)));
 constexpr int32_t LANES = sizeof(Lanes) / sizeof(int16_t);
 
 Lanes lanes_at(const int16_t* at) {
-    Lanes v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
+    return load_lanes<Lanes>(at);
 }
 
 struct Least {
