@@ -406,19 +406,27 @@ constexpr const auto& catalogue_rows(runlockerror) {
     return runlockerrormsg;
 }
 
-// Two of the run's own files named so that one would overwrite the other, or a run-wide
+// Two of the run's own files named so that one would overwrite the other, a run-wide
 // file named so that it would overwrite a sample that the run reads or a file that it
-// writes for a sample; the run ends before any file is touched.
+// writes for a sample, a file that an option has the run read that it would write for a
+// sample, or a file written for a sample that is a sample of the run; the run ends before
+// any file is touched.
 enum class samefileerror : int16_t {
     same_file,
     table_is_sample,
     table_is_output,
+    input_is_output,
+    output_is_sample,
     count,  // not a message: the number of messages
 };
 inline constexpr MessageRow<samefileerror> samefileerrormsg[] = {
     {samefileerror::same_file, "The files %s and %s are the same file.\n"},
     {samefileerror::table_is_sample, "The %s file %s is the sample %s that the run reads.\n"},
     {samefileerror::table_is_output, "The %s file %s is the file %s written for %s.\n"},
+    {samefileerror::input_is_output,
+     "The %s file %s that the run reads is the file %s written for %s.\n"},
+    {samefileerror::output_is_sample,
+     "The file %s written for %s is the sample %s that the run reads.\n"},
 };
 static_assert(rows_in_order(samefileerrormsg));
 constexpr const auto& catalogue_rows(samefileerror) {

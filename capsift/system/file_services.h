@@ -125,6 +125,22 @@ struct FilePlace {
 // systems, the same letters in any case on Windows.
 [[nodiscard]] bool same_entry_name(const char* first, const char* second);
 
+// The order of entry names that `same_entry_name` agrees with (below 0, 0 or above 0), so
+// that names can be sorted and looked up as the file system tells them apart.
+[[nodiscard]] int compare_entry_names(const char* first, const char* second);
+
+// What one query of the entry at path itself (a link is not followed) tells: its kind,
+// and for a regular file its identity and whether it has other names too (hard links).
+struct EntryFacts {
+    EntryKind kind = EntryKind::other;
+    bool identified = false;   // a regular file whose identity is known
+    FileIdentity identity;     // then its identity
+    bool other_names = false;  // and whether only its identity tells it
+};
+
+// The facts of the entry; false when it cannot be queried.
+[[nodiscard]] bool query_entry_facts(const char* path, EntryFacts& facts);
+
 // Takes the written part of a file back to its first `size` bytes, as after a write
 // that did not reach the file whole; false where the file cannot be cut (a pipe, a
 // device).

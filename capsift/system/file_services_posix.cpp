@@ -228,20 +228,38 @@ void close_directory_listing(DirectoryListing& listing) {
     }
 }
 
+namespace {
+
+EntryKind kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return EntryKind::directory;
+    }
+    if (S_ISREG(mode)) {
+        return EntryKind::regular_file;
+    }
+    return S_ISLNK(mode) ? EntryKind::link : EntryKind::other;
+}
+
+}  // namespace
+
 bool query_entry_kind(const char* path, EntryKind& kind) {
     struct stat status;
     if (lstat(path, &status) != 0) {
         return false;
     }
-    if (S_ISDIR(status.st_mode)) {
-        kind = EntryKind::directory;
-    } else if (S_ISREG(status.st_mode)) {
-        kind = EntryKind::regular_file;
-    } else if (S_ISLNK(status.st_mode)) {
-        kind = EntryKind::link;
-    } else {
-        kind = EntryKind::other;
+    kind = kind_of(status.st_mode);
+    return true;
+}
+
+bool query_entry_facts(const char* path, EntryFacts& facts) {
+    struct stat status;
+    if (lstat(path, &status) != 0) {
+        return false;
     }
+    facts.kind = kind_of(status.st_mode);
+    facts.identified = facts.kind == EntryKind::regular_file;
+    facts.identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+    facts.other_names = facts.identified && status.st_nlink > 1;
     return true;
 }
 
@@ -347,7 +365,11 @@ bool query_file_place(const char* path, FilePlace& place) {
 }
 
 bool same_entry_name(const char* first, const char* second) {
-    return std::strcmp(first, second) == 0;
+    return compare_entry_names(first, second) == 0;
+}
+
+int compare_entry_names(const char* first, const char* second) {
+    return std::strcmp(first, second);
 }
 
 bool truncate_written_file(std::FILE* file, int64_t size) {

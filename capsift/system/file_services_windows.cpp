@@ -348,12 +348,30 @@ bool query_file_place(const char* path, FilePlace& place) {
 }
 
 bool same_entry_name(const char* first, const char* second) {
+    return compare_entry_names(first, second) == 0;
+}
+
+int compare_entry_names(const char* first, const char* second) {
     WidePath a;
     WidePath b;
     if (!to_wide(first, a) || !to_wide(second, b)) {
-        return std::strcmp(first, second) == 0;
+        return std::strcmp(first, second);
     }
-    return CompareStringOrdinal(a.text, -1, b.text, -1, TRUE) == CSTR_EQUAL;
+    // CSTR_LESS_THAN, CSTR_EQUAL and CSTR_GREATER_THAN are 1, 2 and 3.
+    return CompareStringOrdinal(a.text, -1, b.text, -1, TRUE) - CSTR_EQUAL;
+}
+
+bool query_entry_facts(const char* path, EntryFacts& facts) {
+    if (!query_entry_kind(path, facts.kind)) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    facts.identified = facts.kind == EntryKind::regular_file && file_information(path, information);
+    if (facts.identified) {
+        facts.identity = identity_of(information);
+        facts.other_names = information.nNumberOfLinks > 1;
+    }
+    return true;
 }
 
 bool truncate_written_file(std::FILE* file, int64_t size) {

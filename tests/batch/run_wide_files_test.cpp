@@ -7,9 +7,12 @@
 // output, run as before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "alleles/builtin_kits.h"
 #include "batch_fixtures.h"
 
 namespace batch_test {
@@ -155,6 +158,123 @@ TEST(RunWideFiles, ASampleListedAfterASubdirectoryIsHeldAgainstItsOwnOutputFolde
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "The -summary file " + table + " is the file " + table +
                               " written for in/" + sample + ".fsa.\n");
+}
+
+// The entries below `dir`, each with its bytes (a directory's as empty).
+std::vector<std::pair<std::string, std::string>> tree_bytes(const fs::path& dir) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
+        entries.emplace_back(fs::relative(e.path(), dir).string(),
+                             e.is_regular_file() ? read_file(e.path()) : "");
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+struct Kept {
+    std::string name;
+    std::vector<std::string> args;
+    std::string out;
+};
+
+// A file that an option has the run read, or a sample of the run, that is a file written
+// for a sample, by name, in another spelling or as a (hard) link: laid out beside the
+// sample in/s.fsa by the case's name.
+std::vector<Kept> kept_cases() {
+    return {
+        {"a file of sizes",
+         {"-batch", "-idpath", "in", "-odpath", "out", "-size", "out/s_RawData.dat"},
+         "The -size file out/s_RawData.dat that the run reads is the file out/s_RawData.dat "
+         "written for in/s.fsa.\n"},
+        {"a panel in another spelling",
+         {"-batch", "-idpath", "in", "-odpath", "out", "-alleles", "./out//s_StatData.dat"},
+         "The -alleles file ./out//s_StatData.dat that the run reads is the file "
+         "out/s_StatData.dat written for in/s.fsa.\n"},
+        {"a file of sizes with a hard link where a file is written",
+         {"-batch", "-idpath", "in", "-odpath", "out", "-size", "sizes.txt"},
+         "The -size file sizes.txt that the run reads is the file out/s_PeakData.dat written "
+         "for in/s.fsa.\n"},
+        {"a sample named as another's output",
+         {"-batch", "-idpath", "in", "-odpath", "in", "-ofext", ".fsa"},
+         "The file in/s_RawData.fsa written for in/s.fsa is the sample in/s_RawData.fsa that "
+         "the run reads.\n"},
+        {"a sample named as another's output in another spelling",
+         {"-r", "-idpath", "in", "-odpath", "in/../in", "-ofext", ".fsa"},
+         "The file in/../in/s_RawData.fsa written for in/s.fsa is the sample in/s_RawData.fsa "
+         "that the run reads.\n"},
+        {"a sample with a hard link where another's output is written",
+         {"-batch", "-idpath", "in", "-odpath", "out"},
+         "The file out/s_CapData.dat written for in/s.fsa is the sample in/t.fsa that the run "
+         "reads.\n"},
+        {"a sample that is a link to its own output",
+         {"-batch", "-idpath", "in", "-odpath", "out"},
+         "The file out/u_DyeData.dat written for in/u.fsa is the sample in/u.fsa that the run "
+         "reads.\n"},
+        {"a sample in a tranche directory named as another's output",
+         {"-trn", "-idpath", "out/TRNdirData1", "-odpath", "out", "-ofext", ".fsa"},
+         "The file out/TRNdirData1/v_1_MtoData.fsa written for out/TRNdirData1/v.fsa is the "
+         "sample out/TRNdirData1/v_1_MtoData.fsa that the run reads.\n"},
+    };
+}
+
+void lay_kept_case(const fs::path& dir, const std::string& name) {
+    write_sample(dir / "in" / "s.fsa");
+    fs::create_directories(dir / "out");
+    const std::string sizes = "50\n100\n150\n200\n250\n300\n";
+    if (name == "a file of sizes") {
+        capsift_test::write_file(dir / "out" / "s_RawData.dat", sizes);
+    } else if (name == "a panel in another spelling") {
+        capsift_test::write_file(dir / "out" / "s_StatData.dat",
+                                 capsift::find_builtin_kit("Cofiler")->panel_text);
+    } else if (name == "a file of sizes with a hard link where a file is written") {
+        capsift_test::write_file(dir / "sizes.txt", sizes);
+        fs::create_hard_link(dir / "sizes.txt", dir / "out" / "s_PeakData.dat");
+    } else if (name.starts_with("a sample named as another's output")) {
+        write_sample(dir / "in" / "s_RawData.fsa", 2);
+    } else if (name == "a sample with a hard link where another's output is written") {
+        write_sample(dir / "in" / "t.fsa", 2);
+        fs::create_hard_link(dir / "in" / "t.fsa", dir / "out" / "s_CapData.dat");
+    } else if (name == "a sample that is a link to its own output") {
+        write_sample(dir / "out" / "u_DyeData.dat", 2);
+        fs::create_symlink("../out/u_DyeData.dat", dir / "in" / "u.fsa");
+    } else {
+        write_sample(dir / "out" / "TRNdirData1" / "v.fsa", 2);
+        write_sample(dir / "out" / "TRNdirData1" / "v_1_MtoData.fsa", 3);
+    }
+}
+
+TEST(RunWideFiles, AFileThatTheRunReadsOrASampleThatAFileWrittenForASampleIsIsRefused) {
+    for (const Kept& c : kept_cases()) {
+        SCOPED_TRACE(c.name);
+        TempDir temp;
+        lay_kept_case(temp.path(), c.name);
+        const auto before = tree_bytes(temp.path());
+        auto result = run_capsift(c.args, temp.path());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(tree_bytes(temp.path()), before);
+    }
+}
+
+// A ladder sample that "-ladder" names, where a file is written for a sample.
+TEST(RunWideFiles, ALadderNamedAsAFileWrittenForASampleIsRefused) {
+    const fs::path ladder = fs::path(CAPSIFT_REAL_RUNS) / "cofiler-strbase" / "COfiler_LADDER.fsa";
+    if (!fs::is_regular_file(ladder)) {
+        GTEST_SKIP() << "no real ladder at " << ladder;
+    }
+    TempDir temp;
+    write_sample(temp.path() / "in" / "s.fsa");
+    fs::create_directories(temp.path() / "out");
+    fs::copy_file(ladder, temp.path() / "out" / "s_ScanData.dat");
+    const auto before = tree_bytes(temp.path());
+    auto result = run_capsift({"-batch", "-idpath", "in", "-odpath", "out", "-alleles", "cofiler",
+                               "-ladder", "out/./s_ScanData.dat"},
+                              temp.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out,
+              "The -ladder file out/./s_ScanData.dat that the run reads is the file "
+              "out/s_ScanData.dat written for in/s.fsa.\n");
+    EXPECT_EQ(tree_bytes(temp.path()), before);
 }
 
 // Tables in the output directory beside the samples' files, in a run whose output lies
