@@ -107,6 +107,19 @@ int16_t read_ABI_file(const char* path, const char* signature, int32_t& count) {
     return 0;
 }
 
+void begin_part_loads(int64_t size) {
+    forget_key_index();
+    clear_beyond(*loading, size);
+}
+
+bool load_file_part(const ReadableFile& file, int64_t offset, int64_t n) {
+    if (offset < 0 || n < 0 || offset > loading->filled - n) {
+        return false;
+    }
+    // The high water mark stays: the pages below a part may not be mapped.
+    return read_file_at(file, offset, loading->bytes + offset, n) == n;
+}
+
 int32_t load_input_bytes(const uint8_t* bytes, int64_t size) {
     inic_static_input_buf(MAX_INPUT_BYTE_NUMBER);
     int64_t kept = size < MAX_INPUT_BYTE_NUMBER ? size : MAX_INPUT_BYTE_NUMBER;

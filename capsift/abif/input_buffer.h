@@ -15,6 +15,7 @@
 
 #include "record/limits.h"
 #include "record/sample_types.h"
+#include "system/file_services.h"
 
 namespace capsift {
 
@@ -55,6 +56,15 @@ inline constexpr int16_t LOADED_DAMAGED = 4;
 
 // Whether the loaded bytes are a file cut short, as LOADED_DAMAGED says.
 bool is_cut_short(int32_t count, const char* signature);
+
+// Begins loading parts of a file of `size` bytes (less than the buffer) in place of the
+// whole file: what an earlier file left from `size` on is set back to zero, what lies below
+// stays until a part is loaded over it, so only the parts loaded are the file's bytes.
+void begin_part_loads(int64_t size);
+
+// Loads the `n` bytes of `file` from `offset` on to the same offset of the buffer, within
+// the size that begin_part_loads was given; false when the read fails or comes short.
+[[nodiscard]] bool load_file_part(const ReadableFile& file, int64_t offset, int64_t n);
 
 // Puts bytes that are already in memory into the input buffer, as loading a file of
 // these bytes would, after clearing the whole buffer; bytes beyond the buffer are

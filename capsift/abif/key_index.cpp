@@ -106,6 +106,8 @@ struct IndexState {
     bool started = false;
     int32_t count = 0;           // the loaded byte count the index was started for
     int64_t low = 0;             // every start from here up has been looked at
+    int64_t floor = 0;           // the sweep never looks at a start below this one
+    bool floor_reached = false;  // a lookup went unanswered because of the floor
     int64_t highest[SLOTS + 1];  // per slot: the highest start seen, -1 for none
     ChangedRange changed[CHANGED_RANGES];
     int changed_count = 0;
@@ -118,7 +120,7 @@ void start_index(int32_t count) {
     for (int64_t& start : state.highest) {
         start = -1;
     }
-    state.low = std::max<int64_t>(searched_bytes(count) - DYECNT_KEY_LENGTH + 1, 0);
+    state.low = std::max<int64_t>(searched_bytes(count) - DYECNT_KEY_LENGTH + 1, state.floor);
     state.started = true;
     state.count = count;
     state.changed_count = 0;
@@ -240,29 +242,32 @@ bool block_may_hold_key(const uint8_t* block) {
     return (any & EVERY_BYTE * 0x80) != 0;
 }
 
-// The lowest `low` reached by going down from `low` a block at a time while the block
-// below cannot hold a wanted key.
+// The lowest `low` reached by going down from `low` a block at a time, never below the
+// floor, while the block below cannot hold a wanted key.
 template <bool dye_count_wanted>
-int64_t pass_blocks_without_key(int64_t low) {
-    while (low >= BLOCK && !block_may_hold_key<dye_count_wanted>(buf + low - BLOCK)) {
+int64_t pass_blocks_without_key(int64_t low, int64_t floor) {
+    const int64_t lowest_top = floor + BLOCK;
+    while (low >= lowest_top && !block_may_hold_key<dye_count_wanted>(buf + low - BLOCK)) {
         low -= BLOCK;
     }
     return low;
 }
 
-// One step down the loaded bytes: the blocks that cannot hold a wanted key and then
-// the next block, a word or a single start.
+// One step down the loaded bytes above the floor: the blocks that cannot hold a wanted
+// key and then the next block, a word or a single start.
 void sweep_step(int64_t loaded) {
-    if (state.low >= BLOCK && state.low - BLOCK + BLOCK_READ <= MAX_INPUT_BYTE_NUMBER) {
-        state.low = state.highest[DYECNT_SLOT] < 0 ? pass_blocks_without_key<true>(state.low)
-                                                   : pass_blocks_without_key<false>(state.low);
-        if (state.low >= BLOCK) {
+    const int64_t floor = state.floor;
+    if (state.low - BLOCK >= floor && state.low - BLOCK + BLOCK_READ <= MAX_INPUT_BYTE_NUMBER) {
+        state.low = state.highest[DYECNT_SLOT] < 0
+                        ? pass_blocks_without_key<true>(state.low, floor)
+                        : pass_blocks_without_key<false>(state.low, floor);
+        if (state.low - BLOCK >= floor) {
             state.low -= BLOCK;
             for (int64_t first = state.low + BLOCK - WORD; first >= state.low; first -= WORD) {
                 sweep_word(first, loaded);
             }
         }
-    } else if (state.low >= WORD) {
+    } else if (state.low - WORD >= floor) {
         state.low -= WORD;
         sweep_word(state.low, loaded);
     } else {
@@ -270,12 +275,14 @@ void sweep_step(int64_t loaded) {
     }
 }
 
-// Goes on down the loaded bytes until the key of `slot` is seen or the file starts.
+// Goes on down the loaded bytes until the key of `slot` is seen or the floor is reached;
+// a key not seen above a floor may lie below it.
 void sweep_until_seen(int slot) {
     const int64_t loaded = searched_bytes(state.count);
-    while (state.highest[slot] < 0 && state.low > 0) {
+    while (state.highest[slot] < 0 && state.low > state.floor) {
         sweep_step(loaded);
     }
+    state.floor_reached = state.floor_reached || (state.highest[slot] < 0 && state.floor > 0);
 }
 
 int64_t highest_seen(int slot) {
@@ -347,6 +354,12 @@ bool indexed_highest_match(int32_t count, const char* key, int key_length, int64
     if (!state.started || state.count != count) {
         start_index(count);
     }
+    if (state.changed_count > 0 && state.floor > 0) {
+        // The changes are not followed below a floor.
+        state.floor_reached = true;
+        start = -1;
+        return true;
+    }
     start = state.changed_count == 0 ? highest_seen(slot)
                                      : highest_after_changes(slot, key, key_length);
     return true;
@@ -354,6 +367,26 @@ bool indexed_highest_match(int32_t count, const char* key, int key_length, int64
 
 void forget_key_index() {
     state.started = false;
+    state.floor = 0;
+    state.floor_reached = false;
+}
+
+void set_key_floor(int64_t floor) {
+    state.started = false;
+    state.floor = std::max<int64_t>(floor, 0);
+    state.floor_reached = false;
+}
+
+int64_t key_floor() {
+    return state.floor;
+}
+
+bool key_floor_reached() {
+    return state.floor_reached;
+}
+
+void set_key_floor_reached(bool reached) {
+    state.floor_reached = reached;
 }
 
 void note_input_byte_changed(int64_t offset) {

@@ -24,8 +24,17 @@ namespace capsift {
 // `count` loaded bytes at which the key bytes match, -1 when there is none.
 bool indexed_highest_match(int32_t count, const char* key, int key_length, int64_t& start);
 
-// The loaded bytes were replaced or cleared.
+// The loaded bytes were replaced or cleared; a floor is lifted.
 void forget_key_index();
+
+// For a file loaded only from `floor` up (beside a few bytes below it that hold no key that
+// counts): the index starts again and never looks at a start below `floor`. A lookup of a
+// key that is not found above it answers "none" and marks the floor reached, since the
+// key may lie below; so does every lookup once writes changed the loaded bytes.
+void set_key_floor(int64_t floor);
+int64_t key_floor();  // 0 without a floor
+bool key_floor_reached();
+void set_key_floor_reached(bool reached);
 
 // A write gave the loaded byte at `offset` a new value.
 void note_input_byte_changed(int64_t offset);

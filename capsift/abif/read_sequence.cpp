@@ -8,9 +8,12 @@
 #include "abif/read_sequence.h"
 
 #include <bit>
+#include <iterator>
 
+#include "abif/directory_load.h"
 #include "abif/dye_decoders.h"
 #include "abif/input_buffer.h"
+#include "abif/key_index.h"
 #include "abif/peak_stat_decoders.h"
 #include "abif/quiet_text_decoder.h"
 #include "abif/search_keys.h"
@@ -86,14 +89,9 @@ void read_per_dye_members(int32_t count, Fsa& fsa) {
     read_dye_numbers<order>(count, fsa);
 }
 
-// The load and the dye count, which every read begins with; the load's code.
 template <std::endian order>
-int16_t load_and_count_dyes(Fsa& fsa) {
+void count_dyes(Fsa& fsa) {
     FilenamesInfo& names = fsa.filenames;
-    int16_t loaded = read_ABI_file(names.input_filename, names.abif, names.inputbytenumber);
-    if (loaded != 0 && loaded != LOADED_DAMAGED) {
-        return loaded;
-    }
     get_dyeCnt<order>(names.inputbytenumber, names.dyecnt, names.dyecntoffset, fsa.colorn,
                       fsa.maxcolorn);
     fsa.file_colorn = fsa.colorn;
@@ -102,6 +100,17 @@ int16_t load_and_count_dyes(Fsa& fsa) {
     if (fsa.colorn > fsa.maxcolorn) {
         fsa.colorn = fsa.maxcolorn;
     }
+}
+
+// The load and the dye count, which every read begins with; the load's code.
+template <std::endian order>
+int16_t load_and_count_dyes(Fsa& fsa) {
+    FilenamesInfo& names = fsa.filenames;
+    int16_t loaded = read_ABI_file(names.input_filename, names.abif, names.inputbytenumber);
+    if (loaded != 0 && loaded != LOADED_DAMAGED) {
+        return loaded;
+    }
+    count_dyes<order>(fsa);
     return loaded;
 }
 
@@ -122,37 +131,60 @@ int16_t read_information_from_ABI_file(Fsa& fsa) {
 }
 
 template <std::endian order>
-int16_t read_standard_names(Fsa& fsa) {
+void read_names(Fsa& fsa, bool (*file_name_wanted)(const Fsa&)) {
+    get_ABI_stat<order>(fsa.filenames.inputbytenumber, fsa.colorn, fsa.stat);
+    if (file_name_wanted(fsa)) {
+        get_quiet_text<order>(fsa.filenames.inputbytenumber, standardfilepattern, DYE_TEXT_SIZE,
+                              fsa.standard_file_name);
+    }
+}
+
+// The entries that read_names reads the data of: the STAT records and the StdF text.
+inline constexpr EntryData name_entries[] = {
+    {datastatpattern, static_cast<int32_t>(std::size(datastatpattern)), stat_record::SIZE},
+    {&standardfilepattern, 1, DYE_TEXT_SIZE},
+};
+
+// From the directory alone where that reads what the whole file would; the record is as
+// reset before each sample when it is read again whole.
+template <std::endian order>
+bool read_names_from_directory(Fsa& fsa, bool (*file_name_wanted)(const Fsa&)) {
+    FilenamesInfo& names = fsa.filenames;
+    if (!load_directory_part<order>(names.input_filename, names.abif, name_entries,
+                                    static_cast<int>(std::size(name_entries)),
+                                    names.inputbytenumber)) {
+        return false;
+    }
+    count_dyes<order>(fsa);
+    read_names<order>(fsa, file_name_wanted);
+    if (!key_floor_reached()) {
+        return true;
+    }
+    inic_filled_Fsa(fsa);
+    return false;
+}
+
+template <std::endian order>
+int16_t read_standard_names(Fsa& fsa, bool (*file_name_wanted)(const Fsa&)) {
+    if (read_names_from_directory<order>(fsa, file_name_wanted)) {
+        return 0;
+    }
     int16_t loaded = load_and_count_dyes<order>(fsa);
     if (loaded != 0 && loaded != LOADED_DAMAGED) {
         return loaded;
     }
-    get_ABI_stat<order>(fsa.filenames.inputbytenumber, fsa.colorn, fsa.stat);
+    read_names<order>(fsa, file_name_wanted);
     return loaded;
-}
-
-template <std::endian order>
-void read_standard_file_name(Fsa& fsa) {
-    get_quiet_text<order>(fsa.filenames.inputbytenumber, standardfilepattern, DYE_TEXT_SIZE,
-                          fsa.standard_file_name);
 }
 
 }  // namespace
 
-int16_t read_standard_names_BIG_ENDIAN(Fsa& fsa) {
-    return read_standard_names<std::endian::big>(fsa);
+int16_t read_standard_names_BIG_ENDIAN(Fsa& fsa, bool (*file_name_wanted)(const Fsa&)) {
+    return read_standard_names<std::endian::big>(fsa, file_name_wanted);
 }
 
-int16_t read_standard_names_LITTLE_ENDIAN(Fsa& fsa) {
-    return read_standard_names<std::endian::little>(fsa);
-}
-
-void read_standard_file_name_BIG_ENDIAN(Fsa& fsa) {
-    read_standard_file_name<std::endian::big>(fsa);
-}
-
-void read_standard_file_name_LITTLE_ENDIAN(Fsa& fsa) {
-    read_standard_file_name<std::endian::little>(fsa);
+int16_t read_standard_names_LITTLE_ENDIAN(Fsa& fsa, bool (*file_name_wanted)(const Fsa&)) {
+    return read_standard_names<std::endian::little>(fsa, file_name_wanted);
 }
 
 int16_t read_information_from_ABI_file_BIG_ENDIAN(Fsa& fsa) {

@@ -16,15 +16,15 @@ namespace capsift {
 [[nodiscard]] int16_t read_information_from_ABI_file_BIG_ENDIAN(Fsa& fsa);
 [[nodiscard]] int16_t read_information_from_ABI_file_LITTLE_ENDIAN(Fsa& fsa);
 
-// The load, the dye count and the STAT records alone: a look at the standard that a
-// sample names before the whole sequence reads it. Returns as the whole sequence does.
-[[nodiscard]] int16_t read_standard_names_BIG_ENDIAN(Fsa& fsa);
-[[nodiscard]] int16_t read_standard_names_LITTLE_ENDIAN(Fsa& fsa);
-
-// The StdF text of the sample that read_standard_names_* loaded. Where the file has no
-// such entry, the search passes over the whole file, so it is left out where the STAT
-// records already name the standard.
-void read_standard_file_name_BIG_ENDIAN(Fsa& fsa);
-void read_standard_file_name_LITTLE_ENDIAN(Fsa& fsa);
+// The dye count, the STAT records and, where `file_name_wanted` says so after them, the
+// StdF text: a look at the standard that a sample names before the whole sequence reads
+// it. Where the file allows, only its directory and the data of those entries are loaded
+// (abif/directory_load.h), else the whole file; the record then holds what reading the
+// whole file gives, over a record reset as after a sample. Returns as the whole sequence
+// does.
+[[nodiscard]] int16_t read_standard_names_BIG_ENDIAN(Fsa& fsa,
+                                                     bool (*file_name_wanted)(const Fsa&));
+[[nodiscard]] int16_t read_standard_names_LITTLE_ENDIAN(Fsa& fsa,
+                                                        bool (*file_name_wanted)(const Fsa&));
 
 }  // namespace capsift

@@ -35,10 +35,15 @@ int16_t reference_position_reverse_order(int32_t count, const char* key, int key
 int16_t get_position_reverse_order(int32_t count, const char* key, int key_length,
                                    int64_t& position) {
     int64_t start = -1;
-    if (reference_lookup || !indexed_highest_match(count, key, key_length, start)) {
-        return reference_position_reverse_order(count, key, key_length, position);
+    if (!reference_lookup && indexed_highest_match(count, key, key_length, start)) {
+        return found_at(start, position);
     }
-    return found_at(start, position);
+    if (key_floor() > 0) {
+        // Below a floor the loaded bytes are not the file's: the answer is not known.
+        set_key_floor_reached(true);
+        return found_at(0, position);
+    }
+    return reference_position_reverse_order(count, key, key_length, position);
 }
 
 void use_reference_lookup(bool on) {

@@ -40,7 +40,9 @@ struct EntryFields {
 // 0 and the position of the highest match of the first `key_length` key bytes among
 // the first `count` loaded bytes; 1 when there is none, or only one at byte 0. The
 // keys of the key tables and the dye count key are answered from the index of the
-// loaded keys, any other key by the plain backward loop.
+// loaded keys, any other key by the plain backward loop. Under a floor of the key index
+// (a file loaded from its directory up, abif/directory_load.h) only the index answers:
+// any other lookup gives 1 and marks the floor reached.
 [[nodiscard]] int16_t get_position_reverse_order(int32_t count, const char* key, int key_length,
                                                  int64_t& position);
 

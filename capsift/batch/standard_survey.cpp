@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The survey loads each sample of the folder and reads the names of its standard alone
-// (its messages dropped; StdF only where the STAT records name no known standard), and keeps, of
-// those that name GeneScan 500, which anomalous fragments each name leaves out. It costs a load of
-// each sample more in a "-size auto" run.
+// The survey reads the names of each sample's standard alone (its messages dropped; StdF only
+// where the STAT records name no known standard), from the file's directory and the data of
+// those entries where that reads what the whole file would, and keeps, of those that name
+// GeneScan 500, which anomalous fragments each name leaves out.
 #include "batch/standard_survey.h"
 
 #include "abif/read_sequence.h"
@@ -23,20 +23,14 @@ struct Variants {
     uint8_t all = 0;
 };
 
-// The STAT records, and StdF only where they name no standard that capsift knows.
+// StdF only where the STAT records name no standard that capsift knows.
+bool file_name_wanted(const Fsa& fsa) {
+    return known_stat_standard_name(fsa) == nullptr;
+}
+
 int16_t read_names(Fsa& fsa) {
-    bool big = fsa.parameters.endian != 0;
-    int16_t loaded =
-        big ? read_standard_names_BIG_ENDIAN(fsa) : read_standard_names_LITTLE_ENDIAN(fsa);
-    if (!sample_was_read(loaded) || known_stat_standard_name(fsa) != nullptr) {
-        return loaded;
-    }
-    if (big) {
-        read_standard_file_name_BIG_ENDIAN(fsa);
-    } else {
-        read_standard_file_name_LITTLE_ENDIAN(fsa);
-    }
-    return loaded;
+    return fsa.parameters.endian != 0 ? read_standard_names_BIG_ENDIAN(fsa, file_name_wanted)
+                                      : read_standard_names_LITTLE_ENDIAN(fsa, file_name_wanted);
 }
 
 void note_sample(Fsa& fsa, const char* name, Variants& v) {

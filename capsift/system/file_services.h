@@ -50,6 +50,24 @@ enum class EntryKind {
 // one as the read reaches them.
 int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity, int64_t& high_water);
 
+// A file open for reads at chosen offsets, and its size when it was opened.
+struct ReadableFile {
+    std::intptr_t handle = -1;  // the platform's descriptor or handle; -1 while none is open
+    int64_t size = 0;
+};
+
+// Opens the file at path (a link followed) for reads at chosen offsets; false when it cannot
+// be opened, or is no regular file, which is not opened at all where the platform can tell
+// beforehand.
+[[nodiscard]] bool open_for_reading(const char* path, ReadableFile& file);
+
+// Reads the `n` bytes from `offset` on into `to`; the number of bytes read, fewer only where
+// the file ends, or -1 when the read fails.
+[[nodiscard]] int64_t read_file_at(const ReadableFile& file, int64_t offset, uint8_t* to,
+                                   int64_t n);
+
+void close_readable_file(ReadableFile& file);
+
 enum class WriteMode {
     truncate,  // empties the file, or creates it
     append,

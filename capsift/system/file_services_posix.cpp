@@ -399,6 +399,50 @@ int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity, int6
     return failed ? -1 : got;
 }
 
+bool open_for_reading(const char* path, ReadableFile& file) {
+    struct stat status;
+    if (::stat(path, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    file.handle = fd;
+    file.size = status.st_size;
+    return true;
+}
+
+int64_t read_file_at(const ReadableFile& file, int64_t offset, uint8_t* to, int64_t n) {
+    int64_t total = 0;
+    while (total < n) {
+        ssize_t got = ::pread(static_cast<int>(file.handle), to + total,
+                              static_cast<size_t>(n - total), static_cast<off_t>(offset + total));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        total += got;
+    }
+    return total;
+}
+
+void close_readable_file(ReadableFile& file) {
+    if (file.handle >= 0) {
+        ::close(static_cast<int>(file.handle));
+        file.handle = -1;
+    }
+}
+
 std::FILE* open_for_writing(const char* path, WriteMode mode, NameOrigin origin) {
     int fd = origin == NameOrigin::capsift ? open_chosen(path, mode) : open_as_named(path, mode);
     return stream_for_writing(fd, mode == WriteMode::append ? "ab" : "wb");

@@ -410,6 +410,52 @@ int64_t read_file_into(const char* path, uint8_t* buffer, int64_t capacity, int6
     return failed ? -1 : total;
 }
 
+bool open_for_reading(const char* path, ReadableFile& file) {
+    WidePath wide;
+    HANDLE handle = to_wide(path, wide) ? CreateFileW(wide.text, GENERIC_READ, kShareAll, nullptr,
+                                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                                        : INVALID_HANDLE_VALUE;
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    LARGE_INTEGER size;
+    if (!is_regular_file(handle) || GetFileSizeEx(handle, &size) == 0) {
+        CloseHandle(handle);
+        return false;
+    }
+    file.handle = reinterpret_cast<std::intptr_t>(handle);
+    file.size = size.QuadPart;
+    return true;
+}
+
+int64_t read_file_at(const ReadableFile& file, int64_t offset, uint8_t* to, int64_t n) {
+    HANDLE handle = reinterpret_cast<HANDLE>(file.handle);
+    int64_t total = 0;
+    while (total < n) {
+        OVERLAPPED at{};
+        const auto from = static_cast<uint64_t>(offset + total);
+        at.Offset = static_cast<DWORD>(from);
+        at.OffsetHigh = static_cast<DWORD>(from >> 32);
+        DWORD wanted = static_cast<DWORD>(std::min<int64_t>(n - total, 1 << 30));
+        DWORD got = 0;
+        if (ReadFile(handle, to + total, wanted, &got, &at) == 0) {
+            return GetLastError() == ERROR_HANDLE_EOF ? total : -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        total += got;
+    }
+    return total;
+}
+
+void close_readable_file(ReadableFile& file) {
+    if (file.handle != -1) {
+        CloseHandle(reinterpret_cast<HANDLE>(file.handle));
+        file.handle = -1;
+    }
+}
+
 std::FILE* open_for_writing(const char* path, WriteMode mode, NameOrigin origin) {
     WidePath wide;
     if (!to_wide(path, wide)) {

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+// The load of a file's directory and of the data that a few of its entries point at.
+// The header is read apart, only to find the directory; whatever a decoder may read of an
+// entry's data is loaded wherever it lies (in the header too), clipped to the file.
+#include "abif/directory_load.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "abif/input_buffer.h"
+#include "abif/key_index.h"
+#include "abif/tag_lookup.h"
+
+namespace capsift {
+
+namespace {
+
+// The ABIF header: the signature, a 2-byte version and the directory entry of the
+// directory, whose entry count lies at byte 18 and whose data offset at byte 26.
+constexpr int64_t kHeaderSize = 34;
+constexpr int64_t kEntryCountAt = 18;
+constexpr int64_t kDirectoryOffsetAt = 26;
+constexpr int64_t kEntrySize = 28;
+
+// Where the directory begins, or -1 when the header is not plain: the whole load then
+// judges the file (its signature up to the first zero byte, a file cut short).
+int64_t plain_directory_start(const ReadableFile& file, const char* signature) {
+    uint8_t header[kHeaderSize];
+    const std::size_t length = std::strlen(signature);
+    if (file.size < kHeaderSize || file.size >= MAX_INPUT_BYTE_NUMBER ||
+        read_file_at(file, 0, header, kHeaderSize) != kHeaderSize ||
+        std::memcmp(header, signature, length) != 0 ||
+        std::memchr(header, 0, kHeaderSize) == nullptr) {
+        return -1;
+    }
+    const int64_t entries = be32_at(header + kEntryCountAt);
+    const int64_t directory = be32_at(header + kDirectoryOffsetAt);
+    const bool plain = directory >= kHeaderSize && directory + entries * kEntrySize <= file.size;
+    return plain ? directory : -1;
+}
+
+// Loads the part of [from, from + bytes) that lies in the file below `floor`.
+bool load_below(const ReadableFile& file, int64_t from, int64_t bytes, int64_t floor) {
+    const int64_t first = std::max<int64_t>(from, 0);
+    const int64_t end = std::min(from + bytes, floor);
+    return first >= end || load_file_part(file, first, end - first);
+}
+
+template <std::endian order>
+bool load_entry_data(const ReadableFile& file, const EntryData& data, int32_t count,
+                     int64_t floor) {
+    for (int32_t k = 0; k < data.key_count; ++k) {
+        int64_t entry = 0;
+        if (get_position_reverse_order(count, data.keys[k].text, KEY_LENGTH, entry) == 0 &&
+            !load_below(file, entry_field<order>(entry, ENTRY_DATA_FIELD, count), data.bytes,
+                        floor)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <std::endian order>
+bool load_opened(const ReadableFile& file, const char* signature, const EntryData* data, int n,
+                 int32_t& count) {
+    const int64_t directory = plain_directory_start(file, signature);
+    if (directory < 0) {
+        return false;
+    }
+    begin_part_loads(file.size);
+    if (!load_file_part(file, directory, file.size - directory)) {
+        return false;
+    }
+    count = static_cast<int32_t>(file.size);
+    // The data loaded lies below the floor, where the index does not look: what it has
+    // seen stays true.
+    set_key_floor(directory);
+    for (int i = 0; i < n; ++i) {
+        if (!load_entry_data<order>(file, data[i], count, directory)) {
+            return false;
+        }
+    }
+    // Keys that the entries above did not find are the decoders' to look up.
+    set_key_floor_reached(false);
+    return true;
+}
+
+}  // namespace
+
+template <std::endian order>
+bool load_directory_part(const char* path, const char* signature, const EntryData* data, int n,
+                         int32_t& count) {
+    ReadableFile file;
+    if (!open_for_reading(path, file)) {
+        return false;
+    }
+    const bool loaded = load_opened<order>(file, signature, data, n, count);
+    close_readable_file(file);
+    return loaded;
+}
+
+template bool load_directory_part<std::endian::big>(const char*, const char*, const EntryData*, int,
+                                                    int32_t&);
+template bool load_directory_part<std::endian::little>(const char*, const char*, const EntryData*,
+                                                       int, int32_t&);
+
+}  // namespace capsift
