@@ -336,7 +336,8 @@ int check_written_place(Check& check) {
                                   sample_place_text(check.places, hit->sample));
     }
     EntryFacts facts;
-    if (check.tranche || check.linked.count == 0 || !check.output_known ||
+    if (check.tranche || !check.output_known ||
+        !has_sample_place_on(check.linked, check.output_identity.device) ||
         join_path_and_filename(check.written, check.output, check.leaf) != 0 ||
         !query_entry_facts(check.written, facts) || !facts.identified) {
         return 0;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Tests of the place of a path on POSIX systems: every spelling of one entry, a link to
 // it (also one whose target does not exist yet) and a hard link give its place or its
-// identity; another entry, or a directory that does not exist, does not.
+// identity; another entry, or a directory that does not exist, does not. The facts of an
+// entry itself tell a regular file's identity and its other names, and no link's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,6 +58,43 @@ TEST(FilePlace, EverySpellingAndLinkOfAnEntryHasItsPlace) {
     EXPECT_FALSE(query_file_place("", place));
     ASSERT_TRUE(query_file_place("relative", place));
     EXPECT_STREQ(place.name, "relative");
+}
+
+TEST(FilePlace, TheFactsOfAnEntryTellARegularFilesIdentityAndOtherNames) {
+    capsift_test::TempDir temp;
+    capsift_test::write_file(temp.path() / "f", "f\n");
+    capsift_test::write_file(temp.path() / "g", "g\n");
+    fs::create_hard_link(temp.path() / "g", temp.path() / "hard");
+    fs::create_symlink("f", temp.path() / "link");
+    fs::create_directories(temp.path() / "d");
+    struct Case {
+        std::string name;
+        EntryKind kind;
+        bool identified;
+        bool other_names;
+    };
+    const Case cases[] = {
+        {"f", EntryKind::regular_file, true, false},
+        {"hard", EntryKind::regular_file, true, true},
+        {"link", EntryKind::link, false, false},
+        {"d", EntryKind::directory, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (temp.path() / c.name).string();
+        EntryFacts facts;
+        ASSERT_TRUE(query_entry_facts(path.c_str(), facts));
+        EXPECT_EQ(facts.kind, c.kind);
+        EXPECT_EQ(facts.identified, c.identified);
+        EXPECT_EQ(facts.other_names, c.other_names);
+        FileIdentity identity;
+        if (c.identified) {
+            ASSERT_TRUE(query_identity(path.c_str(), identity));
+            EXPECT_EQ(facts.identity, identity);
+        }
+    }
+    EntryFacts facts;
+    EXPECT_FALSE(query_entry_facts((temp.path() / "none").c_str(), facts));
 }
 
 }  // namespace
