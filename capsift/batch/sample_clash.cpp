@@ -277,6 +277,9 @@ struct SampleLies {
 };
 
 SampleLies where_sample_lies(Check& check, const char* name, const EntryFacts& facts) {
+    if (facts.kind == EntryKind::other || facts.kind == EntryKind::directory) {
+        return {};  // no file is written over it: the writers refuse what is no regular file
+    }
     if (facts.kind != EntryKind::link) {
         return {true, name, {}, false, facts.other_names, facts.identity};
     }
@@ -294,7 +297,9 @@ int gather_sample_place(Check& check, const char* name, const EntryFacts& facts)
     if (!lies.known) {
         return 0;
     }
-    if (lies.other_names && !add_sample_place(check.linked, lies.file, "", check.sample, "")) {
+    // In tranche mode a written file of other names is not looked for (check_written_files).
+    if (lies.other_names && !check.tranche &&
+        !add_sample_place(check.linked, lies.file, "", check.sample, "")) {
         return report_no_memory();
     }
     if (!written_key(check, lies.name) ||
@@ -480,10 +485,13 @@ void watch_files(Check& check) {
 }
 
 int check_single_sample(Check& check) {
-    EntryFacts facts;
-    if (join_path_and_filename(check.sample, check.input, check.names.ABI_filename) != 0 ||
-        !query_entry_facts(check.sample, facts)) {
+    if (join_path_and_filename(check.sample, check.input, check.names.ABI_filename) != 0) {
         return 0;
+    }
+    // A sample that is not there yet is still held against the files written for it.
+    EntryFacts facts;
+    if (!query_entry_facts(check.sample, facts)) {
+        facts = EntryFacts{};
     }
     mark_outputs(check, check.output);
     return check_sample(check, check.names.ABI_filename, facts);
