@@ -22,7 +22,8 @@ constexpr double CLOSE_GAP_PART = 0.5;
 // Heights: a matched peak below this part of the median matched height is far below;
 // as many as allowed_few(matched) are, a fragment that ran weakly.
 constexpr int32_t LOW_HEIGHT_PART = 10;
-// A strong unmatched peak reaches this part of the median matched height. Not half: a
+// A strong unmatched peak reaches this part of the strong base (the median matched
+// height, or twice the lower quartile where that is less; see strong_base). Not half: a
 // file of five uneven sizes matched the 200-450 bp fragments of a GeneScan 500 with the
 // 340 and 400 bp fragments, at 0.35-0.4 of the median, left between them.
 constexpr int32_t STRONG_PART = 3;
@@ -30,24 +31,27 @@ constexpr int32_t STRONG_PART = 3;
 // this part of the trace before its first scan (right matches: within a fifth).
 constexpr double ZERO_BEFORE_PART = 0.5;
 
-// Beyond the matched fragments: a standard accounts for the standard dye's peaks of a
-// fragment's height (a fifth to FRAGMENT_TIMES the median matched height; taller ones are
-// primer fronts and bleed-through, not fragments) after its last matched fragment and
-// before its first one, but for a primer front of FRONT_GAPS median gaps (in scans, of the
-// matched fragments) right before it: each such peak needs a fragment of the standard
-// that the match leaves out on that side (unmatched, or beyond a range), and a few
-// (allowed_few of the matched fragments: one, three for the 36 of GeneScan 600) may lack
-// one. A file of four or five sizes fits the gaps of some run of a longer standard's
-// peaks as well as the right standard fits its own, so no residual tells them apart;
-// the rest of that standard, standing beside the run, does. Right
+// Beyond the matched fragments: a standard accounts for the standard dye's strong peaks
+// (as strong as between the fragments, but below FRAGMENT_TIMES the median matched
+// height; taller ones are primer fronts and bleed-through, not fragments) after its last
+// matched fragment and before its first one, but for a primer front of FRONT_GAPS median
+// gaps (in scans, of the matched fragments) right before it: each such peak needs a
+// fragment of the standard that the match leaves out on that side (unmatched, or beyond
+// a range), and a few (allowed_few of the matched fragments: one, three for the 36 of
+// GeneScan 600) may lack one. A file of four or five sizes fits the gaps of some run of a
+// longer standard's peaks as well as the right standard fits its own, so no residual
+// tells them apart; the rest of that standard, standing beside the run, does. Right
 // matches of the real files lack none, but one file a peak at the very start of its
 // trace; their peaks before the first fragment lie within 0.9 gaps of it. Of the wrong
 // matches that 352 files of arbitrary sizes (4 to 12, in several units) passed before
 // this test, the 8,965 on 590 generated samples lack 3 at least, the 930 on the real
-// files 2 at least but for three, which took primer-front peaks of several times the
-// standard's height and fail on the peaks between their fragments (see median).
+// files 2 at least (counted from a fifth of the median height). From a third of the
+// strong base, 500 further files of 4 to 14 arbitrary sizes are refused on every real
+// and generated sample, and ranges of GeneScan 500 LIZ (75-400, 100-450, 50-400) size
+// the 600 generated samples as they did before this test (590, 589, 597); from a fifth,
+// the generated samples' artefacts of a fifth of the fragments' height beyond a range
+// refused 45 of them and more.
 constexpr double FRONT_GAPS = 1.5;
-constexpr int32_t SIDE_PART = 5;
 constexpr int32_t FRAGMENT_TIMES = 5;
 
 struct Matched {
@@ -57,6 +61,7 @@ struct Matched {
     double size[MAX_STANDARD_FRAGMENTS];
     int32_t height[MAX_STANDARD_FRAGMENTS];
     int32_t median_height;
+    int32_t strong_base;  // what "strong" is a part of, see strong_base()
 };
 
 // A few of `n`: one in twelve, and at least one.
@@ -78,6 +83,21 @@ int32_t median(int32_t* heights, int32_t n) {
     return static_cast<int32_t>(std::max<int64_t>(1, (lower + upper) / 2));
 }
 
+// What a strong unmatched peak is measured against: the median matched height, but no
+// more than twice the lower quartile. A few sizes can take primer-front peaks of several
+// times the standard's height as well as a fragment or two: their median is a primer
+// peak's, and the standard's fragments between them, left unmatched, would not count as
+// strong. Every right match of the real files has its lower quartile above half the
+// median; of 600 generated samples, nine matches have it below and still pass.
+int32_t strong_base(int32_t* heights, int32_t n, int32_t median_height) {
+    if (n <= 0) {
+        return median_height;
+    }
+    std::nth_element(heights, heights + (n - 1) / 4, heights + n);
+    return static_cast<int32_t>(
+        std::min<int64_t>(median_height, 2 * int64_t{heights[(n - 1) / 4]}));
+}
+
 void collect(std::span<const ComputedPeak> peaks, const StandardFragments& standard,
              const StandardMatch& match, Matched& m) {
     m.count = 0;
@@ -95,6 +115,7 @@ void collect(std::span<const ComputedPeak> peaks, const StandardFragments& stand
         ++m.count;
     }
     m.median_height = median(heights, m.count);
+    m.strong_base = strong_base(heights, m.count, m.median_height);
 }
 
 double slope(const Matched& m, int32_t k) {
@@ -208,7 +229,7 @@ bool few_unmatched_strong_peaks(std::span<const ComputedPeak> peaks,
         bool matched = k < m.count && m.position[k] == p.position &&
                        match.peak_of[m.fragment[k]] == static_cast<int32_t>(j);
         bool pulled = j < excluded.size() && excluded[j] != 0;
-        if (matched || pulled || int64_t{p.height} * STRONG_PART < m.median_height) {
+        if (matched || pulled || int64_t{p.height} * STRONG_PART < m.strong_base) {
             continue;
         }
         strong += at_left_out_fragment(standard, m, p.position) ? 0 : 1;
@@ -243,7 +264,7 @@ double median_scan_gap(const Matched& m) {
 
 bool of_fragment_height(const ComputedPeak& p, const Matched& m) {
     int64_t h = p.height;
-    return h * SIDE_PART >= m.median_height && h < int64_t{FRAGMENT_TIMES} * m.median_height;
+    return h * STRONG_PART >= m.strong_base && h < int64_t{FRAGMENT_TIMES} * m.median_height;
 }
 
 bool peaks_beyond_accounted_for(std::span<const ComputedPeak> peaks,

@@ -10,9 +10,10 @@
 //   600, 139/150/160 of GeneScan 500) lie on peaks, both matched, within the matched
 //   range;
 // - the matched peaks are of comparable heights: few of them far below their median;
-// - few strong peaks of the standard dye (a third of the median matched height, not
-//   pull-up, not where a fragment that the standard leaves out lies, between its
-//   matched neighbours) stand unmatched between the first and the last matched fragment;
+// - few strong peaks of the standard dye (a third of the median matched height, or of
+//   twice their lower quartile where that is less; not pull-up, not where a fragment
+//   that the standard leaves out lies, between its matched neighbours) stand unmatched
+//   between the first and the last matched fragment;
 // - the standard does not go on where the trace goes on without it: few fragments
 //   above the last matched one are foretold inside the trace;
 // - its sizes are plausible lengths of the trace's fragments: the curve, continued

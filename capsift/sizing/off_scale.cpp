@@ -39,8 +39,9 @@ void add_start(TraceStarts& starts, int64_t first) {
 int32_t collect_regions(const Fsa& fsa, const TraceStarts& starts, int32_t length,
                         Region* regions) {
     const ClosedMatrix<OffsScale>& offs = fsa.offscale;
-    const int32_t rows = std::min(offs.rowsize, offs.maxrowsize);
-    const int32_t columns = std::min(offs.colsize, offs.maxcolsize);
+    // At most MAX_MARKED_REGIONS, which the work space holds.
+    const int32_t rows = std::min({offs.rowsize, offs.maxrowsize, MAX_COLOR_NUMBER});
+    const int32_t columns = std::min({offs.colsize, offs.maxcolsize, OFFS_DATA_LENGTH});
     const int64_t last = int64_t{length} - 1;
     int32_t count = 0;
     for (int32_t d = 0; d < rows; ++d) {
@@ -50,7 +51,7 @@ int32_t collect_regions(const Fsa& fsa, const TraceStarts& starts, int32_t lengt
             if (r.stop < r.start || (r.start == 0 && r.stop == 0)) {
                 continue;
             }
-            for (int32_t s = 0; s < starts.count; ++s) {
+            for (int32_t s = 0; s < std::min(starts.count, MAX_TRACE_STARTS); ++s) {
                 int64_t from = std::max<int64_t>(int64_t{r.start} - starts.first[s], 0);
                 int64_t to = std::min<int64_t>(int64_t{r.stop} - starts.first[s], last);
                 if (from <= to) {

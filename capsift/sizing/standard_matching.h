@@ -36,7 +36,7 @@ struct CandidatePeak {
 
 // The work space of matching, made once for a run, a value for every peak of a dye: the
 // peaks that can be fragments, their places among all the peaks, the heights of all,
-// and the candidates' weights added up. Some 56 KB, which a small stack could not hold.
+// and the candidates' weights added up. Some 72 KB, which a small stack could not hold.
 struct MatchWork {
     CandidatePeak* candidates;
     int32_t* index;

@@ -20,6 +20,9 @@ using namespace capsift;
 
 constexpr int32_t TRACE = 12000;
 constexpr int32_t HEIGHT = 1000;
+// Artefacts of a quarter of the fragments' height, as generated samples show beside
+// their standard: below what counts as strong.
+constexpr int32_t FAINT = HEIGHT / 4;
 
 int32_t scan_of(double size) {
     return static_cast<int32_t>(1000 + 10 * size);
@@ -27,11 +30,14 @@ int32_t scan_of(double size) {
 
 struct Case {
     const char* name;
-    std::vector<double> sizes;             // of the standard, every one matched
-    std::vector<int32_t> matched_at = {};  // the matched peaks' scans, else scan_of
-    std::vector<double> left_out = {};     // of the standard's definition
-    int32_t above_range = 0;               // fragments of the definition above a range
-    std::vector<int32_t> more_peaks = {};  // unmatched peaks of the fragments' height
+    std::vector<double> sizes;                  // of the standard, every one matched
+    std::vector<int32_t> matched_at = {};       // the matched peaks' scans, else scan_of
+    std::vector<double> left_out = {};          // of the standard's definition
+    int32_t above_range = 0;                    // fragments of the definition above a range
+    std::vector<int32_t> more_peaks = {};       // unmatched peaks, of more_height
+    std::vector<int32_t> matched_heights = {};  // of the matched peaks, else HEIGHT
+    int32_t more_height = HEIGHT;               // of the unmatched peaks
+    std::vector<int32_t> faint_peaks = {};      // unmatched peaks of FAINT height
     MatchFault fault = MatchFault::none;
 };
 
@@ -49,10 +55,14 @@ MatchFault check(const Case& c) {
     std::vector<ComputedPeak> peaks;
     for (size_t f = 0; f < c.sizes.size(); ++f) {
         int32_t at = c.matched_at.empty() ? scan_of(c.sizes[f]) : c.matched_at[f];
-        peaks.push_back({at, HEIGHT, at - 5, at + 5, 0, NO_SIZE, NO_SIZE, false});
+        int32_t height = c.matched_heights.empty() ? HEIGHT : c.matched_heights[f];
+        peaks.push_back({at, height, at - 5, at + 5, 0, NO_SIZE, NO_SIZE, false});
     }
     for (int32_t at : c.more_peaks) {
-        peaks.push_back({at, HEIGHT, at - 5, at + 5, 0, NO_SIZE, NO_SIZE, false});
+        peaks.push_back({at, c.more_height, at - 5, at + 5, 0, NO_SIZE, NO_SIZE, false});
+    }
+    for (int32_t at : c.faint_peaks) {
+        peaks.push_back({at, FAINT, at - 5, at + 5, 0, NO_SIZE, NO_SIZE, false});
     }
     std::sort(peaks.begin(), peaks.end(),
               [](const ComputedPeak& a, const ComputedPeak& b) { return a.position < b.position; });
@@ -127,7 +137,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{.name = "the_fragments_beyond_a_range",
              .sizes = SIX,
              .above_range = 3,
-             .more_peaks = {8000, 9000, 10000}}),
+             .more_peaks = {8000, 9000, 10000}},
+        Case{.name = "faint_artefacts_beside_the_fragments_beyond_a_range",
+             .sizes = SIX,
+             .above_range = 3,
+             .more_peaks = {8000, 9000, 10000},
+             .faint_peaks = {7500, 8500, 9500}},
+        // A few sizes on three primer-front peaks and one fragment: the fragments left
+        // between them are strong against the lower heights, not against the median.
+        Case{.name = "primer_peaks_taken_with_a_fragment",
+             .sizes = {100, 110, 130, 600},
+             .more_peaks = {3000, 4000, 5000, 6000},
+             .matched_heights = {6000, 7000, 7200, 1700},
+             .more_height = 1200,
+             .fault = MatchFault::unmatched_peaks}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -120,7 +120,9 @@ TEST(RealSamplesTrust, FilesOfArbitrarySizesAreRefused) {
                                                     {100, 200, 300, 400},
                                                     {120, 160, 230, 290, 350},
                                                     {11.08, 11.8, 22.98, 33.59},
-                                                    {60, 80, 90, 100, 120, 140, 160, 180, 200}};
+                                                    {60, 80, 90, 100, 120, 140, 160, 180, 200},
+                                                    {165.033, 198.036, 199.624, 204.138, 465.302},
+                                                    {3.683, 4.154, 5.083, 5.767, 7.119}};
     auto s = sizing_test::make_sizing();
     for (const fs::path& file : fragment_files()) {
         SCOPED_TRACE(file.filename().string());
