@@ -23,7 +23,6 @@
 #include "run/bounded_text.h"
 #include "run/message_print.h"
 #include "run/messages.h"
-#include "run/option_table.h"
 #include "run/same_files.h"
 #include "system/file_services.h"
 
@@ -45,8 +44,6 @@ struct Watched {
     PathBuffer directory = {};
 };
 
-// The size standard, the panel and the ladder sample.
-constexpr int MAX_READ_FILES = 3;
 constexpr int MAX_WATCHED = MAX_RUN_WIDE_FILES + MAX_READ_FILES;
 
 // The directory of a sample place that lies in any tranche directory: in tranche mode the
@@ -473,14 +470,10 @@ void watch_files(Check& check) {
     for (int k = 0; k < count; ++k) {
         watch_file(check, files[k], false);
     }
-    const RunWideFile read[MAX_READ_FILES] = {
-        {check.names.size_standard, option_table[SIZE].word},
-        {check.names.allele_panel, option_table[ALLELES].word},
-        {check.names.ladder_filename, option_table[LADDER].word}};
-    for (const RunWideFile& file : read) {
-        if (file.path[0] != '\0') {
-            watch_file(check, file, true);
-        }
+    RunWideFile read[MAX_READ_FILES];
+    const int read_count = read_files(check.names, read);
+    for (int k = 0; k < read_count; ++k) {
+        watch_file(check, read[k], true);
     }
 }
 
