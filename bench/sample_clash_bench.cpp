@@ -5,7 +5,8 @@
 // written for every sample are compared with them. Then the two cases in which the look
 // walks the folder twice: every sample is named as a written file is (the output folder
 // the input folder, with the samples' own extension), or every sample has a hard link, so
-// that every name written for every sample is looked up among them. Beside them, the
+// that every name written for every sample is looked up among them; and every sample a
+// symbolic link, followed to where it leads. Beside them, the
 // floor of that look: the plain listing of the same folder with the status of every
 // entry. The figure is the time a sample, against the time a run takes for one (a
 // fraction of a millisecond).
@@ -31,6 +32,7 @@ enum class Layout {
     plain,             // s0.fsa ...
     named_as_written,  // s0_RawData.fsa ..., written into their own folder as .fsa
     with_hard_links,   // s0.fsa ..., each with another name in a folder beside
+    links,             // s0.fsa ..., each a symbolic link to a file in a folder beside
 };
 
 struct Folder {
@@ -46,6 +48,11 @@ struct Folder {
         const std::string tail = layout == Layout::named_as_written ? "_RawData.fsa" : ".fsa";
         for (int i = 0; i < SAMPLES; ++i) {
             const fs::path sample = dir.path() / "in" / ("s" + std::to_string(i) + tail);
+            if (layout == Layout::links) {
+                support::write_file(dir.path() / "links" / sample.filename(), "x");
+                fs::create_symlink(fs::path("..") / "links" / sample.filename(), sample);
+                continue;
+            }
             support::write_file(sample, "x");
             if (layout == Layout::with_hard_links) {
                 fs::create_hard_link(sample, dir.path() / "links" / sample.filename());
@@ -82,7 +89,11 @@ Folder& folder(Layout layout) {
         return named;
     }
     static Folder linked(Layout::with_hard_links);
-    return linked;
+    if (layout == Layout::with_hard_links) {
+        return linked;
+    }
+    static Folder links(Layout::links);
+    return links;
 }
 
 void look_before_the_run(benchmark::State& state, Layout layout) {
@@ -110,6 +121,10 @@ void BM_LookWithHardLinkedSamples(benchmark::State& state) {
     look_before_the_run(state, Layout::with_hard_links);
 }
 
+void BM_LookWithLinkedSamples(benchmark::State& state) {
+    look_before_the_run(state, Layout::links);
+}
+
 void BM_ListingWithStatus(benchmark::State& state) {
     Folder& f = folder(Layout::plain);
     char path[2 * capsift::TEXT_BUFFER_SIZE];
@@ -132,6 +147,7 @@ void BM_ListingWithStatus(benchmark::State& state) {
 BENCHMARK(BM_LookBeforeTheRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookWithSamplesNamedAsWrittenFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookWithHardLinkedSamples)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookWithLinkedSamples)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListingWithStatus)->Unit(benchmark::kMillisecond);
 
 }  // namespace

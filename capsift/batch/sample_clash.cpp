@@ -70,12 +70,12 @@ struct Check {
     FileIdentity output_identity = {};
     SamplePlaces places = {};  // samples that lie where a written file would, by directory and name
     SamplePlaces linked = {};  // samples that have other names, by identity
-    SamplePlaces tranches = {};  // the output directory's tranche directories, with their paths
-    FilePlace link_place = {};   // where a sample that is a link leads
-    PathBuffer input = {};       // the directory being listed
-    PathBuffer output = {};      // where the files of its samples go
-    PathBuffer sample = {};      // the entry being looked at
-    PathBuffer leaf = {};        // the name of a file written for it
+    SamplePlaces tranches = {};   // the output directory's tranche directories, with their paths
+    LinkTarget link_target = {};  // where a sample that is a link leads
+    PathBuffer input = {};        // the directory being listed
+    PathBuffer output = {};       // where the files of its samples go
+    PathBuffer sample = {};       // the entry being looked at
+    PathBuffer leaf = {};         // the name of a file written for it
     PathBuffer written = {};
 };
 
@@ -149,10 +149,34 @@ int mark_tranche_outputs(Check& check) {
     return status;
 }
 
+// Where the sample at `sample` lies, for the sample places: a link is followed.
+struct SampleLies {
+    bool known = false;
+    const char* name = nullptr;  // the entry's name in its directory
+    bool link = false;
+    bool identified = false;  // `file` is known
+    bool other_names = false;
+    FileIdentity file;
+};
+
+SampleLies where_sample_lies(Check& check, const char* name, const EntryFacts& facts) {
+    if (facts.kind == EntryKind::other || facts.kind == EntryKind::directory) {
+        return {};  // no file is written over it: the writers refuse what is no regular file
+    }
+    if (facts.kind != EntryKind::link) {
+        return {true, name, false, facts.identified, facts.other_names, facts.identity};
+    }
+    LinkTarget& target = check.link_target;
+    if (!query_link_target(check.sample, target) || !target.exists) {
+        return {};
+    }
+    return {true, target.name, true, true, target.other_names, target.file};
+}
+
 // A sample that is a run-wide file, by identity, links followed.
-int check_sample_identity(const Check& check, const EntryFacts& facts) {
-    FileIdentity identity = facts.identity;
-    if (!check.some_exist || (!facts.identified && !query_identity(check.sample, identity))) {
+int check_sample_identity(const Check& check, const SampleLies& lies) {
+    FileIdentity identity = lies.file;
+    if (!check.some_exist || (!lies.identified && !query_identity(check.sample, identity))) {
         return 0;
     }
     for (int k = 0; k < check.count; ++k) {
@@ -263,34 +287,22 @@ bool written_key(Check& check, const char* name) {
     return false;
 }
 
-// Where the sample at `sample` lies, for the sample places: a link is followed.
-struct SampleLies {
-    bool known = false;
-    const char* name = nullptr;  // the entry's name in its directory
-    FileIdentity directory;      // known only for a link
-    bool directory_known = false;
-    bool other_names = false;
-    FileIdentity file;
-};
-
-SampleLies where_sample_lies(Check& check, const char* name, const EntryFacts& facts) {
-    if (facts.kind == EntryKind::other || facts.kind == EntryKind::directory) {
-        return {};  // no file is written over it: the writers refuse what is no regular file
+// The directory that holds the sample, as it lies: the listed one, or a link's target's.
+bool sample_directory(const Check& check, const SampleLies& lies, FileIdentity& directory) {
+    if (!lies.link) {
+        return query_identity(check.input, directory);
     }
-    if (facts.kind != EntryKind::link) {
-        return {true, name, {}, false, facts.other_names, facts.identity};
+    FilePlace place;
+    if (!query_file_place(check.sample, place)) {
+        return false;
     }
-    FilePlace& place = check.link_place;
-    if (!query_file_place(check.sample, place) || !place.exists) {
-        return {};
-    }
-    return {true, place.name, place.directory, true, place.other_names, place.file};
+    directory = place.directory;
+    return true;
 }
 
 // Keeps the sample among the sample places where a written file could be it. Returns 1
 // when it cannot be kept for want of memory.
-int gather_sample_place(Check& check, const char* name, const EntryFacts& facts) {
-    SampleLies lies = where_sample_lies(check, name, facts);
+int gather_sample_place(Check& check, const SampleLies& lies) {
     if (!lies.known) {
         return 0;
     }
@@ -299,22 +311,22 @@ int gather_sample_place(Check& check, const char* name, const EntryFacts& facts)
         !add_sample_place(check.linked, lies.file, "", check.sample, "")) {
         return report_no_memory();
     }
-    if (!written_key(check, lies.name) ||
-        (!lies.directory_known && !query_identity(check.input, lies.directory))) {
+    FileIdentity directory;
+    if (!written_key(check, lies.name) || !sample_directory(check, lies, directory)) {
         return 0;
     }
     const char* where = "";
     if (check.tranche) {
-        const SamplePlace* tranche = find_sample_place(check.tranches, lies.directory, "");
+        const SamplePlace* tranche = find_sample_place(check.tranches, directory, "");
         if (tranche == nullptr ||
             join_path_and_filename(check.written, sample_place_text(check.tranches, tranche->where),
                                    lies.name) != 0) {
             return 0;
         }
         where = check.written;
-        lies.directory = kAnyTranche;
+        directory = kAnyTranche;
     }
-    return add_sample_place(check.places, lies.directory, check.leaf, check.sample, where)
+    return add_sample_place(check.places, directory, check.leaf, check.sample, where)
                ? 0
                : report_no_memory();
 }
@@ -372,10 +384,11 @@ int check_sample(Check& check, const char* name, const EntryFacts& facts) {
     if (check.pass == Pass::written_over_samples) {
         return check_written_over_samples(check, name);
     }
-    if (check_sample_identity(check, facts) != 0 || check_written_files(check, name) != 0) {
+    const SampleLies lies = where_sample_lies(check, name, facts);
+    if (check_sample_identity(check, lies) != 0 || check_written_files(check, name) != 0) {
         return 1;
     }
-    return gather_sample_place(check, name, facts);
+    return gather_sample_place(check, lies);
 }
 
 int check_directory(Check& check, int16_t depth);
