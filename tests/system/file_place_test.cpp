@@ -97,5 +97,28 @@ TEST(FilePlace, TheFactsOfAnEntryTellARegularFilesIdentityAndOtherNames) {
     EXPECT_FALSE(query_entry_facts((temp.path() / "none").c_str(), facts));
 }
 
+// A chain of links leads to its last target's name and identity, and a dangling one to the
+// name where nothing is.
+TEST(FilePlace, ALinkLeadsToItsLastTargetsNameAndIdentity) {
+    capsift_test::TempDir temp;
+    fs::create_directories(temp.path() / "d");
+    capsift_test::write_file(temp.path() / "d" / "f", "f\n");
+    fs::create_symlink("d/f", temp.path() / "first");
+    fs::create_symlink("first", temp.path() / "second");
+    fs::create_symlink("d/none", temp.path() / "dangling");
+    LinkTarget target;
+    ASSERT_TRUE(query_link_target((temp.path() / "second").c_str(), target));
+    EXPECT_STREQ(target.name, "f");
+    FileIdentity identity;
+    ASSERT_TRUE(query_identity((temp.path() / "d" / "f").c_str(), identity));
+    EXPECT_TRUE(target.exists);
+    EXPECT_EQ(target.file, identity);
+    ASSERT_TRUE(query_link_target((temp.path() / "dangling").c_str(), target));
+    EXPECT_STREQ(target.name, "none");
+    EXPECT_FALSE(target.exists);
+    fs::create_symlink("loop", temp.path() / "loop");
+    EXPECT_FALSE(query_link_target((temp.path() / "loop").c_str(), target));
+}
+
 }  // namespace
 }  // namespace capsift
