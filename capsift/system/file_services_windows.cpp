@@ -339,32 +339,6 @@ bool query_link_target(const char* path, LinkTarget& target) {
     return true;
 }
 
-bool query_file_place(const char* path, FilePlace& place) {
-    LinkTarget target;
-    if (!query_link_target(path, target)) {
-        return false;
-    }
-    const char* name = target.name;
-    if (std::strlen(name) >= PLACE_NAME_SIZE || name[0] == '\0' || std::strcmp(name, ".") == 0 ||
-        std::strcmp(name, "..") == 0) {
-        return false;  // no entry of a directory: a directory itself
-    }
-    std::strcpy(place.name, name);
-    place.exists = target.exists;
-    if (target.exists) {
-        place.file = target.file;
-        place.other_names = target.other_names;
-    }
-    // The directory with its separator, which also names a drive's root.
-    const std::size_t cut = static_cast<std::size_t>(name - target.path);
-    target.path[cut] = '\0';
-    return query_identity(cut == 0 ? "." : target.path, place.directory);
-}
-
-bool same_entry_name(const char* first, const char* second) {
-    return compare_entry_names(first, second) == 0;
-}
-
 int compare_entry_names(const char* first, const char* second) {
     WidePath a;
     WidePath b;
