@@ -23,7 +23,6 @@
 #include "run/bounded_text.h"
 #include "run/message_print.h"
 #include "run/messages.h"
-#include "run/option_table.h"
 #include "run/same_files.h"
 #include "system/file_services.h"
 
@@ -45,8 +44,6 @@ struct Watched {
     PathBuffer directory = {};
 };
 
-// The size standard, the panel and the ladder sample.
-constexpr int MAX_READ_FILES = 3;
 constexpr int MAX_WATCHED = MAX_RUN_WIDE_FILES + MAX_READ_FILES;
 
 // The directory of a sample place that lies in any tranche directory: in tranche mode the
@@ -73,12 +70,12 @@ struct Check {
     FileIdentity output_identity = {};
     SamplePlaces places = {};  // samples that lie where a written file would, by directory and name
     SamplePlaces linked = {};  // samples that have other names, by identity
-    SamplePlaces tranches = {};  // the output directory's tranche directories, with their paths
-    FilePlace link_place = {};   // where a sample that is a link leads
-    PathBuffer input = {};       // the directory being listed
-    PathBuffer output = {};      // where the files of its samples go
-    PathBuffer sample = {};      // the entry being looked at
-    PathBuffer leaf = {};        // the name of a file written for it
+    SamplePlaces tranches = {};   // the output directory's tranche directories, with their paths
+    LinkTarget link_target = {};  // where a sample that is a link leads
+    PathBuffer input = {};        // the directory being listed
+    PathBuffer output = {};       // where the files of its samples go
+    PathBuffer sample = {};       // the entry being looked at
+    PathBuffer leaf = {};         // the name of a file written for it
     PathBuffer written = {};
 };
 
@@ -152,10 +149,34 @@ int mark_tranche_outputs(Check& check) {
     return status;
 }
 
+// Where the sample at `sample` lies, for the sample places: a link is followed.
+struct SampleLies {
+    bool known = false;
+    const char* name = nullptr;  // the entry's name in its directory
+    bool link = false;
+    bool identified = false;  // `file` is known
+    bool other_names = false;
+    FileIdentity file;
+};
+
+SampleLies where_sample_lies(Check& check, const char* name, const EntryFacts& facts) {
+    if (facts.kind == EntryKind::other || facts.kind == EntryKind::directory) {
+        return {};  // no file is written over it: the writers refuse what is no regular file
+    }
+    if (facts.kind != EntryKind::link) {
+        return {true, name, false, facts.identified, facts.other_names, facts.identity};
+    }
+    LinkTarget& target = check.link_target;
+    if (!query_link_target(check.sample, target) || !target.exists) {
+        return {};
+    }
+    return {true, target.name, true, true, target.other_names, target.file};
+}
+
 // A sample that is a run-wide file, by identity, links followed.
-int check_sample_identity(const Check& check, const EntryFacts& facts) {
-    FileIdentity identity = facts.identity;
-    if (!check.some_exist || (!facts.identified && !query_identity(check.sample, identity))) {
+int check_sample_identity(const Check& check, const SampleLies& lies) {
+    FileIdentity identity = lies.file;
+    if (!check.some_exist || (!lies.identified && !query_identity(check.sample, identity))) {
         return 0;
     }
     for (int k = 0; k < check.count; ++k) {
@@ -266,53 +287,46 @@ bool written_key(Check& check, const char* name) {
     return false;
 }
 
-// Where the sample at `sample` lies, for the sample places: a link is followed.
-struct SampleLies {
-    bool known = false;
-    const char* name = nullptr;  // the entry's name in its directory
-    FileIdentity directory;      // known only for a link
-    bool directory_known = false;
-    bool other_names = false;
-    FileIdentity file;
-};
-
-SampleLies where_sample_lies(Check& check, const char* name, const EntryFacts& facts) {
-    if (facts.kind != EntryKind::link) {
-        return {true, name, {}, false, facts.other_names, facts.identity};
+// The directory that holds the sample, as it lies: the listed one, or a link's target's.
+bool sample_directory(const Check& check, const SampleLies& lies, FileIdentity& directory) {
+    if (!lies.link) {
+        return query_identity(check.input, directory);
     }
-    FilePlace& place = check.link_place;
-    if (!query_file_place(check.sample, place) || !place.exists) {
-        return {};
+    FilePlace place;
+    if (!query_file_place(check.sample, place)) {
+        return false;
     }
-    return {true, place.name, place.directory, true, place.other_names, place.file};
+    directory = place.directory;
+    return true;
 }
 
 // Keeps the sample among the sample places where a written file could be it. Returns 1
 // when it cannot be kept for want of memory.
-int gather_sample_place(Check& check, const char* name, const EntryFacts& facts) {
-    SampleLies lies = where_sample_lies(check, name, facts);
+int gather_sample_place(Check& check, const SampleLies& lies) {
     if (!lies.known) {
         return 0;
     }
-    if (lies.other_names && !add_sample_place(check.linked, lies.file, "", check.sample, "")) {
+    // In tranche mode a written file of other names is not looked for (check_written_files).
+    if (lies.other_names && !check.tranche &&
+        !add_sample_place(check.linked, lies.file, "", check.sample, "")) {
         return report_no_memory();
     }
-    if (!written_key(check, lies.name) ||
-        (!lies.directory_known && !query_identity(check.input, lies.directory))) {
+    FileIdentity directory;
+    if (!written_key(check, lies.name) || !sample_directory(check, lies, directory)) {
         return 0;
     }
     const char* where = "";
     if (check.tranche) {
-        const SamplePlace* tranche = find_sample_place(check.tranches, lies.directory, "");
+        const SamplePlace* tranche = find_sample_place(check.tranches, directory, "");
         if (tranche == nullptr ||
             join_path_and_filename(check.written, sample_place_text(check.tranches, tranche->where),
                                    lies.name) != 0) {
             return 0;
         }
         where = check.written;
-        lies.directory = kAnyTranche;
+        directory = kAnyTranche;
     }
-    return add_sample_place(check.places, lies.directory, check.leaf, check.sample, where)
+    return add_sample_place(check.places, directory, check.leaf, check.sample, where)
                ? 0
                : report_no_memory();
 }
@@ -336,7 +350,8 @@ int check_written_place(Check& check) {
                                   sample_place_text(check.places, hit->sample));
     }
     EntryFacts facts;
-    if (check.tranche || check.linked.count == 0 || !check.output_known ||
+    if (check.tranche || !check.output_known ||
+        !has_sample_place_on(check.linked, check.output_identity.device) ||
         join_path_and_filename(check.written, check.output, check.leaf) != 0 ||
         !query_entry_facts(check.written, facts) || !facts.identified) {
         return 0;
@@ -369,10 +384,11 @@ int check_sample(Check& check, const char* name, const EntryFacts& facts) {
     if (check.pass == Pass::written_over_samples) {
         return check_written_over_samples(check, name);
     }
-    if (check_sample_identity(check, facts) != 0 || check_written_files(check, name) != 0) {
+    const SampleLies lies = where_sample_lies(check, name, facts);
+    if (check_sample_identity(check, lies) != 0 || check_written_files(check, name) != 0) {
         return 1;
     }
-    return gather_sample_place(check, name, facts);
+    return gather_sample_place(check, lies);
 }
 
 int check_directory(Check& check, int16_t depth);
@@ -467,22 +483,21 @@ void watch_files(Check& check) {
     for (int k = 0; k < count; ++k) {
         watch_file(check, files[k], false);
     }
-    const RunWideFile read[MAX_READ_FILES] = {
-        {check.names.size_standard, option_table[SIZE].word},
-        {check.names.allele_panel, option_table[ALLELES].word},
-        {check.names.ladder_filename, option_table[LADDER].word}};
-    for (const RunWideFile& file : read) {
-        if (file.path[0] != '\0') {
-            watch_file(check, file, true);
-        }
+    RunWideFile read[MAX_READ_FILES];
+    const int read_count = read_files(check.names, read);
+    for (int k = 0; k < read_count; ++k) {
+        watch_file(check, read[k], true);
     }
 }
 
 int check_single_sample(Check& check) {
-    EntryFacts facts;
-    if (join_path_and_filename(check.sample, check.input, check.names.ABI_filename) != 0 ||
-        !query_entry_facts(check.sample, facts)) {
+    if (join_path_and_filename(check.sample, check.input, check.names.ABI_filename) != 0) {
         return 0;
+    }
+    // A sample that is not there yet is still held against the files written for it.
+    EntryFacts facts;
+    if (!query_entry_facts(check.sample, facts)) {
+        facts = EntryFacts{};
     }
     mark_outputs(check, check.output);
     return check_sample(check, check.names.ABI_filename, facts);

@@ -112,6 +112,14 @@ const SamplePlace* find_sample_place(const SamplePlaces& places, const FileIdent
                : nullptr;
 }
 
+bool has_sample_place_on(const SamplePlaces& places, uint64_t device) {
+    const SamplePlace* begin = places.places;
+    const SamplePlace* end = begin + places.count;
+    const SamplePlace* found = std::partition_point(
+        begin, end, [device](const SamplePlace& place) { return place.identity.device < device; });
+    return found != end && found->identity.device == device;
+}
+
 const char* sample_place_text(const SamplePlaces& places, std::size_t at) {
     return places.text + at;
 }

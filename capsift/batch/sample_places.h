@@ -46,6 +46,10 @@ void sort_sample_places(SamplePlaces& places);
 [[nodiscard]] const SamplePlace* find_sample_place(const SamplePlaces& places,
                                                    const FileIdentity& identity, const char* name);
 
+// Whether a place's identity is of the device (or volume) `device`: a file of another
+// cannot be a hard link of one there.
+[[nodiscard]] bool has_sample_place_on(const SamplePlaces& places, uint64_t device);
+
 // A text of the pool.
 [[nodiscard]] const char* sample_place_text(const SamplePlaces& places, std::size_t at);
 

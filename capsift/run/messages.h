@@ -417,6 +417,7 @@ enum class samefileerror : int16_t {
     table_is_output,
     input_is_output,
     output_is_sample,
+    table_is_input,
     count,  // not a message: the number of messages
 };
 inline constexpr MessageRow<samefileerror> samefileerrormsg[] = {
@@ -427,6 +428,7 @@ inline constexpr MessageRow<samefileerror> samefileerrormsg[] = {
      "The %s file %s that the run reads is the file %s written for %s.\n"},
     {samefileerror::output_is_sample,
      "The file %s written for %s is the sample %s that the run reads.\n"},
+    {samefileerror::table_is_input, "The %s file %s is the %s file %s that the run reads.\n"},
 };
 static_assert(rows_in_order(samefileerrormsg));
 constexpr const auto& catalogue_rows(samefileerror) {

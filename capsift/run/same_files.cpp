@@ -85,6 +85,19 @@ int run_wide_files(const FilenamesInfo& names, const Parameters& parameters,
     return count;
 }
 
+int read_files(const FilenamesInfo& names, RunWideFile (&files)[MAX_READ_FILES]) {
+    int count = 0;
+    const RunWideFile values[] = {{names.size_standard, option_table[SIZE].word},
+                                  {names.allele_panel, option_table[ALLELES].word},
+                                  {names.ladder_filename, option_table[LADDER].word}};
+    for (const RunWideFile& value : values) {
+        if (value.path[0] != '\0') {
+            files[count++] = value;
+        }
+    }
+    return count;
+}
+
 bool same_place(const FilePlace& first, const FilePlace& second) {
     if (first.exists && second.exists) {
         return first.file == second.file;
@@ -105,10 +118,13 @@ int refuse_same_files(const FilenamesInfo& names, const Parameters& parameters) 
         }
     }
     // The files that the run reads before it writes: a table written over one would lose it.
-    for (const char* input : {names.allele_panel, names.size_standard, names.ladder_filename}) {
-        for (int k = 0; k < count && input[0] != '\0'; ++k) {
-            if (same_existing_file(files[k].path, input)) {
-                print_message(stdout, samefileerror::same_file, files[k].path, input);
+    RunWideFile inputs[MAX_READ_FILES];
+    const int input_count = read_files(names, inputs);
+    for (int i = 0; i < input_count; ++i) {
+        for (int k = 0; k < count; ++k) {
+            if (same_existing_file(files[k].path, inputs[i].path)) {
+                print_message(stdout, samefileerror::table_is_input, files[k].named_by,
+                              files[k].path, inputs[i].named_by, inputs[i].path);
                 return 1;
             }
         }

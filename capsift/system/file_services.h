@@ -139,6 +139,23 @@ struct FilePlace {
 // the path does not fit.
 [[nodiscard]] bool query_file_place(const char* path, FilePlace& place);
 
+// The longest path that a link is followed to, with its terminator.
+inline constexpr std::size_t LINK_TARGET_SIZE = 4096;
+
+// Where a path leads, as its place tells it but without the identity of its directory,
+// which costs one query more: the path that its links are followed to (on Windows the
+// path itself) and what is there. A name that no place has ("", "..") is given as well.
+struct LinkTarget {
+    char path[LINK_TARGET_SIZE] = {};
+    const char* name = nullptr;  // the last component of `path`
+    bool exists = false;
+    FileIdentity file;         // where it exists
+    bool other_names = false;  // as a place's
+};
+
+// What the path leads to; false when a link cannot be followed, or the path does not fit.
+[[nodiscard]] bool query_link_target(const char* path, LinkTarget& target);
+
 // Whether two entry names of one directory name one entry: the same bytes on POSIX
 // systems, the same letters in any case on Windows.
 [[nodiscard]] bool same_entry_name(const char* first, const char* second);

@@ -306,14 +306,17 @@ bool query_identity(const char* path, FileIdentity& identity) {
 
 namespace {
 
-// Where the links at `path` lead, in `path` itself: a target that is no absolute path is
-// taken from the link's directory. False after as many links as the kernel follows (a
-// loop), or when a target does not fit.
-bool follow_links(char (&path)[kPathRoom]) {
+static_assert(LINK_TARGET_SIZE == kPathRoom);
+
+// Where the links at `path` lead, in `path` itself, with the status found there (`found`
+// false where nothing is): a target that is no absolute path is taken from the link's
+// directory. False after as many links as the kernel follows (a loop), or when a target
+// does not fit.
+bool follow_links(char (&path)[kPathRoom], struct stat& status, bool& found) {
     constexpr int kMostLinks = 40;
     for (int hop = 0; hop < kMostLinks; ++hop) {
-        struct stat status;
-        if (::lstat(path, &status) != 0 || !S_ISLNK(status.st_mode)) {
+        found = ::lstat(path, &status) == 0;
+        if (!found || !S_ISLNK(status.st_mode)) {
             return true;
         }
         char target[kPathRoom];
@@ -335,37 +338,23 @@ bool follow_links(char (&path)[kPathRoom]) {
 
 }  // namespace
 
-bool query_file_place(const char* path, FilePlace& place) {
-    char resolved[kPathRoom];
+bool query_link_target(const char* path, LinkTarget& target) {
     std::size_t length = std::strlen(path);
-    if (length == 0 || length >= sizeof resolved) {
+    if (length == 0 || length >= sizeof target.path) {
         return false;
     }
-    std::memcpy(resolved, path, length + 1);
-    if (!follow_links(resolved)) {
-        return false;
-    }
-    char* slash = std::strrchr(resolved, '/');
-    const char* name = slash == nullptr ? resolved : slash + 1;
-    if (std::strlen(name) >= PLACE_NAME_SIZE || name[0] == '\0' || std::strcmp(name, ".") == 0 ||
-        std::strcmp(name, "..") == 0) {
-        return false;  // no entry of a directory: a directory itself
-    }
-    std::strcpy(place.name, name);
+    std::memcpy(target.path, path, length + 1);
     struct stat status;
-    place.exists = ::stat(resolved, &status) == 0;
-    if (place.exists) {
-        place.file = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
-        place.other_names = !S_ISDIR(status.st_mode) && status.st_nlink > 1;
+    if (!follow_links(target.path, status, target.exists)) {
+        return false;
     }
-    if (slash != nullptr) {
-        slash[1] = '\0';  // the directory with its separator, which also names the root
+    const char* slash = std::strrchr(target.path, '/');
+    target.name = slash == nullptr ? target.path : slash + 1;
+    if (target.exists) {
+        target.file = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+        target.other_names = !S_ISDIR(status.st_mode) && status.st_nlink > 1;
     }
-    return query_identity(slash == nullptr ? "." : resolved, place.directory);
-}
-
-bool same_entry_name(const char* first, const char* second) {
-    return compare_entry_names(first, second) == 0;
+    return true;
 }
 
 int compare_entry_names(const char* first, const char* second) {

@@ -318,37 +318,25 @@ bool query_identity(const char* path, FileIdentity& identity) {
     return true;
 }
 
-bool query_file_place(const char* path, FilePlace& place) {
-    char directory[kWidePathCapacity];
+bool query_link_target(const char* path, LinkTarget& target) {
     std::size_t length = std::strlen(path);
-    if (length == 0 || length >= sizeof directory) {
+    if (length == 0 || length >= sizeof target.path) {
         return false;
     }
+    std::memcpy(target.path, path, length + 1);
     std::size_t cut = length;
     while (cut > 0 && path[cut - 1] != '/' && path[cut - 1] != '\\') {
         --cut;
     }
-    const char* name = path + cut;
-    if (std::strlen(name) >= PLACE_NAME_SIZE || name[0] == '\0' || std::strcmp(name, ".") == 0 ||
-        std::strcmp(name, "..") == 0) {
-        return false;  // no entry of a directory: a directory itself
-    }
-    std::strcpy(place.name, name);
+    target.name = target.path + cut;
     BY_HANDLE_FILE_INFORMATION information;
-    place.exists = file_information(path, information);
-    if (place.exists) {
-        place.file = identity_of(information);
-        place.other_names = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-                            (information.nNumberOfLinks > 1 || is_reparse_point(path));
+    target.exists = file_information(path, information);
+    if (target.exists) {
+        target.file = identity_of(information);
+        target.other_names = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                             (information.nNumberOfLinks > 1 || is_reparse_point(path));
     }
-    // The directory with its separator, which also names a drive's root.
-    std::memcpy(directory, path, cut);
-    directory[cut] = '\0';
-    return query_identity(cut == 0 ? "." : directory, place.directory);
-}
-
-bool same_entry_name(const char* first, const char* second) {
-    return compare_entry_names(first, second) == 0;
+    return true;
 }
 
 int compare_entry_names(const char* first, const char* second) {

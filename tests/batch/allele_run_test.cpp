@@ -381,7 +381,7 @@ TEST(AlleleRun, RefusedValuesEndTheRunFirstAndListNamesTheKits) {
         // A table named as the panel file that the run reads would overwrite it.
         {{"-alleles", "panel.tsv", "-genotypes", "panel.tsv"},
          "#kit\tMine\nD3S1358\t0\t4\t12@113 13@117\n",
-         "The files panel.tsv and panel.tsv are the same file.\n",
+         "The -genotypes file panel.tsv is the -alleles file panel.tsv that the run reads.\n",
          1},
         {{"-ladder", "input/B01_case.fsa"},
          "",

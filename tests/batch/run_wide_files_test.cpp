@@ -190,6 +190,10 @@ std::vector<Kept> kept_cases() {
          {"-batch", "-idpath", "in", "-odpath", "out", "-alleles", "./out//s_StatData.dat"},
          "The -alleles file ./out//s_StatData.dat that the run reads is the file "
          "out/s_StatData.dat written for in/s.fsa.\n"},
+        {"a table named as the file of sizes",
+         {"-batch", "-idpath", "in", "-odpath", "out", "-size", "sizes.txt", "-summary",
+          "./sizes.txt"},
+         "The -summary file ./sizes.txt is the -size file sizes.txt that the run reads.\n"},
         {"a file of sizes with a hard link where a file is written",
          {"-batch", "-idpath", "in", "-odpath", "out", "-size", "sizes.txt"},
          "The -size file sizes.txt that the run reads is the file out/s_PeakData.dat written "
@@ -226,6 +230,8 @@ void lay_kept_case(const fs::path& dir, const std::string& name) {
     } else if (name == "a panel in another spelling") {
         capsift_test::write_file(dir / "out" / "s_StatData.dat",
                                  capsift::find_builtin_kit("Cofiler")->panel_text);
+    } else if (name == "a table named as the file of sizes") {
+        capsift_test::write_file(dir / "sizes.txt", sizes);
     } else if (name == "a file of sizes with a hard link where a file is written") {
         capsift_test::write_file(dir / "sizes.txt", sizes);
         fs::create_hard_link(dir / "sizes.txt", dir / "out" / "s_PeakData.dat");
