@@ -15,28 +15,20 @@ namespace capsift {
 
 namespace {
 
-// The ABIF header: the signature, a 2-byte version and the directory entry of the
-// directory, whose entry count lies at byte 18 and whose data offset at byte 26.
-constexpr int64_t kHeaderSize = 34;
-constexpr int64_t kEntryCountAt = 18;
-constexpr int64_t kDirectoryOffsetAt = 26;
-constexpr int64_t kEntrySize = 28;
-
 // Where the directory begins, or -1 when the header is not plain: the whole load then
 // judges the file (its signature up to the first zero byte, a file cut short).
 int64_t plain_directory_start(const ReadableFile& file, const char* signature) {
-    uint8_t header[kHeaderSize];
+    uint8_t header[ABIF_HEADER_SIZE];
     const std::size_t length = std::strlen(signature);
-    if (file.size < kHeaderSize || file.size >= MAX_INPUT_BYTE_NUMBER ||
-        read_file_at(file, 0, header, kHeaderSize) != kHeaderSize ||
+    if (file.size < ABIF_HEADER_SIZE || file.size >= MAX_INPUT_BYTE_NUMBER ||
+        read_file_at(file, 0, header, ABIF_HEADER_SIZE) != ABIF_HEADER_SIZE ||
         std::memcmp(header, signature, length) != 0 ||
-        std::memchr(header, 0, kHeaderSize) == nullptr) {
+        std::memchr(header, 0, ABIF_HEADER_SIZE) == nullptr) {
         return -1;
     }
-    const int64_t entries = be32_at(header + kEntryCountAt);
-    const int64_t directory = be32_at(header + kDirectoryOffsetAt);
-    const bool plain = directory >= kHeaderSize && directory + entries * kEntrySize <= file.size;
-    return plain ? directory : -1;
+    const DirectoryPlace directory = directory_place(header);
+    const bool plain = directory.offset >= ABIF_HEADER_SIZE && directory.end <= file.size;
+    return plain ? directory.offset : -1;
 }
 
 // Loads the part of [from, from + bytes) that lies in the file below `floor`.

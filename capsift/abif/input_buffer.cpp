@@ -42,9 +42,8 @@ void clear_beyond(InputBuffer& buffer, int64_t loaded) {
     buffer.filled = loaded;
 }
 
-// The ABIF header: the signature, a 2-byte version and the directory entry of the
-// directory, whose entry count lies at byte 18 and whose data offset at byte 26.
-constexpr int32_t kHeaderSize = 34;
+// The directory entry of the directory in the header: its entry count lies at byte 18
+// and its data offset at byte 26.
 constexpr int64_t kEntryCountAt = 18;
 constexpr int64_t kDirectoryOffsetAt = 26;
 constexpr int64_t kEntrySize = 28;
@@ -67,17 +66,18 @@ void use_input_buffer(InputBuffer& buffer) {
     buf = buffer.bytes;
 }
 
+DirectoryPlace directory_place(const uint8_t* header) {
+    const int64_t entries = be32_at(header + kEntryCountAt);
+    const int64_t offset = be32_at(header + kDirectoryOffsetAt);
+    return {offset, offset + entries * kEntrySize};
+}
+
 bool is_cut_short(int32_t count, const char* signature) {
     std::size_t length = std::strlen(signature);
     if (count < static_cast<int32_t>(length) || std::memcmp(buf, signature, length) != 0) {
         return false;
     }
-    if (count < kHeaderSize) {
-        return true;
-    }
-    const int64_t entries = input_be32(kEntryCountAt, count);
-    const int64_t directory = input_be32(kDirectoryOffsetAt, count);
-    return directory + entries * kEntrySize > count;
+    return count < ABIF_HEADER_SIZE || directory_place(buf).end > count;
 }
 
 int16_t read_ABI_file(const char* path, const char* signature, int32_t& count) {

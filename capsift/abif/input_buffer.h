@@ -54,6 +54,18 @@ inline constexpr int16_t LOADED_DAMAGED = 4;
 // reported in the run log.
 [[nodiscard]] int16_t read_ABI_file(const char* path, const char* signature, int32_t& count);
 
+// The ABIF header: the signature, a 2-byte version and the directory entry of the
+// directory, which gives where the directory begins and how many 28-byte entries it has.
+inline constexpr int32_t ABIF_HEADER_SIZE = 34;
+
+struct DirectoryPlace {
+    int64_t offset;
+    int64_t end;  // the offset plus the size of its entries
+};
+
+// Where the directory lies, as the header at `header` (ABIF_HEADER_SIZE bytes) gives it.
+DirectoryPlace directory_place(const uint8_t* header);
+
 // Whether the loaded bytes are a file cut short, as LOADED_DAMAGED says.
 bool is_cut_short(int32_t count, const char* signature);
 
