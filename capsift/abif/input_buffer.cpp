@@ -109,7 +109,9 @@ int16_t read_ABI_file(const char* path, const char* signature, int32_t& count) {
 
 void begin_part_loads(int64_t size) {
     forget_key_index();
-    clear_beyond(*loading, size);
+    // Nothing reads the bytes from `size` on: what an earlier file left there stays, and
+    // is cleared by the next whole load.
+    loading->filled = std::max(loading->filled, size);
 }
 
 bool load_file_part(const ReadableFile& file, int64_t offset, int64_t n) {

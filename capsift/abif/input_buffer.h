@@ -70,8 +70,8 @@ DirectoryPlace directory_place(const uint8_t* header);
 bool is_cut_short(int32_t count, const char* signature);
 
 // Begins loading parts of a file of `size` bytes (less than the buffer) in place of the
-// whole file: what an earlier file left from `size` on is set back to zero, what lies below
-// stays until a part is loaded over it, so only the parts loaded are the file's bytes.
+// whole file: what an earlier file left stays until a part is loaded over it, so only the
+// parts loaded are the file's bytes, and zeros need not follow them.
 void begin_part_loads(int64_t size);
 
 // Loads the `n` bytes of `file` from `offset` on to the same offset of the buffer, within
