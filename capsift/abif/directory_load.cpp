@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "abif/input_buffer.h"
 #include "abif/key_index.h"
@@ -31,21 +32,62 @@ int64_t plain_directory_start(const ReadableFile& file, const char* signature) {
     return plain ? directory.offset : -1;
 }
 
-// Loads the part of [from, from + bytes) that lies in the file below `floor`.
-bool load_below(const ReadableFile& file, int64_t from, int64_t bytes, int64_t floor) {
+// The parts of the file still to load, gathered so that parts that lie close together
+// (the records of one kind of entry mostly do) are read in one call.
+constexpr int kPendingParts = 8;      // more have the file loaded whole
+constexpr int64_t kJoinedGap = 4096;  // fewer bytes between two parts are read with them
+
+struct PendingParts {
+    int64_t first[kPendingParts];
+    int64_t end[kPendingParts];
+    int count = 0;
+};
+
+// Sorts the parts by their first byte, joins those close together and loads them.
+bool load_pending(const ReadableFile& file, PendingParts& parts) {
+    for (int i = 1; i < parts.count; ++i) {
+        for (int j = i; j > 0 && parts.first[j] < parts.first[j - 1]; --j) {
+            std::swap(parts.first[j], parts.first[j - 1]);
+            std::swap(parts.end[j], parts.end[j - 1]);
+        }
+    }
+    bool loaded = true;
+    for (int i = 0; i < parts.count && loaded;) {
+        int64_t end = parts.end[i];
+        int j = i + 1;
+        for (; j < parts.count && parts.first[j] <= end + kJoinedGap; ++j) {
+            end = std::max(end, parts.end[j]);
+        }
+        loaded = load_file_part(file, parts.first[i], end - parts.first[i]);
+        i = j;
+    }
+    parts.count = 0;
+    return loaded;
+}
+
+// Adds the part of [from, from + bytes) that lies in the file below `floor`.
+bool add_below(int64_t from, int64_t bytes, int64_t floor, PendingParts& parts) {
     const int64_t first = std::max<int64_t>(from, 0);
     const int64_t end = std::min(from + bytes, floor);
-    return first >= end || load_file_part(file, first, end - first);
+    if (first >= end) {
+        return true;
+    }
+    if (parts.count == kPendingParts) {
+        return false;
+    }
+    parts.first[parts.count] = first;
+    parts.end[parts.count] = end;
+    ++parts.count;
+    return true;
 }
 
 template <std::endian order>
-bool load_entry_data(const ReadableFile& file, const EntryData& data, int32_t count,
-                     int64_t floor) {
+bool add_entry_data(const EntryData& data, int32_t count, int64_t floor, PendingParts& parts) {
     for (int32_t k = 0; k < data.key_count; ++k) {
         int64_t entry = 0;
         if (get_position_reverse_order(count, data.keys[k].text, KEY_LENGTH, entry) == 0 &&
-            !load_below(file, entry_field<order>(entry, ENTRY_DATA_FIELD, count), data.bytes,
-                        floor)) {
+            !add_below(entry_field<order>(entry, ENTRY_DATA_FIELD, count), data.bytes, floor,
+                       parts)) {
             return false;
         }
     }
@@ -67,10 +109,14 @@ bool load_opened(const ReadableFile& file, const char* signature, const EntryDat
     // The data loaded lies below the floor, where the index does not look: what it has
     // seen stays true.
     set_key_floor(directory);
+    PendingParts parts;
     for (int i = 0; i < n; ++i) {
-        if (!load_entry_data<order>(file, data[i], count, directory)) {
+        if (!add_entry_data<order>(data[i], count, directory, parts)) {
             return false;
         }
+    }
+    if (!load_pending(file, parts)) {
+        return false;
     }
     // Keys that the entries above did not find are the decoders' to look up.
     set_key_floor_reached(false);
