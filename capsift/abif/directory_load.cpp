@@ -17,14 +17,14 @@ namespace capsift {
 namespace {
 
 // Where the directory begins, or -1 when the header is not plain: the whole load then
-// judges the file (its signature up to the first zero byte, a file cut short).
+// judges the file (a signature elsewhere than at byte 0, a file cut short).
 int64_t plain_directory_start(const ReadableFile& file, const char* signature) {
     uint8_t header[ABIF_HEADER_SIZE];
     const std::size_t length = std::strlen(signature);
     if (file.size < ABIF_HEADER_SIZE || file.size >= MAX_INPUT_BYTE_NUMBER ||
+        length > ABIF_HEADER_SIZE ||
         read_file_at(file, 0, header, ABIF_HEADER_SIZE) != ABIF_HEADER_SIZE ||
-        std::memcmp(header, signature, length) != 0 ||
-        std::memchr(header, 0, ABIF_HEADER_SIZE) == nullptr) {
+        std::memcmp(header, signature, length) != 0) {
         return -1;
     }
     const DirectoryPlace directory = directory_place(header);
