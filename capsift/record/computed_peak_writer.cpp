@@ -38,20 +38,19 @@ void make_leading(TextOutput& out, int32_t dye, std::string_view dye_name, Leadi
     out.used = start;
 }
 
-void put_tab_size(TextOutput& out, double size) {
-    put_char(out, '\t');
-    if (size != NO_SIZE) {
-        put_three_decimals(out, size);
-    }
+// A tab, then the size with three decimals; nothing for a size that the peak does not have.
+char* put_tab_size(char* at, double size) {
+    *at++ = '\t';
+    return size != NO_SIZE ? put_three_decimals_at(at, size) : at;
 }
 
-// Room of the part of a line up to its sizes: the dye and its name, five integers and
-// their tabs.
-constexpr std::size_t LINE_ROOM = LEADING_ROOM + 5 * (1 + DECIMAL_DIGITS_ROOM);
+// Room of a line: the dye and its name, five integers, two sizes, the off-scale mark and
+// their tabs, and the line's end.
+constexpr std::size_t LINE_ROOM =
+    LEADING_ROOM + 5 * (1 + DECIMAL_DIGITS_ROOM) + 2 * (1 + TEXT_OUTPUT_VALUE_ROOM) + 3;
 static_assert(LINE_ROOM <= TEXT_OUTPUT_FIRST_PART);
 
-// The room of the line up to its sizes is made once; that part goes straight into the
-// block.
+// The room of the line is made once; the line goes straight into the block.
 void put_peak(TextOutput& out, const Leading& leading, const ComputedPeak& p, bool off_scale) {
     const int64_t integers[] = {p.position, p.height, p.begin, p.end, p.area};
     make_room(out, LINE_ROOM);
@@ -62,14 +61,14 @@ void put_peak(TextOutput& out, const Leading& leading, const ComputedPeak& p, bo
         *at++ = '\t';
         at = put_decimal(at, value);
     }
-    out.used = static_cast<std::size_t>(at - out.block);
-    put_tab_size(out, p.size);
-    put_tab_size(out, p.standard_size);
+    at = put_tab_size(at, p.size);
+    at = put_tab_size(at, p.standard_size);
     if (off_scale) {
-        put_char(out, '\t');
-        put_char(out, p.off_scale ? '1' : '0');
+        *at++ = '\t';
+        *at++ = p.off_scale ? '1' : '0';
     }
-    put_char(out, '\n');
+    *at++ = '\n';
+    out.used = static_cast<std::size_t>(at - out.block);
 }
 
 }  // namespace

@@ -218,14 +218,17 @@ std::string_view escaped_text(std::string_view text, char* buffer, std::size_t c
 void put_three_decimals(TextOutput& out, double value) {
     make_room(out, TEXT_OUTPUT_VALUE_ROOM);
     char* at = out.block + out.used;
+    out.used += static_cast<std::size_t>(put_three_decimals_at(at, value) - at);
+}
+
+char* put_three_decimals_at(char* at, double value) {
     // Thousandths as an integer, digit by digit: a size is far below 2^53 thousandths;
     // larger values go through the general conversion.
     constexpr double exact_limit = 9.0e15;
     if (!(std::fabs(value) * 1000.0 < exact_limit)) {
         std::to_chars_result r =
             std::to_chars(at, at + TEXT_OUTPUT_VALUE_ROOM, value, std::chars_format::fixed, 3);
-        out.used += r.ec == std::errc{} ? static_cast<std::size_t>(r.ptr - at) : 0;
-        return;
+        return r.ec == std::errc{} ? r.ptr : at;
     }
     // Ties go to the even thousandth, as printf's "%.3f" takes a value that lies on one.
     auto thousandths = static_cast<int64_t>(std::nearbyint(std::fabs(value) * 1000.0));
@@ -239,7 +242,7 @@ void put_three_decimals(TextOutput& out, double value) {
     *end++ = static_cast<char>('0' + fraction / 100);
     *end++ = static_cast<char>('0' + fraction / 10 % 10);
     *end++ = static_cast<char>('0' + fraction % 10);
-    out.used += static_cast<std::size_t>(end - at);
+    return end;
 }
 
 void put_fixed(TextOutput& out, float value) {

@@ -140,4 +140,8 @@ void put_fixed(TextOutput& out, float value);
 // A double with three decimals, rounded to the nearest thousandth: a size in base pairs.
 void put_three_decimals(TextOutput& out, double value);
 
+// The same text at `at`, which has TEXT_OUTPUT_VALUE_ROOM bytes free; returns its end. For
+// a writer that makes the room of a whole line at once.
+char* put_three_decimals_at(char* at, double value);
+
 }  // namespace capsift
