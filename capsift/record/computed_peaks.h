@@ -6,7 +6,9 @@
 // run that sizes fragments.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "record/limits.h"
@@ -72,6 +74,8 @@ inline constexpr std::string_view MATCH_FAULT_TEXTS[] = {
     "it has none: name every fragment that the trace shows, give a built-in standard with a "
     "range, or leave a primer front out with -firstscan",
 };
+static_assert(std::size(MATCH_FAULT_TEXTS) == static_cast<size_t>(MatchFault::peaks_beyond) + 1,
+              "one text for every test of a match");
 
 // Where the standard that sized a sample came from.
 enum class StandardSource : int16_t {

@@ -118,6 +118,11 @@ void collect(std::span<const ComputedPeak> peaks, const StandardFragments& stand
     m.strong_base = strong_base(heights, m.count, m.median_height);
 }
 
+// Whether an unmatched peak of `height` is strong: a part of the strong base.
+bool is_strong(int32_t height, const Matched& m) {
+    return int64_t{height} * STRONG_PART >= m.strong_base;
+}
+
 double slope(const Matched& m, int32_t k) {
     return (m.position[k + 1] - m.position[k]) / (m.size[k + 1] - m.size[k]);
 }
@@ -229,7 +234,7 @@ bool few_unmatched_strong_peaks(std::span<const ComputedPeak> peaks,
         bool matched = k < m.count && m.position[k] == p.position &&
                        match.peak_of[m.fragment[k]] == static_cast<int32_t>(j);
         bool pulled = j < excluded.size() && excluded[j] != 0;
-        if (matched || pulled || int64_t{p.height} * STRONG_PART < m.strong_base) {
+        if (matched || pulled || !is_strong(p.height, m)) {
             continue;
         }
         strong += at_left_out_fragment(standard, m, p.position) ? 0 : 1;
@@ -262,9 +267,10 @@ double median_scan_gap(const Matched& m) {
     return gaps[n / 2];
 }
 
-bool of_fragment_height(const ComputedPeak& p, const Matched& m) {
-    int64_t h = p.height;
-    return h * STRONG_PART >= m.strong_base && h < int64_t{FRAGMENT_TIMES} * m.median_height;
+// As strong as a peak between the fragments must be to count, and not as tall as a primer
+// front or bleed-through.
+bool strong_but_no_front(const ComputedPeak& p, const Matched& m) {
+    return is_strong(p.height, m) && p.height < int64_t{FRAGMENT_TIMES} * m.median_height;
 }
 
 bool peaks_beyond_accounted_for(std::span<const ComputedPeak> peaks,
@@ -276,7 +282,7 @@ bool peaks_beyond_accounted_for(std::span<const ComputedPeak> peaks,
     int32_t after = 0;
     for (size_t j = 0; j < peaks.size(); ++j) {
         bool pulled = j < excluded.size() && excluded[j] != 0;
-        if (pulled || !of_fragment_height(peaks[j], m)) {
+        if (pulled || !strong_but_no_front(peaks[j], m)) {
             continue;
         }
         before += peaks[j].position < front ? 1 : 0;
